@@ -7,6 +7,7 @@
 #   "foundation/core/memory_hooks.h".
 # asian_test(NAME n [DEPS targets...])
 #   One GoogleTest executable made of the *_test.cc files of the calling folder.
+# asian_bench(...), asian_fuzz(...): see below.
 # asian_finish_library()
 #   Builds libasian_ocr.so from every module (called once, at the top level).
 
@@ -35,6 +36,25 @@ function(asian_test)
     ASIAN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     ASIAN_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# asian_bench(NAME bench_x SOURCES files... DEPS targets...)
+#   One Google Benchmark executable (in build/bin, run by ./dev bench).
+function(asian_bench)
+  cmake_parse_arguments(B "" "NAME" "DEPS;SOURCES" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_include_directories(${B_NAME} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include ${CMAKE_BINARY_DIR})
+  target_link_libraries(${B_NAME} PRIVATE ${B_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# asian_fuzz(NAME fuzz_x SOURCES files... DEPS targets...)
+#   One libFuzzer executable (built with clang by ./dev test, run by fuzz/run_all.sh).
+function(asian_fuzz)
+  cmake_parse_arguments(F "" "NAME" "DEPS;SOURCES" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_include_directories(${F_NAME} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include ${CMAKE_BINARY_DIR})
+  target_link_libraries(${F_NAME} PRIVATE ${F_DEPS})
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
 endfunction()
 
 function(asian_finish_library)
