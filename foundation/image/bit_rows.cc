@@ -1,0 +1,110 @@
+// Bit-span copy, fill and count over bilevel rows, and the byte tables of
+// the bilevel scans.
+#include "foundation/image/bit_rows.h"
+
+#include <cstring>
+
+namespace common::internal {
+namespace {
+
+inline void merge_byte(uint8_t& d, uint8_t v, uint8_t mask, BitOp op) {
+  switch (op) {
+    case BitOp::kCopy:
+      d = static_cast<uint8_t>((d & ~mask) | (v & mask));
+      break;
+    case BitOp::kOr:
+      d = static_cast<uint8_t>(d | (v & mask));
+      break;
+    case BitOp::kAnd:
+      d = static_cast<uint8_t>(d & (v | ~mask));
+      break;
+  }
+}
+
+// Whole aligned bytes: the loops the compiler turns into wide operations.
+void combine_aligned_bytes(uint8_t* d, const uint8_t* s, int64_t n, BitOp op) {
+  if (n <= 0) return;
+  switch (op) {
+    case BitOp::kCopy:
+      if (d != s) std::memmove(d, s, static_cast<size_t>(n));
+      break;
+    case BitOp::kOr:
+      for (int64_t i = 0; i < n; ++i) d[i] |= s[i];
+      break;
+    case BitOp::kAnd:
+      for (int64_t i = 0; i < n; ++i) d[i] &= s[i];
+      break;
+  }
+}
+
+}  // namespace
+
+void combine_bits(uint8_t* dst, int64_t dst_bit, const uint8_t* src, int64_t src_bit,
+                  int64_t count, BitOp op) {
+  if (count <= 0) return;
+  dst += dst_bit >> 3;
+  src += src_bit >> 3;
+  const int d0 = static_cast<int>(dst_bit & 7);
+  const int s0 = static_cast<int>(src_bit & 7);
+  const int64_t end = d0 + count;       // end bit of the span relative to dst
+  const int64_t last = (end - 1) >> 3;  // index of the last destination byte
+  const int shift = s0 - d0;            // source bit of destination bit b is b + shift
+
+  if (shift == 0) {
+    if (last == 0) {
+      merge_byte(dst[0], src[0], byte_span_mask(d0, static_cast<int>(end)), op);
+      return;
+    }
+    merge_byte(dst[0], src[0], byte_span_mask(d0, 8), op);
+    combine_aligned_bytes(dst + 1, src + 1, last - 1, op);
+    const int tail = static_cast<int>(end - 8 * last);
+    merge_byte(dst[last], src[last], byte_span_mask(0, tail), op);
+    return;
+  }
+  for (int64_t i = 0; i <= last; ++i) {
+    const int lo = i == 0 ? d0 : 0;
+    const int hi = i == last ? static_cast<int>(end - 8 * last) : 8;
+    uint32_t v;
+    if (shift > 0) {
+      // Destination byte i takes source bits 8i + shift .. from bytes i, i + 1.
+      v = static_cast<uint32_t>(src[i]) << shift;
+      if (hi - 1 + shift >= 8) v |= static_cast<uint32_t>(src[i + 1]) >> (8 - shift);
+    } else {
+      // Source bits 8i + shift ..: from bytes i - 1 and i.
+      v = static_cast<uint32_t>(src[i]) >> -shift;
+      if (lo + shift < 0) v |= static_cast<uint32_t>(src[i - 1]) << (8 + shift);
+    }
+    merge_byte(dst[i], static_cast<uint8_t>(v), byte_span_mask(lo, hi), op);
+  }
+}
+
+void fill_bits(uint8_t* dst, int64_t dst_bit, int64_t count, bool value) {
+  if (count <= 0) return;
+  dst += dst_bit >> 3;
+  const int d0 = static_cast<int>(dst_bit & 7);
+  const int64_t end = d0 + count;
+  const int64_t last = (end - 1) >> 3;
+  const uint8_t fill = value ? 0xFF : 0x00;
+  if (last == 0) {
+    merge_byte(dst[0], fill, byte_span_mask(d0, static_cast<int>(end)), BitOp::kCopy);
+    return;
+  }
+  merge_byte(dst[0], fill, byte_span_mask(d0, 8), BitOp::kCopy);
+  if (last > 1) std::memset(dst + 1, fill, static_cast<size_t>(last - 1));
+  merge_byte(dst[last], fill, byte_span_mask(0, static_cast<int>(end - 8 * last)), BitOp::kCopy);
+}
+
+int64_t count_bits(const uint8_t* row, int64_t bit, int64_t count) {
+  if (count <= 0) return 0;
+  row += bit >> 3;
+  const int b0 = static_cast<int>(bit & 7);
+  const int64_t end = b0 + count;
+  const int64_t last = (end - 1) >> 3;
+  if (last == 0) return kBitCounts[row[0] & byte_span_mask(b0, static_cast<int>(end))];
+  int64_t n = kBitCounts[row[0] & byte_span_mask(b0, 8)];
+  for (int64_t i = 1; i < last; ++i) n += kBitCounts[row[i]];
+  n += kBitCounts[row[last] & byte_span_mask(0, static_cast<int>(end - 8 * last))];
+  return n;
+}
+
+}  // namespace common::internal

@@ -1,0 +1,70 @@
+// common::BoxedImage: row and pixel addressing of a view.
+#include "foundation/image/boxed_image.h"
+
+#include "foundation/image/bit_rows.h"
+
+namespace common {
+
+uint8_t* BoxedImage::get_row(int32_t y) const {
+  uint8_t* row = inner_->get_row(static_cast<int32_t>(y + box_.y_min));
+  if (row == nullptr) return nullptr;
+  const int64_t x_min = static_cast<int32_t>(box_.x_min);
+  switch (inner_->get_type()) {
+    case kBilevelImage:
+      return row + (x_min >> 5) * 4;  // the 32-bit word that holds column x_min
+    case kGreyImage:
+      return row + x_min;
+    case kColourImage:
+      return row + static_cast<int64_t>(3.0 * box_.x_min);
+    case kFourByteImage:
+      return row + 4 * x_min;
+    default:
+      return nullptr;
+  }
+}
+
+int32_t BoxedImage::get_first_bit_offset() const {
+  if (inner_->get_type() != kBilevelImage) return 0;
+  return inner_->get_first_bit_offset() + (static_cast<int32_t>(box_.x_min) & 31);
+}
+
+uint32_t BoxedImage::get_pixel(int32_t x, int32_t y) const {
+  const uint8_t* row = get_row(y);
+  if (row == nullptr) return 0;
+  switch (inner_->get_type()) {
+    case kBilevelImage:
+      return internal::get_bit(row, static_cast<int64_t>(get_first_bit_offset()) + x) ? 1u : 0u;
+    case kGreyImage:
+      return row[x];
+    case kColourImage: {
+      const uint8_t* p = row + 3 * static_cast<int64_t>(x);
+      return (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
+    }
+    default:
+      return 0;
+  }
+}
+
+void BoxedImage::set_pixel(int32_t x, int32_t y, uint32_t value) {
+  uint8_t* row = get_row(y);
+  if (row == nullptr) return;
+  switch (inner_->get_type()) {
+    case kBilevelImage:
+      internal::set_bit(row, static_cast<int64_t>(get_first_bit_offset()) + x, value != 0);
+      break;
+    case kGreyImage:
+      row[x] = static_cast<uint8_t>(value);
+      break;
+    case kColourImage: {
+      uint8_t* p = row + 3 * static_cast<int64_t>(x);
+      p[0] = static_cast<uint8_t>(value >> 16);
+      p[1] = static_cast<uint8_t>(value >> 8);
+      p[2] = static_cast<uint8_t>(value);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace common
