@@ -4,6 +4,7 @@
 #ifndef FOUNDATION_TEXT_EXTENDED_UNICODE_H_
 #define FOUNDATION_TEXT_EXTENDED_UNICODE_H_
 
+#include <compare>
 #include <cstdint>
 #include <ostream>
 
@@ -14,6 +15,8 @@ struct ExtendedUnicode {
   uint8_t is_rotated = 0;  // 1 when the character is read turned by 90 degrees
 
   friend bool operator==(const ExtendedUnicode&, const ExtendedUnicode&) = default;
+  // By code unit, then unrotated before rotated.
+  friend auto operator<=>(const ExtendedUnicode&, const ExtendedUnicode&) = default;
 };
 
 // Writes "rotated(" + UTF-8 of the unit + ")" for a rotated character, the

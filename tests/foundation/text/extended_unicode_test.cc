@@ -44,6 +44,12 @@ TEST(ExtendedUnicode, VerticalStoring) {
   }
 }
 
+TEST(ExtendedUnicode, OrdersByCodeThenUnrotatedFirst) {
+  EXPECT_LT((ExtendedUnicode{u'a', 1}), (ExtendedUnicode{u'b', 0}));
+  EXPECT_LT((ExtendedUnicode{u'a', 0}), (ExtendedUnicode{u'a', 1}));
+  EXPECT_NE((ExtendedUnicode{u'a', 0}), (ExtendedUnicode{u'a', 1}));
+}
+
 TEST(ExtendedUnicode, RotatedOrVerticalComma) {
   EXPECT_TRUE(is_rotated_or_vertical_comma({u'a', 1}));
   EXPECT_TRUE(is_rotated_or_vertical_comma({0xFE10, 0}));
