@@ -61,8 +61,14 @@ function(asian_finish_library)
   get_property(mods GLOBAL PROPERTY ASIAN_MODULES)
   # Tools (resource writers, generators) are not part of the shipped library.
   list(FILTER mods EXCLUDE REGEX "^tools_")
-  add_library(asian_ocr SHARED ${CMAKE_SOURCE_DIR}/cmake/empty.c)
-  target_link_libraries(asian_ocr PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${mods}>")
+  # Every object of every module goes in; linking the modules as well brings
+  # their outside libraries (their archives add nothing more).
+  set(objects)
+  foreach(m IN LISTS mods)
+    list(APPEND objects $<TARGET_OBJECTS:${m}>)
+  endforeach()
+  add_library(asian_ocr SHARED ${CMAKE_SOURCE_DIR}/cmake/empty.c ${objects})
+  target_link_libraries(asian_ocr PRIVATE ${mods})
   target_include_directories(asian_ocr PUBLIC ${CMAKE_SOURCE_DIR}/include)
   # Our operator new/delete and the C++ run time stay inside the library: the
   # version script keeps every symbol but the C exports local, and the run time
