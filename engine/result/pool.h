@@ -1,0 +1,97 @@
+// common::Pool: records addressed by 32-bit identifiers, with a free list.
+//
+// A record's identifier is its index in the element vector, so identifiers
+// stay valid when the storage grows. Freed identifiers are kept on a stack:
+// add() reuses the most recently freed one first. After clear() the free list
+// holds 0, 1, ..., n-1, so records are reused from the highest identifier
+// down. Every access checks that the identifier lies inside the vector;
+// is_live() tells whether it also names a record in use.
+#ifndef ENGINE_RESULT_POOL_H_
+#define ENGINE_RESULT_POOL_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace common {
+
+// Thrown (as a std::string) by a pool access with an identifier outside the
+// pool.
+std::string pool_identifier_error(int64_t id, size_t size);
+
+template <class T>
+class Pool {
+ public:
+  // A record and its in-use flag.
+  using Element = std::pair<T, bool>;
+
+  Pool() = default;
+  Pool(const Pool&) = default;
+  Pool& operator=(const Pool&) = default;
+  Pool(Pool&&) noexcept = default;
+  Pool& operator=(Pool&&) noexcept = default;
+  virtual ~Pool() = default;
+
+  // Stores a copy of the record; returns its identifier.
+  int32_t add(const T& record) {
+    while (!free_ids_.empty()) {
+      const int32_t id = free_ids_.back();
+      free_ids_.pop_back();
+      // A free list read from outside may name an entry that does not exist
+      // or is alive; such an entry is skipped rather than overwritten.
+      if (id < 0 || static_cast<size_t>(id) >= elements_.size() || elements_[id].second) continue;
+      elements_[id].first = record;
+      elements_[id].second = true;
+      return id;
+    }
+    elements_.emplace_back(record, true);
+    return static_cast<int32_t>(elements_.size() - 1);
+  }
+
+  // Frees every element and resets every record; the storage is kept.
+  virtual void clear() {
+    free_ids_.clear();
+    free_ids_.reserve(elements_.size());
+    for (size_t i = 0; i < elements_.size(); ++i) {
+      free_ids_.push_back(static_cast<int32_t>(i));
+      elements_[i].second = false;
+      elements_[i].first = T();
+    }
+  }
+
+  // Element access; the identifier must lie inside the pool (else a
+  // std::string is thrown). The in-use flag is not looked at.
+  T& operator[](int32_t id) { return elements_[checked(id)].first; }
+  const T& operator[](int32_t id) const { return elements_[checked(id)].first; }
+
+  bool contains(int32_t id) const { return id >= 0 && static_cast<size_t>(id) < elements_.size(); }
+  bool is_live(int32_t id) const { return contains(id) && elements_[id].second; }
+
+  // Number of elements, alive or not.
+  size_t size() const { return elements_.size(); }
+  // Number of live records: the element count minus the free-list length.
+  int32_t live_count() const {
+    return static_cast<int32_t>(elements_.size()) - static_cast<int32_t>(free_ids_.size());
+  }
+
+  // The stored form: the elements and the free list, for readers and writers.
+  std::vector<Element>& elements() { return elements_; }
+  const std::vector<Element>& elements() const { return elements_; }
+  std::vector<int32_t>& free_ids() { return free_ids_; }
+  const std::vector<int32_t>& free_ids() const { return free_ids_; }
+
+ private:
+  size_t checked(int32_t id) const {
+    if (!contains(id)) throw pool_identifier_error(id, elements_.size());
+    return static_cast<size_t>(id);
+  }
+
+  std::vector<Element> elements_;
+  std::vector<int32_t> free_ids_;
+};
+
+}  // namespace common
+
+#endif  // ENGINE_RESULT_POOL_H_
