@@ -1,8 +1,15 @@
 // The run-based accumulation of one window, as a loop over the cut prefix
-// sums. The sums of one call are gathered in a local block of 24 and added to
-// the caller's block once, at the end or before a refusal is thrown.
+// sums. Each image row is first turned into a 64-bit mask of its paper pixels;
+// the run entries and exits of a window row are then the bits where that
+// mask changes, the entries taken before the exits (the additions are
+// independent, so their order does not change the sums). The sums of one call are gathered in a
+// local block of 24 and added to the caller's block once, at the end or
+// before a refusal is thrown.
 #include "features/gabor_window/gabor_window_accumulator.h"
 
+#include "features/gabor_window/paper_bits.h"
+
+#include <bit>
 #include <stdexcept>
 
 namespace ocr {
@@ -95,23 +102,24 @@ void accumulate_gabor_block(std::span<const uint8_t> pixels, int32_t bytes_per_r
   check_window(pixels, bytes_per_row, range, minX, minY);
   const GaborWindowTables& tables = GaborWindowTables::instance();
   const int closing = closing_boundary(minX);
+  const int width = range.col_end - range.first_col;  // 1 to 33 columns
+  const int shift = minX + range.first_col;            // image column of the first one
+  const uint64_t window_mask = (uint64_t{1} << width) - 1;
 
   PartSums sums{};
   for (int row = range.first_row; row < range.row_end; ++row) {
-    const uint8_t* line =
-        pixels.data() + (static_cast<int64_t>(minY) + row) * bytes_per_row + minX;
-    bool open = false;
-    for (int col = range.first_col; col < range.col_end; ++col) {
-      const bool white = line[col] == 255;
-      if (white == open) continue;
-      open = white;
-      if (white) {
-        subtract(sums, tables.parts(row, col));
-      } else {
-        add(sums, tables.parts(row, col));
-      }
+    const uint8_t* image_row = pixels.data() + (static_cast<int64_t>(minY) + row) * bytes_per_row;
+    // Bit i: window column first_col + i is paper. A run enters where a bit
+    // is set and the one before it clear (the flag starts clear), and exits
+    // where a bit is clear and the one before it set.
+    const uint64_t paper = (internal::paper_bits(image_row) >> shift) & window_mask;
+    for (uint64_t entries = paper & ~(paper << 1); entries != 0; entries &= entries - 1) {
+      subtract(sums, tables.parts(row, range.first_col + std::countr_zero(entries)));
     }
-    if (!open) continue;
+    for (uint64_t exits = ~paper & (paper << 1) & window_mask; exits != 0; exits &= exits - 1) {
+      add(sums, tables.parts(row, range.first_col + std::countr_zero(exits)));
+    }
+    if ((paper >> (width - 1)) == 0) continue;  // no run open at the row end
     if (closing < 0) {
       add_into(responses, sums);
       throw kUnexpectedMinX;
