@@ -68,6 +68,14 @@ inline uint8_t byte_span_mask(int lo, int hi) {
   return static_cast<uint8_t>((0xFFu >> lo) & (0xFFu << (8 - hi)));
 }
 
+// A coordinate truncated toward zero, clamped to the 32-bit range (NaN: 0).
+inline int64_t truncate_coordinate(double v) {
+  if (!(v == v)) return 0;
+  if (v <= -2147483648.0) return -2147483648LL;
+  if (v >= 2147483647.0) return 2147483647LL;
+  return static_cast<int64_t>(v);
+}
+
 inline bool get_bit(const uint8_t* row, int64_t bit) {
   return (row[bit >> 3] >> (7 - (bit & 7))) & 1;
 }
