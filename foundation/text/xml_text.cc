@@ -1,6 +1,7 @@
 // XML text escaping and unescaping.
 #include "foundation/text/xml_text.h"
 
+#include <algorithm>
 #include <iostream>
 #include <string_view>
 
@@ -24,6 +25,18 @@ void report_not_utf8(const std::string& text) {
   std::cout << "text is found NOT to be utf8" << std::endl;
 }
 
+// is_utf8 over the whole text: a NUL byte stands alone, so each run between
+// NUL bytes is tested as a C string of its own.
+bool is_utf8_with_nuls(const std::string& text) {
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find('\0', start), text.size());
+    if (!is_utf8(text.substr(start, end - start).c_str())) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 struct Entity {
   std::string_view name;
   char value;
@@ -36,9 +49,7 @@ constexpr Entity kEntities[] = {
 }  // namespace
 
 std::string filter_for_xml(const std::string& text, int line_length) {
-  // is_utf8 stops at a NUL byte: test the text up to its first NUL, as a C
-  // string, and escape every byte of it anyway.
-  if (!is_utf8(text.c_str())) report_not_utf8(text);
+  if (!is_utf8_with_nuls(text)) report_not_utf8(text);
   std::string out;
   out.reserve(text.size() + text.size() / 8);
   size_t count = 0;

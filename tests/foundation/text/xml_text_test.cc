@@ -44,6 +44,15 @@ TEST(FilterForXml, ReportsTextThatIsNotUtf8AndStillEscapesIt) {
   testing::internal::CaptureStdout();
   filter_for_xml("caf\xC3\xA9", 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+  // A NUL byte does not hide what follows it.
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(filter_for_xml(std::string("a\0\xFF", 3), 0), std::string("a\0\xFF", 3));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("text is found NOT to be utf8"),
+            std::string::npos);
+  testing::internal::CaptureStdout();
+  filter_for_xml(std::string("a\0b", 3), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST(UnfilterForXml, DecodesOneLevelAndPassesUnknownEntities) {
