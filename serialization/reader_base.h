@@ -1,0 +1,88 @@
+// common::SerializeReaderBase: the part both resource readers share, the two
+// per-file tables through which an object that a file references several
+// times is read once.
+//
+// A reference record carries a 32-bit index; the first record of an index is
+// followed by the object's body, later ones are only the index. The tables map
+// an index to the object read for it, kept as its concrete class: raw
+// pointers (the root object of a file; not owned) and shared pointers (every
+// member; one ownership per entry). An index is entered only once its body is
+// complete. The tables live exactly as long as the reader, that is for the
+// reading of one file.
+#ifndef SERIALIZATION_READER_BASE_H_
+#define SERIALIZATION_READER_BASE_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <unordered_map>
+
+namespace common {
+
+namespace internal {
+
+// The text thrown when a file uses one index for objects of two classes.
+std::string index_reused_error(const char* table, uint32_t index);
+
+}  // namespace internal
+
+class SerializeReaderBase {
+ public:
+  SerializeReaderBase();
+  SerializeReaderBase(const SerializeReaderBase&) = delete;
+  SerializeReaderBase& operator=(const SerializeReaderBase&) = delete;
+
+  // The object entered for index, or null when none was. Throws a std::string
+  // when the index holds an object of another class than Impl.
+  template <class Impl>
+  Impl* find_raw_pointer(uint32_t index) const {
+    auto it = pointers_.find(index);
+    if (it == pointers_.end()) return nullptr;
+    if (*it->second.type != typeid(Impl)) throw internal::index_reused_error("pointer", index);
+    return static_cast<Impl*>(it->second.object);
+  }
+
+  // A copy of the shared pointer entered for index (one more owner), or an
+  // empty one. Throws like find_raw_pointer.
+  template <class Impl>
+  std::shared_ptr<Impl> find_shared_pointer(uint32_t index) const {
+    auto it = shared_pointers_.find(index);
+    if (it == shared_pointers_.end()) return nullptr;
+    if (*it->second.type != typeid(Impl)) throw internal::index_reused_error("shared pointer", index);
+    return std::static_pointer_cast<Impl>(it->second.object);
+  }
+
+  // Enter or replace the object of an index.
+  template <class Impl>
+  void enter_raw_pointer(uint32_t index, Impl* object) {
+    pointers_[index] = RawEntry{object, &typeid(Impl)};
+  }
+  template <class Impl>
+  void enter_shared_pointer(uint32_t index, const std::shared_ptr<Impl>& object) {
+    shared_pointers_[index] = SharedEntry{object, &typeid(Impl)};
+  }
+
+  size_t raw_pointer_count() const { return pointers_.size(); }
+  size_t shared_pointer_count() const { return shared_pointers_.size(); }
+
+ protected:
+  ~SerializeReaderBase() = default;
+
+ private:
+  struct RawEntry {
+    void* object;
+    const std::type_info* type;
+  };
+  struct SharedEntry {
+    std::shared_ptr<void> object;
+    const std::type_info* type;
+  };
+
+  std::unordered_map<uint32_t, RawEntry> pointers_;
+  std::unordered_map<uint32_t, SharedEntry> shared_pointers_;
+};
+
+}  // namespace common
+
+#endif  // SERIALIZATION_READER_BASE_H_
