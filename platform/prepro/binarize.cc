@@ -1,0 +1,241 @@
+// Binarisation of grey and colour pages.
+//
+// Method: a local threshold after Sauvola. For each pixel the mean m and the
+// standard deviation s of the grey levels in a (2R + 1) x (2R + 1) window give
+// the threshold t = m (1 + k (s / 128 - 1)); the pixel is ink when it is
+// darker than t. Uneven lighting moves m and t together, so a dim corner is
+// thresholded as well as a bright one. Inside areas without contrast (s below
+// a floor) the local rule cannot tell a wide ink area from paper; there the
+// global Otsu threshold of the page decides, taking the area as ink only when
+// its mean lies well below it (under half), so that dimly lit paper stays
+// white. The window sums are kept as running column sums, so the cost is a
+// few operations a pixel whatever the window size.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "platform/prepro/bitmap.h"
+
+namespace prepro {
+
+namespace {
+
+constexpr int kRadius = 20;
+constexpr int kDefaultSensitivity = 87;  // k = 0.34
+constexpr int kDefaultContrastFloor = 12;
+constexpr uint32_t kHandleMagic = 0x42494e31;  // "BIN1"
+
+struct Binarizer {
+  uint32_t magic = kHandleMagic;
+  prepro_row_callback_fn read_row = nullptr;
+  ThresholdSettings settings;
+};
+
+Binarizer* as_binarizer(void* handle) {
+  auto* binarizer = static_cast<Binarizer*>(handle);
+  return binarizer != nullptr && binarizer->magic == kHandleMagic ? binarizer : nullptr;
+}
+
+int otsu_threshold(const GreyPage& page) {
+  uint64_t histogram[256] = {};
+  for (unsigned char p : page.pixels) ++histogram[p];
+  const double total = static_cast<double>(page.pixels.size());
+  double sum_all = 0;
+  for (int i = 0; i < 256; ++i) sum_all += static_cast<double>(i) * histogram[i];
+  double weight_low = 0, sum_low = 0, best = -1;
+  int threshold = 128;
+  for (int t = 0; t < 256; ++t) {
+    weight_low += histogram[t];
+    sum_low += static_cast<double>(t) * histogram[t];
+    const double weight_high = total - weight_low;
+    if (weight_low == 0 || weight_high == 0) continue;
+    const double mean_low = sum_low / weight_low;
+    const double mean_high = (sum_all - sum_low) / weight_high;
+    const double between = weight_low * weight_high * (mean_low - mean_high) * (mean_low - mean_high);
+    if (between > best) {
+      best = between;
+      threshold = t + 1;  // ink is darker than the threshold
+    }
+  }
+  return threshold;
+}
+
+void smooth_3x3(GreyPage& page) {
+  const int w = page.width, h = page.height;
+  Vector<unsigned char> smoothed(page.pixels.size());
+  for (int y = 0; y < h; ++y) {
+    const int y0 = std::max(y - 1, 0), y1 = std::min(y + 1, h - 1);
+    for (int x = 0; x < w; ++x) {
+      const int x0 = std::max(x - 1, 0), x1 = std::min(x + 1, w - 1);
+      unsigned sum = 0;
+      for (int yy = y0; yy <= y1; ++yy) {
+        const unsigned char* row = page.row(yy);
+        for (int xx = x0; xx <= x1; ++xx) sum += row[xx];
+      }
+      const unsigned count = static_cast<unsigned>((y1 - y0 + 1) * (x1 - x0 + 1));
+      smoothed[static_cast<size_t>(y) * w + x] = static_cast<unsigned char>((sum + count / 2) / count);
+    }
+  }
+  page.pixels.swap(smoothed);
+}
+
+// Adds (sign +1) or removes (-1) row y from the column sums.
+void update_columns(const GreyPage& page, int y, int sign, Vector<uint32_t>& sums,
+                    Vector<uint32_t>& squares) {
+  const unsigned char* row = page.row(y);
+  for (int x = 0; x < page.width; ++x) {
+    const uint32_t p = row[x];
+    sums[x] += sign > 0 ? p : -p;
+    squares[x] += sign > 0 ? p * p : -(p * p);
+  }
+}
+
+struct RowRule {
+  float k;
+  float floor;
+  float dark_limit;
+  int rows_in_window;
+};
+
+void threshold_row(const GreyPage& page, int y, const Vector<uint32_t>& sums,
+                   const Vector<uint32_t>& squares, const RowRule& rule, unsigned char* out) {
+  const int w = page.width;
+  const unsigned char* row = page.row(y);
+  uint32_t s = 0, q = 0;
+  for (int x = 0; x <= std::min(kRadius, w - 1); ++x) {
+    s += sums[x];
+    q += squares[x];
+  }
+  for (int x = 0; x < w; ++x) {
+    if (x > 0) {
+      if (x + kRadius < w) {
+        s += sums[x + kRadius];
+        q += squares[x + kRadius];
+      }
+      if (x - kRadius - 1 >= 0) {
+        s -= sums[x - kRadius - 1];
+        q -= squares[x - kRadius - 1];
+      }
+    }
+    const int columns = std::min(x + kRadius, w - 1) - std::max(x - kRadius, 0) + 1;
+    const float n = static_cast<float>(columns * rule.rows_in_window);
+    const float mean = static_cast<float>(s) / n;
+    const float variance = std::max(static_cast<float>(q) / n - mean * mean, 0.0f);
+    const float deviation = std::sqrt(variance);
+    const float threshold = mean * (1.0f + rule.k * (deviation / 128.0f - 1.0f));
+    const bool ink = row[x] < threshold || (deviation < rule.floor && mean < rule.dark_limit);
+    if (ink) set_bit(out, x);
+  }
+}
+
+}  // namespace
+
+int read_grey_page(prepro_row_callback_fn read_row, void* context, int channels, int width,
+                   int x_begin, int x_end, int y_begin, int y_end, GreyPage& page) {
+  page.width = x_end - x_begin;
+  page.height = y_end - y_begin;
+  page.pixels.assign(static_cast<size_t>(page.width) * page.height, 255);
+  if (page.pixels.empty()) return PREPRO_OK;
+  Vector<unsigned char> buffer(static_cast<size_t>(width) * channels);
+  for (int y = 0; y < y_end; ++y) {
+    if (read_row(context, y == 0 ? 0 : 1, buffer.data()) != 0) return PREPRO_ERROR_ROW;
+    if (y < y_begin) continue;
+    unsigned char* out = page.row(y - y_begin);
+    if (channels == 1) {
+      std::memcpy(out, buffer.data() + x_begin, static_cast<size_t>(page.width));
+      continue;
+    }
+    for (int x = 0; x < page.width; ++x) {
+      const unsigned char* rgb = buffer.data() + 3 * static_cast<size_t>(x + x_begin);
+      out[x] = static_cast<unsigned char>((299 * rgb[0] + 587 * rgb[1] + 114 * rgb[2] + 500) / 1000);
+    }
+  }
+  return PREPRO_OK;
+}
+
+void threshold_page(GreyPage& page, const ThresholdSettings& settings, unsigned char* out,
+                    int64_t bytes_per_row) {
+  const int w = page.width, h = page.height;
+  for (int y = 0; y < h; ++y) std::memset(out + y * bytes_per_row, 0, static_cast<size_t>(bytes_per_row));
+  if (w == 0 || h == 0) return;
+  if (settings.smoothing != 0) smooth_3x3(page);
+  RowRule rule;
+  rule.k = static_cast<float>(settings.sensitivity != 0 ? settings.sensitivity : kDefaultSensitivity) / 256.0f;
+  rule.floor = static_cast<float>(settings.contrast != 0 ? settings.contrast : kDefaultContrastFloor);
+  rule.dark_limit = static_cast<float>(otsu_threshold(page)) / 2.0f;
+  Vector<uint32_t> sums(static_cast<size_t>(w), 0), squares(static_cast<size_t>(w), 0);
+  for (int y = 0; y < std::min(kRadius, h); ++y) update_columns(page, y, +1, sums, squares);
+  for (int y = 0; y < h; ++y) {
+    if (y + kRadius < h) update_columns(page, y + kRadius, +1, sums, squares);
+    if (y - kRadius - 1 >= 0) update_columns(page, y - kRadius - 1, -1, sums, squares);
+    rule.rows_in_window = std::min(y + kRadius, h - 1) - std::max(y - kRadius, 0) + 1;
+    threshold_row(page, y, sums, squares, rule, out + y * bytes_per_row);
+  }
+}
+
+}  // namespace prepro
+
+using prepro::Binarizer;
+
+extern "C" {
+
+PREPRO_API void* bi_setup(prepro_row_callback_fn read_row) {
+  if (read_row == nullptr) return nullptr;
+  Binarizer* binarizer = prepro::create<Binarizer>();
+  if (binarizer != nullptr) binarizer->read_row = read_row;
+  return binarizer;
+}
+
+PREPRO_API int bi_set_thresh(void* handle, unsigned char threshold) {
+  Binarizer* binarizer = prepro::as_binarizer(handle);
+  if (binarizer == nullptr) return PREPRO_ERROR_ARGUMENT;
+  binarizer->settings.sensitivity = threshold;
+  return PREPRO_OK;
+}
+
+PREPRO_API int bi_set_smooth(void* handle, unsigned char smoothing) {
+  Binarizer* binarizer = prepro::as_binarizer(handle);
+  if (binarizer == nullptr) return PREPRO_ERROR_ARGUMENT;
+  binarizer->settings.smoothing = smoothing;
+  return PREPRO_OK;
+}
+
+PREPRO_API int bi_set_contrast(void* handle, unsigned char contrast) {
+  Binarizer* binarizer = prepro::as_binarizer(handle);
+  if (binarizer == nullptr) return PREPRO_ERROR_ARGUMENT;
+  binarizer->settings.contrast = contrast;
+  return PREPRO_OK;
+}
+
+PREPRO_API int bi_gradl_do(void* handle, void* context, int channels, int width, int x_begin,
+                           int x_end, int y_begin, int y_end, unsigned char* out) {
+  Binarizer* binarizer = prepro::as_binarizer(handle);
+  if (binarizer == nullptr || (channels != 1 && channels != 3)) return PREPRO_ERROR_ARGUMENT;
+  if (width < 0 || x_begin < 0 || x_begin > x_end || x_end > width || y_begin < 0 || y_begin > y_end) {
+    return PREPRO_ERROR_ARGUMENT;
+  }
+  if (out == nullptr && x_begin < x_end && y_begin < y_end) return PREPRO_ERROR_ARGUMENT;
+  try {
+    prepro::GreyPage page;
+    const int read = prepro::read_grey_page(binarizer->read_row, context, channels, width, x_begin,
+                                            x_end, y_begin, y_end, page);
+    if (read != PREPRO_OK) return read;
+    prepro::threshold_page(page, binarizer->settings, out, prepro::padded_bytes_per_row(page.width));
+    return PREPRO_OK;
+  } catch (const std::bad_alloc&) {
+    return PREPRO_ERROR_MEMORY;
+  } catch (...) {
+    return PREPRO_ERROR_ARGUMENT;
+  }
+}
+
+PREPRO_API int bi_upset(void* handle) {
+  Binarizer* binarizer = prepro::as_binarizer(handle);
+  if (binarizer == nullptr) return PREPRO_ERROR_ARGUMENT;
+  binarizer->magic = 0;
+  prepro::destroy(binarizer);
+  return PREPRO_OK;
+}
+
+}  // extern "C"
