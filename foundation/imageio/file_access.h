@@ -1,0 +1,53 @@
+// Helpers the image file codecs share: file names in messages, parent
+// directory creation, and whole-file reads and writes through the platform's
+// file access.
+#ifndef FOUNDATION_IMAGEIO_FILE_ACCESS_H_
+#define FOUNDATION_IMAGEIO_FILE_ACCESS_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/image/basic_image.h"
+
+namespace common::internal {
+
+// The UTF-8 form of a file name (as paths and messages carry it).
+std::string narrow_name(const std::u16string& file_name);
+
+// Creates the parent directory of the file and its ancestors when missing.
+// Throws a std::string naming the directory on failure.
+void create_parent_directory(const std::string& utf8_path);
+
+struct FileCloser {
+  void operator()(std::FILE* file) const {
+    if (file != nullptr) std::fclose(file);
+  }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a file through the platform layer; null on failure.
+FileHandle open_image_file(const std::string& utf8_path, const char* mode);
+
+// Reads the whole file into bytes. Throws the std::string `failure` when the
+// file cannot be opened or read, or is larger than an image may be.
+std::vector<uint8_t> read_whole_file(const std::string& utf8_path, const std::string& failure);
+
+// Writes the bytes to a new file (parent directories created, an existing
+// file replaced). Throws the std::string `failure` on any error.
+void write_whole_file(const std::string& utf8_path, const uint8_t* bytes, size_t size,
+                      const std::string& failure);
+
+// Refuses (std::string naming the file and the writer) an image whose type
+// is not the one a writer handles.
+void require_type(const BasicImage& image, int32_t type, const char* format,
+                  const std::string& name);
+
+// Bytes of pixel data of one row (bilevel: whole bytes), at most the stride.
+int32_t row_data_size(const BasicImage& image);
+
+}  // namespace common::internal
+
+#endif  // FOUNDATION_IMAGEIO_FILE_ACCESS_H_

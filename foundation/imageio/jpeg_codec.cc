@@ -1,0 +1,171 @@
+// JPEG files through libjpeg (API 6.2 as libjpeg-turbo provides it): the only
+// file that includes libjpeg's headers.
+//
+// libjpeg reports a fatal error by calling the error manager's error_exit,
+// which must not return. Ours records the message and longjmps back. The
+// jump never crosses a C++ frame: every libjpeg call is made from one of the
+// small C-style step functions below, each of which does its own setjmp,
+// holds no object with a destructor and keeps all state in a session
+// struct owned by the caller (so no local of the jumping function is read
+// after the jump). The step functions return 0 on success and 1 after a
+// failure; the C++ reader turns that into an exception once control is back
+// in its own frame, where the session guard destroys the decompressor and
+// the file is closed.
+//
+// libjpeg only warns on a file that ends early or on corrupt entropy data
+// and then fills the rest of the image with grey; those warnings are
+// treated as errors here, so a truncated or corrupt file is refused.
+#include <csetjmp>
+#include <cstdio>
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <limits>
+#include <string>
+
+#include "foundation/imageio/file_access.h"
+#include "foundation/imageio/image_files.h"
+
+namespace common {
+namespace {
+
+struct JpegErrorManager {
+  jpeg_error_mgr pub;
+  void (*standard_emit)(j_common_ptr, int);
+  std::jmp_buf jump;
+  int code;
+  char text[JMSG_LENGTH_MAX];
+};
+
+struct JpegSession {
+  jpeg_decompress_struct info;
+  JpegErrorManager error;
+  bool created;
+};
+
+// Warnings that mean the pixels after them are made up.
+bool is_data_loss_warning(int code) {
+  return code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE ||
+         code == JWRN_MUST_RESYNC;
+}
+
+void record_and_jump(j_common_ptr info) {
+  JpegErrorManager* error = reinterpret_cast<JpegErrorManager*>(info->err);
+  (*info->err->output_message)(info);
+  error->code = info->err->msg_code;
+  (*info->err->format_message)(info, error->text);
+  std::longjmp(error->jump, 1);
+}
+
+void on_error_exit(j_common_ptr info) { record_and_jump(info); }
+
+void on_emit_message(j_common_ptr info, int level) {
+  if (level < 0 && is_data_loss_warning(info->err->msg_code)) record_and_jump(info);
+  reinterpret_cast<JpegErrorManager*>(info->err)->standard_emit(info, level);
+}
+
+// Creates the decompressor, reads the header and settles the output form.
+int jpeg_step_header(JpegSession* session, std::FILE* file) {
+  if (setjmp(session->error.jump) != 0) return 1;
+  jpeg_create_decompress(&session->info);
+  session->created = true;
+  jpeg_stdio_src(&session->info, file);
+  jpeg_read_header(&session->info, TRUE);
+  if (session->info.out_color_space != JCS_RGB && session->info.out_color_space != JCS_GRAYSCALE) {
+    session->info.out_color_space = JCS_RGB;
+  }
+  jpeg_calc_output_dimensions(&session->info);
+  return 0;
+}
+
+int jpeg_step_start(JpegSession* session) {
+  if (setjmp(session->error.jump) != 0) return 1;
+  jpeg_start_decompress(&session->info);
+  return 0;
+}
+
+// Reads every scan line straight into the rows of the target buffer.
+int jpeg_step_scanlines(JpegSession* session, unsigned char* rows, long stride) {
+  if (setjmp(session->error.jump) != 0) return 1;
+  while (session->info.output_scanline < session->info.output_height) {
+    JSAMPROW row = rows + static_cast<long>(session->info.output_scanline) * stride;
+    if (jpeg_read_scanlines(&session->info, &row, 1) != 1) {
+      std::fputs("ERROR READ !!!\n", stdout);
+      session->error.code = -1;
+      std::snprintf(session->error.text, sizeof session->error.text, "%s",
+                    "a scan line could not be read");
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int jpeg_step_finish(JpegSession* session) {
+  if (setjmp(session->error.jump) != 0) return 1;
+  jpeg_finish_decompress(&session->info);
+  return 0;
+}
+
+class SessionGuard {
+ public:
+  explicit SessionGuard(JpegSession& session) : session_(session) {}
+  ~SessionGuard() {
+    if (session_.created) jpeg_destroy_decompress(&session_.info);
+  }
+  SessionGuard(const SessionGuard&) = delete;
+  SessionGuard& operator=(const SessionGuard&) = delete;
+
+ private:
+  JpegSession& session_;
+};
+
+[[noreturn]] void throw_codec_failure(const JpegSession& session, const std::string& name) {
+  throw std::string("Image: Error occured while processing jpeg image " + name + " : " +
+                    session.error.text + " (error code : " + std::to_string(session.error.code) +
+                    ").");
+}
+
+int32_t density_to_dpi(unsigned density, unsigned unit) {
+  // Unit 2 is dots per centimetre; 1 (inch) and 0 (no unit) are kept as they are.
+  return unit == 2 ? static_cast<int32_t>(density * 2.54) : static_cast<int32_t>(density);
+}
+
+}  // namespace
+
+void read_jpeg(BasicImage& target, const std::u16string& file_name) {
+  const std::string name = internal::narrow_name(file_name);
+  internal::FileHandle file = internal::open_image_file(name, "rb");
+  if (!file) throw std::string("Image: Could not open incoming jpeg image " + name);
+
+  // Zero-filled, so that destroying a decompressor whose creation failed is harmless.
+  JpegSession session{};
+  session.info.err = jpeg_std_error(&session.error.pub);
+  session.error.standard_emit = session.error.pub.emit_message;
+  session.error.pub.error_exit = on_error_exit;
+  session.error.pub.emit_message = on_emit_message;
+  SessionGuard guard(session);
+
+  if (jpeg_step_header(&session, file.get()) != 0) throw_codec_failure(session, name);
+  const jpeg_decompress_struct& info = session.info;
+  const int64_t stride = static_cast<int64_t>(info.output_width) * info.output_components;
+  if (stride * info.output_height > std::numeric_limits<int32_t>::max()) {
+    throw std::string("Image: jpeg image " + name + " is too large");
+  }
+  const int32_t type = info.out_color_space == JCS_GRAYSCALE ? kGreyImage : kColourImage;
+  if ((type == kGreyImage) != (info.output_components == 1)) {
+    throw std::string("Image: jpeg image " + name + " has an unexpected number of components");
+  }
+  if (jpeg_step_start(&session) != 0) throw_codec_failure(session, name);
+
+  target.reset(static_cast<int32_t>(info.output_height), static_cast<int32_t>(info.output_width),
+               type, density_to_dpi(info.X_density, info.density_unit),
+               density_to_dpi(info.Y_density, info.density_unit));
+  if (info.output_height > 0 &&
+      jpeg_step_scanlines(&session, target.get_data(), target.get_bytes_per_row()) != 0) {
+    throw_codec_failure(session, name);
+  }
+  if (jpeg_step_finish(&session) != 0) throw_codec_failure(session, name);
+}
+
+}  // namespace common

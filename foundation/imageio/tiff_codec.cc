@@ -1,0 +1,260 @@
+// TIFF files through libtiff: the only file that includes libtiff's header.
+//
+// Reading takes one of two paths. A 1-bit, one-sample file in white-is-zero
+// or black-is-zero form is decoded strip by strip into a packed buffer,
+// turned to 1 = black, and laid out in 32-bit padded rows with the bits past
+// the last column cleared. Every other file goes through libtiff's RGBA
+// reader (bottom row first in its raster) and becomes a colour image; so
+// grey, palette and colour files of every layout libtiff decodes are read.
+// libtiff already hands strips over in most-significant-bit-first order
+// whatever the file's FillOrder, so no bit reversal is done here.
+//
+// Writing produces one uncompressed strip. libtiff's messages are kept per
+// open file (no process-wide handler is touched) and never printed.
+#include <tiffio.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "foundation/core/memory_hooks.h"
+#include "foundation/image/bit_rows.h"
+#include "foundation/imageio/file_access.h"
+#include "foundation/imageio/image_files.h"
+
+namespace common {
+namespace {
+
+// Swallows libtiff's messages for one open file.
+int ignore_tiff_message(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TiffCloser {
+  void operator()(TIFF* tiff) const {
+    if (tiff != nullptr) TIFFClose(tiff);
+  }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+struct HookedFree {
+  void operator()(void* block) const { hooked_free(block); }
+};
+template <typename T>
+using HookedArray = std::unique_ptr<T[], HookedFree>;
+
+TiffHandle open_tiff(const std::string& path, const char* mode) {
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (options == nullptr) return TiffHandle();
+  TIFFOpenOptionsSetErrorHandlerExtR(options, ignore_tiff_message, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, ignore_tiff_message, nullptr);
+  TiffHandle tiff(TIFFOpenExt(path.c_str(), mode, options));
+  TIFFOpenOptionsFree(options);
+  return tiff;
+}
+
+struct TiffLayout {
+  uint16_t bits_per_sample = 1;
+  uint16_t samples_per_pixel = 1;
+  uint16_t photometric = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  int32_t x_resolution = 0;
+  int32_t y_resolution = 0;
+};
+
+void read_resolution(TIFF* tiff, TiffLayout& layout) {
+  uint16_t unit = RESUNIT_INCH;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+  float x = 0.0f;
+  float y = 0.0f;
+  // libtiff keeps both values under one "set" flag and answers 0 for the
+  // absent one, so a zero counts as absent.
+  const bool has_x = TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) == 1 && x != 0.0f;
+  const bool has_y = TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) == 1 && y != 0.0f;
+  if (has_x && !has_y) y = x;
+  if (has_y && !has_x) x = y;
+  double dx = x;
+  double dy = y;
+  if (unit == RESUNIT_CENTIMETER) {
+    dx *= 2.54;
+    dy *= 2.54;
+  }
+  // A resolution that does not fit (NaN, negative, huge) is treated as unknown.
+  auto to_dpi = [](double value) {
+    return (std::isfinite(value) && value >= 0.0 && value < 1.0e9) ? static_cast<int32_t>(value)
+                                                                    : 0;
+  };
+  layout.x_resolution = to_dpi(dx);
+  layout.y_resolution = to_dpi(dy);
+}
+
+TiffLayout read_layout(TIFF* tiff, const std::string& name) {
+  TiffLayout layout;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &layout.bits_per_sample);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &layout.samples_per_pixel);
+  if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &layout.photometric) != 1) {
+    throw std::string("Image: tif image " + name + " has an undefined photometric interpretation");
+  }
+  if (layout.bits_per_sample != 1 && layout.bits_per_sample != 8) {
+    throw "error reading tiff image: number of bits per sample not supported";
+  }
+  read_resolution(tiff, layout);
+  if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &layout.width) != 1) {
+    throw std::string("Image: tif image " + name + " does not define its width");
+  }
+  if (TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &layout.height) != 1) {
+    throw std::string("Image: tif image " + name + " does not define its height");
+  }
+  if (layout.width > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ||
+      layout.height > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+    throw std::string("Image: tif image " + name + " is too large");
+  }
+  return layout;
+}
+
+std::string allocation_failure(const std::string& name) {
+  return "Image: Could not allocate enough memory for the decompression of tif image " + name;
+}
+
+void read_bilevel(TIFF* tiff, const TiffLayout& layout, BasicImage& target,
+                  const std::string& name) {
+  const int32_t width = static_cast<int32_t>(layout.width);
+  const int32_t height = static_cast<int32_t>(layout.height);
+  const int64_t packed_row = (static_cast<int64_t>(width) + 7) / 8;
+  const int64_t strips = TIFFNumberOfStrips(tiff);
+  const int64_t strip_size = TIFFStripSize(tiff);
+  const int64_t wanted = std::max(packed_row * height, strips * strip_size);
+  if (strip_size < 0 || wanted > std::numeric_limits<int32_t>::max()) {
+    throw allocation_failure(name);
+  }
+  HookedArray<uint8_t> packed(
+      static_cast<uint8_t*>(hooked_calloc(static_cast<size_t>(std::max<int64_t>(wanted, 1)), 1)));
+  if (!packed) throw allocation_failure(name);
+
+  int64_t filled = 0;
+  for (int64_t s = 0; s < strips; ++s) {
+    const tmsize_t got = TIFFReadEncodedStrip(tiff, static_cast<uint32_t>(s), packed.get() + filled,
+                                              static_cast<tmsize_t>(strip_size));
+    if (got < 0) {
+      throw std::string("Image: read error on input strip number " + std::to_string(s) +
+                        " on tiff image " + name);
+    }
+    filled += got;
+  }
+  // A file whose strips hold fewer rows than it claims is truncated.
+  if (filled < packed_row * height) {
+    throw std::string("Image: tif image " + name + " holds fewer rows than its height");
+  }
+  if (layout.photometric == PHOTOMETRIC_MINISBLACK) {
+    for (int64_t i = 0; i < packed_row * height; ++i) packed[i] = static_cast<uint8_t>(~packed[i]);
+  }
+
+  target.reset(height, width, kBilevelImage, layout.x_resolution, layout.y_resolution);
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* row = target.get_row(y);
+    std::memcpy(row, packed.get() + y * packed_row, static_cast<size_t>(packed_row));
+    if (width % 8 != 0) row[packed_row - 1] &= internal::byte_span_mask(0, width % 8);
+  }
+}
+
+void read_colour(TIFF* tiff, const TiffLayout& layout, BasicImage& target,
+                 const std::string& name) {
+  const int32_t width = static_cast<int32_t>(layout.width);
+  const int32_t height = static_cast<int32_t>(layout.height);
+  const int64_t pixels = static_cast<int64_t>(width) * height;
+  if (pixels * 3 > std::numeric_limits<int32_t>::max()) throw allocation_failure(name);
+  try {
+    target.reset(height, width, kColourImage, layout.x_resolution, layout.y_resolution);
+  } catch (const char*) {
+    throw allocation_failure(name);
+  }
+  HookedArray<uint32_t> raster(static_cast<uint32_t*>(
+      hooked_malloc(static_cast<size_t>(std::max<int64_t>(pixels, 1)) * sizeof(uint32_t))));
+  if (!raster) throw allocation_failure(name);
+  if (pixels > 0 && TIFFReadRGBAImage(tiff, layout.width, layout.height, raster.get(), 1) != 1) {
+    throw "error while reading tiff image";
+  }
+  for (int32_t y = 0; y < height; ++y) {
+    const uint32_t* source = raster.get() + static_cast<int64_t>(height - 1 - y) * width;
+    uint8_t* row = target.get_row(y);
+    for (int32_t x = 0; x < width; ++x) {
+      row[3 * x] = static_cast<uint8_t>(TIFFGetR(source[x]));
+      row[3 * x + 1] = static_cast<uint8_t>(TIFFGetG(source[x]));
+      row[3 * x + 2] = static_cast<uint8_t>(TIFFGetB(source[x]));
+    }
+  }
+}
+
+void set_common_tags(TIFF* tiff, const BasicImage& image, uint16_t bits, uint16_t samples,
+                     uint16_t photometric) {
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<double>(image.get_x_resolution()));
+  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<double>(image.get_y_resolution()));
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.get_width()));
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.get_height()));
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(std::max(image.get_height(), 1)));
+  if (samples > 1) TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+}
+
+}  // namespace
+
+void read_tiff(BasicImage& target, const std::u16string& file_name) {
+  const std::string name = internal::narrow_name(file_name);
+  TiffHandle tiff = open_tiff(name, "r");
+  if (!tiff) throw std::string("Image: Could not open incoming tiff image " + name);
+  const TiffLayout layout = read_layout(tiff.get(), name);
+  const bool bilevel = layout.bits_per_sample == 1 && layout.samples_per_pixel == 1 &&
+                       (layout.photometric == PHOTOMETRIC_MINISWHITE ||
+                        layout.photometric == PHOTOMETRIC_MINISBLACK);
+  if (bilevel) {
+    read_bilevel(tiff.get(), layout, target, name);
+  } else {
+    read_colour(tiff.get(), layout, target, name);
+  }
+}
+
+void write_tiff(const BasicImage& image, const std::u16string& file_name) {
+  const std::string name = internal::narrow_name(file_name);
+  const int32_t type = image.get_type();
+  if (type != kBilevelImage && type != kGreyImage && type != kColourImage) {
+    internal::require_type(image, kBilevelImage, "tiff", name);
+  }
+  if (image.get_width() <= 0 || image.get_height() <= 0 || image.get_data() == nullptr) {
+    throw std::string("Image: can not write an empty image as tiff " + name);
+  }
+  internal::create_parent_directory(name);
+  TiffHandle tiff = open_tiff(name, "w");
+  if (!tiff) throw std::string("Image: Could not open tiff image in write mode" + name);
+  if (type == kBilevelImage) {
+    set_common_tags(tiff.get(), image, 1, 1, PHOTOMETRIC_MINISWHITE);
+  } else if (type == kGreyImage) {
+    set_common_tags(tiff.get(), image, 8, 1, PHOTOMETRIC_MINISBLACK);
+  } else {
+    set_common_tags(tiff.get(), image, 8, 3, PHOTOMETRIC_RGB);
+  }
+
+  const int32_t row_bytes = internal::row_data_size(image);
+  const int64_t total = static_cast<int64_t>(row_bytes) * image.get_height();
+  HookedArray<uint8_t> packed(static_cast<uint8_t*>(hooked_malloc(static_cast<size_t>(total))));
+  if (!packed) throw std::string("Image: Could not allocate enough memory to write tiff image " + name);
+  for (int32_t y = 0; y < image.get_height(); ++y) {
+    std::memcpy(packed.get() + static_cast<int64_t>(y) * row_bytes, image.get_row(y),
+                static_cast<size_t>(row_bytes));
+  }
+  const tmsize_t written = TIFFWriteEncodedStrip(tiff.get(), 0, packed.get(), total);
+  if (written != total) {
+    throw std::string("Image: write error on tiff image (wrong written size) " + name);
+  }
+  TIFF* raw = tiff.release();
+  if (TIFFFlush(raw) != 1) {
+    TIFFClose(raw);
+    throw std::string("Image: write error on tiff image (wrong written size) " + name);
+  }
+  TIFFClose(raw);
+}
+
+}  // namespace common
