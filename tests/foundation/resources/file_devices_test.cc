@@ -139,6 +139,31 @@ TEST(FileSink, FailureTextsNameTheAbsolutePath) {
   EXPECT_TRUE(fs::is_directory(dir / "full_directory/child"));
 }
 
+TEST(FileSink, UnwritableDirectoryFailsWithTheAbsolutePath) {
+  // Permissions do not stop the superuser; /proc refuses new entries to all.
+  TempDir dir;
+  fs::path unwritable = dir / "read_only";
+  fs::create_directory(unwritable);
+  fs::permissions(unwritable, fs::perms::owner_read | fs::perms::owner_exec);
+  if (::geteuid() == 0) unwritable = "/proc";
+  const struct {
+    fs::path path;
+    std::string expected_start;
+  } cases[] = {
+      {unwritable / "log.txt", "creation of easy_file_sink failed for file: " + (unwritable / "log.txt").string()},
+      {unwritable / "sub/log.txt", "error while creating directory " + (unwritable / "sub").string() + "\n"},
+  };
+  for (const auto& c : cases) {
+    try {
+      common::FileOutputStream stream(c.path, out);
+      ADD_FAILURE() << c.path << " opened";
+    } catch (const std::string& text) {
+      EXPECT_EQ(text.substr(0, c.expected_start.size()), c.expected_start) << text;
+    }
+  }
+  fs::permissions(dir / "read_only", fs::perms::owner_all);
+}
+
 TEST(FileSink, CopiesShareTheFileUntilTheLastGoes) {
   TempDir dir;
   const fs::path target = dir / "shared.txt";
