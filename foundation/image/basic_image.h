@@ -36,7 +36,7 @@ class BasicImage : public Image {
   BasicImage(const BasicImage& other);
   // Compact copy of any image (a view, a foreign kind): stride by the
   // constructor rule, column 0 at bit 0, padding bits 0.
-  explicit BasicImage(const Image& source);
+  BasicImage(const Image& source);  // NOLINT: converting, as callers copy views this way
   // Grey image (300 dpi) of height x width values in row order, scaled
   // linearly onto 0..255; all pixels 0 when every value is equal.
   BasicImage(int32_t height, int32_t width, const std::vector<double>& values);

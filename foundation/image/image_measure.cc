@@ -4,6 +4,7 @@
 // bytes of a row are masked to the image's columns, middle bytes go through
 // the bit-count and first/last-black-pixel tables.
 #include <algorithm>
+#include <cstdint>
 
 #include "foundation/image/bit_rows.h"
 #include "foundation/image/image_algorithms.h"
@@ -141,7 +142,7 @@ int32_t count_black_pixels(const Image& image) {
       if (row != nullptr) count += std::count(row, row + std::max(width, 0), uint8_t{0});
     }
   }
-  return static_cast<int32_t>(count);
+  return static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
 }
 
 void count_black_pixels_per_column(const Image& image, std::vector<int32_t>& counts) {
