@@ -164,6 +164,24 @@ TEST(FileSink, UnwritableDirectoryFailsWithTheAbsolutePath) {
   fs::permissions(dir / "read_only", fs::perms::owner_all);
 }
 
+TEST(FileSink, AFileThatCannotBeRemovedIsReportedAndPrinted) {
+  // Entries of /proc cannot be removed, not even by the superuser.
+  const fs::path target = "/proc/self/status";
+  ASSERT_TRUE(fs::exists(target));
+  const std::string start = "error could not remove file : /proc/self/status error mesage : ";
+  testing::internal::CaptureStdout();
+  try {
+    io::easy_file_sink<char> sink(target, out);
+    ADD_FAILURE() << "opened";
+  } catch (const std::string& text) {
+    EXPECT_EQ(text.substr(0, start.size()), start) << text;
+    EXPECT_GT(text.size(), start.size());
+  }
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed.substr(0, start.size()), start) << printed;
+  EXPECT_EQ(printed.back(), '\n');
+}
+
 TEST(FileSink, CopiesShareTheFileUntilTheLastGoes) {
   TempDir dir;
   const fs::path target = dir / "shared.txt";
