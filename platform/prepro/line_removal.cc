@@ -5,9 +5,8 @@
 // (gaps of up to two white pixels bridged, for broken rules) marks its black
 // pixels as rule candidates. In each column, a vertical stretch of candidate
 // pixels no thicker than the maximum thickness belongs to a rule; its pixels
-// are cleared unless ink lies both just above and just below the stretch
-// (within one column either side), which is a stroke crossing the rule and
-// is kept whole. Thicker stretches are solid areas, not rules, and are kept.
+// are cleared unless ink lies both just above and just below the stretch in
+// that column, which is a stroke crossing the rule and is kept whole. Thicker stretches are solid areas, not rules, and are kept.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -107,13 +106,7 @@ void mark_long_runs(Grid& grid, int min_length) {
   }
 }
 
-bool ink_near(Grid& grid, int x, int y) {
-  if (y < 0 || y >= grid.height) return false;
-  for (int i = std::max(x - 1, 0); i <= std::min(x + 1, grid.width - 1); ++i) {
-    if (grid.at(i, y) == 1) return true;
-  }
-  return false;
-}
+bool ink_at(Grid& grid, int x, int y) { return y >= 0 && y < grid.height && grid.at(x, y) == 1; }
 
 // Clears the thin candidate stretches of each column, keeping crossings;
 // then turns the remaining candidates back into plain ink.
@@ -127,7 +120,7 @@ void clear_thin_stretches(Grid& grid, int max_thickness) {
       }
       const int begin = y;
       while (y < grid.height && grid.at(x, y) == 2) ++y;
-      const bool crossed = ink_near(grid, x, begin - 1) && ink_near(grid, x, y);
+      const bool crossed = ink_at(grid, x, begin - 1) && ink_at(grid, x, y);
       if (y - begin <= max_thickness && !crossed) {
         for (int i = begin; i < y; ++i) grid.at(x, i) = 3;
       }

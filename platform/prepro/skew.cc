@@ -2,9 +2,8 @@
 //
 // Method: projection profiles. For a candidate angle a, every ink pixel (x, y)
 // is counted in the bin y - x tan a; when a is the angle of the text lines,
-// the rows of each line fall into few bins and the profile alternates sharply
-// between full lines and empty gaps, which the sum of squared differences of
-// neighbouring bins measures. The angle is searched within +-5 degrees in
+// the rows of each line fall into few bins and the profile concentrates into
+// full lines and empty gaps, which the sum of the squared bins measures. The angle is searched within +-5 degrees in
 // steps of 0.2 degree, then within +-0.2 degree of the best in steps of 0.02.
 // Ink is counted a byte at a time (eight pixels, placed at the byte's
 // middle), which moves a pixel by less than half a bin at these angles.
@@ -72,8 +71,8 @@ double profile_score(const Bitmap& page, double degrees, Vector<int64_t>& profil
     }
   }
   double score = 0;
-  for (size_t i = 1; i < profile.size(); ++i) {
-    const double d = static_cast<double>(profile[i] - profile[i - 1]);
+  for (size_t i = 0; i < profile.size(); ++i) {
+    const double d = static_cast<double>(profile[i]);
     score += d * d;
   }
   return score;

@@ -1,0 +1,154 @@
+// The preprocessing library's C interface: argument checks, allocation
+// through the hooks it was handed, and failures of the row source.
+#include "platform/prepro/prepro.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/platform/prepro/test_pages.h"
+
+namespace {
+
+int white_rows(void*, int, unsigned char* row) {
+  std::fill(row, row + 64 * 3, 255);
+  return 0;
+}
+
+// Delivers rows until the counter in context reaches 0.
+int limited_rows(void* context, int, unsigned char* row) {
+  int* left = static_cast<int*>(context);
+  if (*left <= 0) return 1;
+  --*left;
+  std::fill(row, row + 64, 200);
+  return 0;
+}
+
+struct BadCall {
+  const char* what;
+  std::function<int()> call;
+};
+
+TEST(PreproInterface, RefusesBadArguments) {
+  std::vector<unsigned char> bits(64 * 8, 0), out(64 * 8, 0);
+  int32_t a = 0, b = 0, h = 0, w = 0;
+  void* handle = bi_setup(white_rows);
+  ASSERT_NE(handle, nullptr);
+  int not_a_handle = 0;
+  const std::vector<BadCall> cases = {
+      {"grey rows of two channels", [&] { return bi_gradl_do(handle, nullptr, 2, 64, 0, 64, 0, 8, out.data()); }},
+      {"column range past the width", [&] { return bi_gradl_do(handle, nullptr, 1, 64, 0, 65, 0, 8, out.data()); }},
+      {"reversed rows", [&] { return bi_gradl_do(handle, nullptr, 1, 64, 0, 64, 5, 4, out.data()); }},
+      {"no output", [&] { return bi_gradl_do(handle, nullptr, 1, 64, 0, 64, 0, 8, nullptr); }},
+      {"foreign handle", [&] { return bi_set_thresh(&not_a_handle, 3); }},
+      {"null handle", [&] { return bi_set_contrast(nullptr, 3); }},
+      {"short rows", [&] { return skbitmap_mem(bits.data(), 8, 64, 7, &a, &b, &h, &w); }},
+      {"negative height", [&] { return skbitmap_mem(bits.data(), -1, 64, 8, &a, &b, &h, &w); }},
+      {"no outputs", [&] { return skbitmap_mem(bits.data(), 8, 64, 8, nullptr, &b, &h, &w); }},
+      {"no angle", [&] { return skrotbmp_mem(0, 0, bits.data(), 8, 64, 8, out.data(), 8, 64, 8, 0); }},
+      {"unknown flags", [&] { return skrotbmp_mem(0, 65536, bits.data(), 8, 64, 8, out.data(), 8, 64, 8, 1); }},
+      {"short new rows", [&] { return skrotbmp_mem(0, 65536, bits.data(), 8, 64, 8, out.data(), 8, 64, 4, 0); }},
+      {"no background", [&] { return skrotimg_bg_mem(0, 65536, 1, out.data(), 8, 64, nullptr, 8, 64, 0); }},
+      {"colour of two channels", [&] { return sk_color_mem(white_rows, nullptr, 2, 8, 64, &a, &b); }},
+      {"size without outputs", [&] { return skrotdim(0, 65536, 8, 64, nullptr, &w); }},
+      {"speck rows too short", [&] { return despeckl_mem(bits.data(), 8, 64, 2, 3); }},
+      {"negative keep distance", [&] { return despeckl_c_mem(bits.data(), 8, 64, 8, 3, -1); }},
+      {"rule pass without state", [&] { return lrm_do_horz(nullptr, 8); }},
+      {"rule pass on a foreign state", [&] { return lrm_do_vert(&not_a_handle, 8); }},
+  };
+  for (const BadCall& c : cases) EXPECT_EQ(c.call(), PREPRO_ERROR_ARGUMENT) << c.what;
+  EXPECT_EQ(lrm_init_mem(nullptr, 8, 64, 8), nullptr);
+  EXPECT_EQ(lrm_init_mem(bits.data(), 8, 64, 4), nullptr);
+  EXPECT_EQ(bi_setup(nullptr), nullptr);
+  EXPECT_EQ(bi_upset(handle), PREPRO_OK);
+}
+
+TEST(PreproInterface, RowSourceThatStopsEarlyIsAnError) {
+  void* handle = bi_setup(limited_rows);
+  ASSERT_NE(handle, nullptr);
+  std::vector<unsigned char> out(8 * 16, 0);
+  int rows = 5;
+  EXPECT_EQ(bi_gradl_do(handle, &rows, 1, 64, 0, 64, 0, 16, out.data()), PREPRO_ERROR_ROW);
+  rows = 16;
+  EXPECT_EQ(bi_gradl_do(handle, &rows, 1, 64, 0, 64, 0, 16, out.data()), PREPRO_OK);
+  EXPECT_EQ(bi_upset(handle), PREPRO_OK);
+  int32_t p = 0, q = 0;
+  rows = 3;
+  EXPECT_EQ(sk_color_mem(limited_rows, &rows, 1, 16, 64, &p, &q), PREPRO_ERROR_ROW);
+}
+
+int mallocs = 0, frees = 0;
+bool fail_allocations = false;
+
+void* counting_malloc(size_t size, prepro_default_malloc_fn next) {
+  if (fail_allocations) return nullptr;
+  ++mallocs;
+  return next(size);
+}
+void counting_free(void* block, prepro_default_free_fn next) {
+  ++frees;
+  next(block);
+}
+
+class HookedLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mallocs = frees = 0;
+    fail_allocations = false;
+    prepro_redefine_malloc(counting_malloc);
+    prepro_redefine_free(counting_free);
+  }
+  void TearDown() override {
+    prepro_redefine_malloc(nullptr);
+    prepro_redefine_free(nullptr);
+  }
+};
+
+TEST_F(HookedLibrary, EveryBlockComesFromAndReturnsToTheHooks) {
+  prepro_test::InkPage page = prepro_test::text_page(300, 200);
+  std::vector<uint8_t> grey = prepro_test::grey_scan(page, 0.6, 5);
+  struct Source {
+    const std::vector<uint8_t>* grey;
+    int width, row;
+  } source{&grey, 300, -1};
+  auto read = [](void* context, int next, unsigned char* row) -> int {
+    auto* s = static_cast<Source*>(context);
+    s->row = next == 0 ? 0 : s->row + 1;
+    std::copy_n(s->grey->data() + static_cast<size_t>(s->row) * s->width, s->width, row);
+    return 0;
+  };
+  prepro_test::Bits bits(300, 200);
+  void* handle = bi_setup(read);
+  ASSERT_EQ(bi_gradl_do(handle, &source, 1, 300, 0, 300, 0, 200, bits.bytes.data()), PREPRO_OK);
+  ASSERT_EQ(bi_upset(handle), PREPRO_OK);
+  ASSERT_EQ(despeckl_c_mem(bits.bytes.data(), 200, 300, bits.bytes_per_row, 3, 1), PREPRO_OK);
+  void* state = lrm_init_mem(bits.bytes.data(), 200, 300, static_cast<uint16_t>(bits.bytes_per_row));
+  ASSERT_NE(state, nullptr);
+  ASSERT_EQ(lrm_do_horz(state, 8), PREPRO_OK);
+  ASSERT_EQ(lrm_exit(state), PREPRO_OK);
+  int32_t a = 0, b = 0, h = 0, w = 0;
+  ASSERT_EQ(skbitmap_mem(bits.bytes.data(), 200, 300, bits.bytes_per_row, &a, &b, &h, &w), PREPRO_OK);
+  EXPECT_GT(mallocs, 4);
+  EXPECT_EQ(mallocs, frees);
+}
+
+TEST_F(HookedLibrary, AllocationFailureIsReportedNotFatal) {
+  prepro_test::Bits bits(prepro_test::text_page(200, 150));
+  const std::vector<uint8_t> before = bits.bytes;
+  fail_allocations = true;
+  EXPECT_EQ(bi_setup(white_rows), nullptr);
+  EXPECT_EQ(lrm_init_mem(bits.bytes.data(), 150, 200, static_cast<uint16_t>(bits.bytes_per_row)), nullptr);
+  EXPECT_EQ(despeckl_mem(bits.bytes.data(), 150, 200, bits.bytes_per_row, 3), PREPRO_ERROR_MEMORY);
+  int32_t a = 0, b = 0, h = 0, w = 0;
+  EXPECT_EQ(skbitmap_mem(bits.bytes.data(), 150, 200, bits.bytes_per_row, &a, &b, &h, &w), PREPRO_ERROR_MEMORY);
+  std::vector<unsigned char> pixels(200 * 150, 255);
+  const unsigned char white = 255;
+  EXPECT_EQ(skrotimg_bg_mem(0, 65536, 1, pixels.data(), 150, 200, &white, 150, 200, 0), PREPRO_ERROR_MEMORY);
+  EXPECT_EQ(bits.bytes, before);
+  EXPECT_EQ(mallocs, frees);
+}
+
+}  // namespace
