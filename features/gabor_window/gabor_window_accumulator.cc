@@ -129,4 +129,21 @@ void accumulate_gabor_block(std::span<const uint8_t> pixels, int32_t bytes_per_r
   add_into(responses, sums);
 }
 
+void accumulate_gabor_block(const common::Image& image, GaborBlockResponses& responses,
+                            int32_t minX, int32_t maxX, int32_t minY, int32_t maxY) {
+  const uint8_t* row0 = image.get_row(0);
+  const int32_t bytes_per_row = image.get_bytes_per_row();
+  if (row0 == nullptr || image.get_type() != common::kGreyImage ||
+      image.get_width() < kGaborImageSide || image.get_height() < kGaborImageSide ||
+      bytes_per_row < kGaborImageSide) {
+    throw kGaborImageTooSmall;
+  }
+  // Rows 0 to 63 each hold at least 64 bytes: the span ends after the 64th
+  // byte of row 63.
+  const size_t extent = static_cast<size_t>(kGaborImageSide - 1) * static_cast<size_t>(bytes_per_row) +
+                        kGaborImageSide;
+  accumulate_gabor_block(std::span<const uint8_t>(row0, extent), bytes_per_row, responses, minX,
+                         maxX, minY, maxY);
+}
+
 }  // namespace ocr

@@ -23,6 +23,7 @@
 #include <span>
 
 #include "features/gabor_window/gabor_window_tables.h"
+#include "foundation/image/image.h"
 
 namespace ocr {
 
@@ -51,6 +52,13 @@ inline constexpr const char* kGaborImageTooSmall =
 void accumulate_gabor_block(std::span<const uint8_t> pixels, int32_t bytes_per_row,
                             GaborBlockResponses& responses, int32_t minX, int32_t maxX,
                             int32_t minY, int32_t maxY);
+
+// The same over an image: asks it for get_row(0), then get_bytes_per_row(),
+// once each, and reads its 64 x 64 top-left pixels directly. The image must
+// be 8-bit grey with at least 64 rows of 64 pixels (a common::Image64_64 is
+// exactly that) and a row address, else kGaborImageTooSmall.
+void accumulate_gabor_block(const common::Image& image, GaborBlockResponses& responses,
+                            int32_t minX, int32_t maxX, int32_t minY, int32_t maxY);
 
 // Closes a run still open at the end of window row `row` (0 to 32): adds
 // S'(row, 33) to the 24 sums when minX is -10, 2, 14 or 26, S'(row, 26) when

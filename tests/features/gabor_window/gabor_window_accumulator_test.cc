@@ -387,3 +387,78 @@ TEST(GaborWindowAccumulatorTest, RefusesABufferTooSmallForItsRows) {
 
 }  // namespace
 }  // namespace ocr
+
+namespace ocr {
+namespace {
+
+// An image that records the calls the accumulator makes of it.
+class RecordingImage : public common::Image {
+ public:
+  RecordingImage(std::vector<uint8_t>& pixels, int32_t width, int32_t height, int32_t stride,
+                 int32_t type)
+      : pixels_(pixels), width_(width), height_(height), stride_(stride), type_(type) {}
+
+  int32_t get_height() const override { return height_; }
+  int32_t get_width() const override { return width_; }
+  int32_t get_bytes_per_row() const override {
+    calls_.push_back("get_bytes_per_row");
+    return stride_;
+  }
+  int32_t get_x_resolution() const override { return 300; }
+  int32_t get_y_resolution() const override { return 300; }
+  int32_t get_type() const override { return type_; }
+  uint8_t* get_row(int32_t y) const override {
+    calls_.push_back("get_row " + std::to_string(y));
+    return pixels_.empty() ? nullptr : pixels_.data() + static_cast<size_t>(y) * stride_;
+  }
+  uint32_t get_pixel(int32_t, int32_t) const override {
+    calls_.push_back("get_pixel");
+    return 0;
+  }
+  void set_pixel(int32_t, int32_t, uint32_t) override {}
+
+  mutable std::vector<std::string> calls_;
+
+ private:
+  std::vector<uint8_t>& pixels_;
+  int32_t width_, height_, stride_, type_;
+};
+
+TEST(GaborWindowImageTest, AsksForRowZeroThenTheStrideOnceAndReadsDirectly) {
+  std::vector<uint8_t> pixels(70 * 64, 255);  // stride 70: rows padded
+  RecordingImage image(pixels, 64, 64, 70, common::kGreyImage);
+  GaborBlockResponses block;
+  accumulate_gabor_block(image, block, 14, 46, 14, 46);
+  EXPECT_EQ(summarize(block), (Summary{5378, 0, 346, 0, 43654}));
+  EXPECT_EQ(image.calls_, (std::vector<std::string>{"get_row 0", "get_bytes_per_row"}));
+}
+
+TEST(GaborWindowImageTest, RefusesImagesThatAreNotGrey64By64) {
+  struct Case {
+    const char* name;
+    size_t bytes;
+    int32_t width, height, stride, type;
+  };
+  const Case cases[] = {
+      {"no_rows", 0, 64, 64, 64, common::kGreyImage},
+      {"bilevel", 64 * 8, 64, 64, 8, common::kBilevelImage},
+      {"colour", 64 * 192, 64, 64, 192, common::kColourImage},
+      {"narrow", 63 * 64, 63, 64, 63, common::kGreyImage},
+      {"short", 64 * 63, 64, 63, 64, common::kGreyImage},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> pixels(c.bytes, 255);
+    RecordingImage image(pixels, c.width, c.height, c.stride, c.type);
+    GaborBlockResponses block;
+    try {
+      accumulate_gabor_block(image, block, 14, 46, 14, 46);
+      ADD_FAILURE() << c.name;
+    } catch (const char* text) {
+      EXPECT_STREQ(text, "character image buffer too small for its 64 x 64 pixels") << c.name;
+    }
+    EXPECT_TRUE(is_zero(block)) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace ocr
