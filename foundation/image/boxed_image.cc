@@ -5,17 +5,27 @@
 
 namespace common {
 
+// Coordinates go through truncate_coordinate: a box far outside the 32-bit
+// range (or NaN) must not make the conversions undefined.
+int32_t BoxedImage::get_height() const {
+  return static_cast<int32_t>(internal::truncate_coordinate(box_.y_max - box_.y_min));
+}
+
+int32_t BoxedImage::get_width() const {
+  return static_cast<int32_t>(internal::truncate_coordinate(box_.x_max - box_.x_min));
+}
+
 uint8_t* BoxedImage::get_row(int32_t y) const {
-  uint8_t* row = inner_->get_row(static_cast<int32_t>(y + box_.y_min));
+  uint8_t* row = inner_->get_row(static_cast<int32_t>(internal::truncate_coordinate(y + box_.y_min)));
   if (row == nullptr) return nullptr;
-  const int64_t x_min = static_cast<int32_t>(box_.x_min);
+  const int64_t x_min = internal::truncate_coordinate(box_.x_min);
   switch (inner_->get_type()) {
     case kBilevelImage:
       return row + (x_min >> 5) * 4;  // the 32-bit word that holds column x_min
     case kGreyImage:
       return row + x_min;
     case kColourImage:
-      return row + static_cast<int64_t>(3.0 * box_.x_min);
+      return row + internal::truncate_coordinate(3.0 * box_.x_min);
     case kFourByteImage:
       return row + 4 * x_min;
     default:
@@ -25,7 +35,8 @@ uint8_t* BoxedImage::get_row(int32_t y) const {
 
 int32_t BoxedImage::get_first_bit_offset() const {
   if (inner_->get_type() != kBilevelImage) return 0;
-  return inner_->get_first_bit_offset() + (static_cast<int32_t>(box_.x_min) & 31);
+  return inner_->get_first_bit_offset() +
+      static_cast<int32_t>(internal::truncate_coordinate(box_.x_min) & 31);
 }
 
 uint32_t BoxedImage::get_pixel(int32_t x, int32_t y) const {

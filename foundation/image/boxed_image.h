@@ -26,8 +26,8 @@ class BoxedImage : public Image {
       : inner_(&inner), box_{x_max, y_max, x_min, y_min} {}
   ~BoxedImage() override {}
 
-  int32_t get_height() const override { return static_cast<int32_t>(box_.y_max - box_.y_min); }
-  int32_t get_width() const override { return static_cast<int32_t>(box_.x_max - box_.x_min); }
+  int32_t get_height() const override;
+  int32_t get_width() const override;
   int32_t get_bytes_per_row() const override { return inner_->get_bytes_per_row(); }
   int32_t get_x_resolution() const override { return inner_->get_x_resolution(); }
   int32_t get_y_resolution() const override { return inner_->get_y_resolution(); }

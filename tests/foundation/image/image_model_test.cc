@@ -264,33 +264,50 @@ TEST(BasicImageOwnership, AllocationFailuresThrowTheirText) {
 }
 
 // Each view is checked pixel by pixel against the plain pattern it shows.
+// With a padded stride the inner image wraps a host buffer whose row padding
+// holds garbage that no view may show.
 TEST(BoxedImageViews, ShowTheirRectangleOfTheInnerImage) {
   struct Case {
     int32_t type;
     Box outer;       // view on the inner image
     bool nested;     // a second view inside the first
     Box inner_box;   // relative to the first view
+    int32_t padding; // extra bytes per row of a wrapped inner image, or 0
   } cases[] = {
-      {1, {40, 5, 0, 0}, false, {}},
-      {1, {80, 9, 37, 2}, false, {}},
-      {1, {100, 9, 31, 1}, false, {}},
-      {1, {100, 9, 32, 0}, false, {}},
-      {1, {100, 9, 7, 1}, true, {50, 6, 29, 2}},
-      {1, {99, 9, 61, 0}, true, {30, 5, 3, 1}},
-      {2, {30, 9, 3, 2}, false, {}},
-      {2, {30, 9, 3, 2}, true, {20, 5, 4, 1}},
-      {3, {31, 8, 5, 1}, true, {21, 6, 2, 2}},
+      {1, {40, 5, 0, 0}, false, {}, 0},
+      {1, {80, 9, 37, 2}, false, {}, 0},
+      {1, {100, 9, 31, 1}, false, {}, 0},
+      {1, {100, 9, 32, 0}, false, {}, 0},
+      {1, {100, 9, 7, 1}, true, {50, 6, 29, 2}, 0},
+      {1, {99, 9, 61, 0}, true, {30, 5, 3, 1}, 0},
+      {1, {100, 9, 64, 1}, false, {}, 3},
+      {1, {100, 9, 3, 1}, true, {90, 6, 60, 1}, 5},
+      {2, {30, 9, 3, 2}, false, {}, 0},
+      {2, {30, 9, 3, 2}, true, {20, 5, 4, 1}, 0},
+      {2, {100, 9, 70, 0}, false, {}, 7},
+      {3, {31, 8, 5, 1}, true, {21, 6, 2, 2}, 0},
+      {3, {100, 10, 80, 3}, true, {20, 6, 2, 2}, 4},
   };
   for (const Case& c : cases) {
-    BasicImage plain = patterned(c.type, 100, 10);
+    BasicImage owned = patterned(c.type, 100, 10);
+    const int32_t stride = owned.get_bytes_per_row() + c.padding;
+    std::vector<uint8_t> host(static_cast<size_t>(stride * 10), 0xA5);
+    for (int32_t y = 0; y < 10; ++y) {
+      std::memcpy(host.data() + y * stride, owned.get_row(y), static_cast<size_t>(owned.get_bytes_per_row()));
+    }
+    BasicImage wrapped(host.data(), 100, 10, stride, c.type, 300, 300);
+    const BasicImage& plain = c.padding > 0 ? wrapped : owned;
     BoxedImage first(plain, c.outer);
     BoxedImage second(first, c.inner_box);
     const common::Image& view = c.nested ? static_cast<const common::Image&>(second) : first;
     const int32_t dx = static_cast<int32_t>(c.outer.x_min) + (c.nested ? static_cast<int32_t>(c.inner_box.x_min) : 0);
     const int32_t dy = static_cast<int32_t>(c.outer.y_min) + (c.nested ? static_cast<int32_t>(c.inner_box.y_min) : 0);
-    const std::string label = std::to_string(c.type) + " at " + std::to_string(dx);
+    const std::string label = std::to_string(c.type) + " at " + std::to_string(dx) + " padding " +
+                              std::to_string(c.padding);
     const BasicImage compact(view);
     const GreyLevelImage grey(view);
+    BasicImage assigned;
+    assigned.assign(view);
     ASSERT_EQ(compact.get_width(), view.get_width());
     ASSERT_EQ(compact.get_height(), view.get_height());
     for (int32_t y = 0; y < view.get_height(); ++y) {
@@ -298,6 +315,7 @@ TEST(BoxedImageViews, ShowTheirRectangleOfTheInnerImage) {
         const uint32_t want = pattern(c.type, x + dx, y + dy);
         ASSERT_EQ(view.get_pixel(x, y), want) << label << " " << x << "," << y;
         ASSERT_EQ(compact.get_pixel(x, y), want) << label;
+        ASSERT_EQ(assigned.get_pixel(x, y), want) << label;
         uint32_t want_grey = want;
         if (c.type == 1) want_grey = want ? 0 : 255;
         if (c.type == 3) want_grey = ((want >> 16) + ((want >> 8) & 0xFF) + (want & 0xFF)) / 3;
@@ -306,6 +324,7 @@ TEST(BoxedImageViews, ShowTheirRectangleOfTheInnerImage) {
     }
     if (c.type == 1) {
       EXPECT_TRUE(image_test::padding_is_clear(compact)) << label;
+      EXPECT_TRUE(image_test::padding_is_clear(assigned)) << label;
     }
   }
 }
@@ -323,6 +342,8 @@ TEST(BoxedImageViews, AddressingOfAnOddBilevelOffset) {
 
   BoxedImage fractional(plain, 10.9, 4.0, 0.2, 1.0);
   EXPECT_EQ(fractional.get_width(), 10);
+  BoxedImage absurd(plain, 1e300, 4.0, 0.0, 1.0);  // clamped, not undefined
+  EXPECT_EQ(absurd.get_width(), 2147483647);
 
   // Writing through a view changes the inner image.
   BoxedImage writer(plain, 90.0, 5.0, 37.0, 2.0);
