@@ -154,6 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
                      }
                    },
                    kCentre, {0, 0, 0, 0, 0}},
+        // Only maxX is compared with 70 for the row cut, only minX chooses
+        // the closing total: this in-image window reads columns 0 to 25 and
+        // still closes its runs with the full row totals.
+        WindowCase{"cut_rows_closed_by_min_x", [](Image& i) { i.fill(255); },
+                   Window{14, 70, 14, 46}, {5378, 0, 346, 0, 43654}},
         // A minX outside the five positions: fine while no run is open at a
         // row end.
         WindowCase{"unexpected_min_x_all_ink", [](Image& i) { i.fill(0); }, Window{0, 32, 0, 32},
