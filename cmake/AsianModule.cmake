@@ -13,6 +13,17 @@
 
 set_property(GLOBAL PROPERTY ASIAN_MODULES "")
 
+# Adds every folder below root (root included) that holds a CMakeLists.txt.
+function(asian_add_folders root)
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/CMakeLists.txt)
+  list(SORT lists)
+  foreach(list_file IN LISTS lists)
+    get_filename_component(dir ${list_file} DIRECTORY)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+    add_subdirectory(${rel})
+  endforeach()
+endfunction()
+
 function(asian_module)
   cmake_parse_arguments(M "" "NAME" "DEPS;SOURCES;PUBLIC_LIBS;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
