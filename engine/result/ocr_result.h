@@ -19,8 +19,10 @@
 //  3. An identifier stays valid for the life of the result: records are never
 //     removed one by one; an edit that unlinks a node leaves it unreachable.
 //     Only a pool reset (or the result's destruction) invalidates identifiers.
-//  4. Walks (navigation and the text dumps) allocate nothing but their output
-//     and never recurse along a chain.
+//  4. No walk recurses along a chain or graph of the page: chains are
+//     followed in loops, graphs with explicit stacks, in identifier-link
+//     order. Walks over a result from outside stop at a node already met,
+//     so a chain that loops back on itself ends the walk.
 //  5. A result is used by one thread at a time; it holds no lock.
 //  6. Optional operations that a kind of result does not support throw a
 //     plain character string that names the operation.

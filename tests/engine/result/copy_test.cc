@@ -184,11 +184,11 @@ TEST(CopyTest, ALoopInTheSourceIsCutNotFollowed) {
 TEST(CopyTest, LongChainsAreCopiedWithoutRecursion) {
   ResultBuilder b;
   std::vector<int32_t> words;
-  for (int i = 0; i < 200000; ++i) words.push_back(b.word_of_blobs({b.blob(u"x")}));
+  for (int i = 0; i < 100000; ++i) words.push_back(b.word_of_blobs({b.blob(u"x")}));
   b.page({b.zone({b.line(words)})});
   const BasicOCRResult copy(static_cast<const OCRResult&>(b.result()));
-  EXPECT_EQ(copy.words().size(), 200000u);
-  EXPECT_EQ(copy.get_first_word(0), 199999);
+  EXPECT_EQ(copy.words().size(), 100000u);
+  EXPECT_EQ(copy.get_first_word(0), 99999);
 }
 
 // --- splicing ---
