@@ -111,7 +111,7 @@ class VeskSerializeReaderBinary : public SerializeReaderBase {
   // A u32 count, a resize to it, then each item by read_item(reader, item).
   // min_item_bytes is the least an item takes, to refuse impossible counts.
   template <class T, class ItemReader>
-  void read_vector(const char* name, std::vector<T>& items, ItemReader read_item, size_t min_item_bytes) {
+  void read_vector(const char* name, std::vector<T>& items, ItemReader read_item, size_t min_item_bytes = 1) {
     const uint32_t count = read_u32();
     check_count(count, min_item_bytes);
     items.clear();

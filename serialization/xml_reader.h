@@ -128,9 +128,10 @@ class VeskSerializeReaderXml : public SerializeReaderBase {
   }
 
   // One element holding the unsigned leaf "size_vect" and then that many
-  // item elements, each read by read_item(reader, item).
+  // item elements, each read by read_item(reader, item). The least size of
+  // an item is that of an element, whatever min_item_bytes (binary) says.
   template <class T, class ItemReader>
-  void read_vector(const char* name, std::vector<T>& items, ItemReader read_item) {
+  void read_vector(const char* name, std::vector<T>& items, ItemReader read_item, size_t min_item_bytes = 4) {
     begin_element();
     uint32_t count = 0;
     read_unsigned("size_vect", count);
