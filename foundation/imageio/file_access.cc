@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "foundation/resources/file_devices.h"
+#include "foundation/resources/search_path.h"
 #include "foundation/text/utf8.h"
 #include "platform/process.h"
 
@@ -13,16 +15,7 @@ namespace common::internal {
 std::string narrow_name(const std::u16string& file_name) { return encode_utf8(file_name); }
 
 void create_parent_directory(const std::string& utf8_path) {
-  namespace fs = std::filesystem;
-  const fs::path parent = fs::absolute(fs::path(utf8_path)).parent_path();
-  if (parent.empty()) return;
-  std::error_code error;
-  if (fs::is_directory(parent, error)) return;
-  fs::create_directories(parent, error);
-  if (error || !fs::is_directory(parent)) {
-    throw std::string("Image: could not create the directory " + parent.string() + " : " +
-                      error.message());
-  }
+  create_directories_checked(std::filesystem::absolute(std::filesystem::path(utf8_path)).parent_path());
 }
 
 FileHandle open_image_file(const std::string& utf8_path, const char* mode) {
@@ -45,11 +38,12 @@ std::vector<uint8_t> read_whole_file(const std::string& utf8_path, const std::st
 
 void write_whole_file(const std::string& utf8_path, const uint8_t* bytes, size_t size,
                       const std::string& failure) {
-  create_parent_directory(utf8_path);
-  FileHandle file = open_image_file(utf8_path, "wb");
-  if (!file) throw failure;
-  if (size > 0 && std::fwrite(bytes, 1, size, file.get()) != size) throw failure;
-  if (std::fclose(file.release()) != 0) throw failure;
+  // The output device creates the parent directories and replaces the file.
+  FileOutputStream out(std::filesystem::path(utf8_path),
+                       std::ios_base::out | std::ios_base::binary);
+  out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+  out.flush();
+  if (!out) throw failure;
 }
 
 void require_type(const BasicImage& image, int32_t type, const char* format,

@@ -1,6 +1,6 @@
 // Helpers the image file codecs share: file names in messages, parent
-// directory creation, and whole-file reads and writes through the platform's
-// file access.
+// directory creation, whole-file reads through the platform's file access and
+// whole-file writes through the library's output file device.
 #ifndef FOUNDATION_IMAGEIO_FILE_ACCESS_H_
 #define FOUNDATION_IMAGEIO_FILE_ACCESS_H_
 
@@ -36,7 +36,8 @@ FileHandle open_image_file(const std::string& utf8_path, const char* mode);
 std::vector<uint8_t> read_whole_file(const std::string& utf8_path, const std::string& failure);
 
 // Writes the bytes to a new file (parent directories created, an existing
-// file replaced). Throws the std::string `failure` on any error.
+// file replaced). Throws the std::string `failure` when a write fails, and
+// the output device's own texts when the file cannot be made.
 void write_whole_file(const std::string& utf8_path, const uint8_t* bytes, size_t size,
                       const std::string& failure);
 

@@ -6,14 +6,15 @@
 // anywhere is refused rather than padded.
 #include <boost/lexical_cast.hpp>
 
-#include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "foundation/imageio/file_access.h"
 #include "foundation/imageio/image_files.h"
+#include "foundation/resources/file_devices.h"
 
 namespace common {
 namespace {
@@ -23,13 +24,14 @@ constexpr size_t kMaxNumberText = 16;
 
 class PgmHeaderReader {
  public:
-  PgmHeaderReader(std::FILE* file, const std::string& name) : file_(file), name_(name) {}
+  PgmHeaderReader(std::istream& in, const std::string& name) : in_(in), name_(name) {}
 
   int next() {
-    const int c = std::getc(file_);
-    if (c == EOF) {
+    const int c = in_.get();
+    if (c == std::char_traits<char>::eof()) {
       throw std::string("Image: pgm image " + name_ + " ends inside its header");
     }
+    ++consumed_;
     return c;
   }
   // Skips up to and including the next line feed.
@@ -37,11 +39,7 @@ class PgmHeaderReader {
     while (next() != '\n') {
     }
   }
-  int peek() {
-    const int c = std::getc(file_);
-    if (c != EOF) std::ungetc(c, file_);
-    return c;
-  }
+  int peek() { return in_.peek(); }
   // The characters up to (not including) the stop character.
   std::string read_until(int stop) {
     std::string text;
@@ -53,10 +51,13 @@ class PgmHeaderReader {
     }
     return text;
   }
+  // Bytes of the file taken so far.
+  int64_t consumed() const { return consumed_; }
 
  private:
-  std::FILE* file_;
+  std::istream& in_;
   const std::string& name_;
+  int64_t consumed_ = 0;
 };
 
 int32_t parse_dimension(const std::string& text, const std::string& name) {
@@ -65,24 +66,15 @@ int32_t parse_dimension(const std::string& text, const std::string& name) {
   return value;
 }
 
-void read_pgm_pixels(std::FILE* file, BasicImage& target, const std::string& name) {
+void read_pgm_pixels(std::istream& in, BasicImage& target, const std::string& name) {
   const int32_t width = target.get_width();
   for (int32_t y = 0; y < target.get_height(); ++y) {
-    if (std::fread(target.get_row(y), 1, static_cast<size_t>(width), file) !=
-        static_cast<size_t>(width)) {
+    in.read(reinterpret_cast<char*>(target.get_row(y)), width);
+    if (in.gcount() != width) {
       throw std::string("Image: pgm image " + name + " is truncated: row " + std::to_string(y) +
                         " of " + std::to_string(target.get_height()) + " is incomplete");
     }
   }
-}
-
-// Bytes left in the file from the current position; -1 when unknown.
-long bytes_left(std::FILE* file) {
-  const long here = std::ftell(file);
-  if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
-  const long end = std::ftell(file);
-  if (std::fseek(file, here, SEEK_SET) != 0 || end < here) return -1;
-  return end - here;
 }
 
 class PnmWriter {
@@ -119,12 +111,12 @@ void write_binary_pnm(const BasicImage& image, const std::string& name, const ch
 
 void read_pgm(BasicImage& target, const std::u16string& file_name) {
   const std::string name = internal::narrow_name(file_name);
-  internal::FileHandle file = internal::open_image_file(name, "rb");
-  if (!file) throw std::string("Image: Could not open incoming pgm image " + name);
-  PgmHeaderReader header(file.get(), name);
+  const std::filesystem::path path(name);
+  FileInputStream in(path, std::ios_base::in | std::ios_base::binary);
+  PgmHeaderReader header(in, name);
 
-  const int first = std::getc(file.get());
-  const int second = first == EOF ? EOF : std::getc(file.get());
+  const int first = in.get();
+  const int second = first == std::char_traits<char>::eof() ? first : in.get();
   if (first != 'P' || second != '5') {
     throw "Image Format Error. The file must begin with the magic tag P5";
   }
@@ -132,21 +124,23 @@ void read_pgm(BasicImage& target, const std::u16string& file_name) {
   while (header.peek() == '#') header.skip_line();
   const int32_t width = parse_dimension(header.read_until(' '), name);
   const int32_t height = parse_dimension(header.read_until('\n'), name);
-  if (static_cast<int64_t>(width) * height > std::numeric_limits<int32_t>::max()) {
+  const int64_t pixels = static_cast<int64_t>(width) * height;
+  if (pixels > std::numeric_limits<int32_t>::max()) {
     throw std::string("Image: pgm image " + name + " is too large");
   }
   if (header.read_until('\n') != "255") {
     throw "We only manages Grey_levels images with each pixel encoded on one byte.";
   }
   // Refused before the buffer is made, so a tiny file cannot ask for a huge one.
-  const long left = bytes_left(file.get());
-  if (left >= 0 && left < static_cast<int64_t>(width) * height) {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(std::filesystem::absolute(path), error);
+  const int64_t left = error ? pixels : static_cast<int64_t>(size) - 2 - header.consumed();
+  if (left < pixels) {
     throw std::string("Image: pgm image " + name + " is truncated: " + std::to_string(left) +
-                      " of " + std::to_string(static_cast<int64_t>(width) * height) +
-                      " pixel bytes");
+                      " of " + std::to_string(pixels) + " pixel bytes");
   }
   target.reset(height, width, kGreyImage, 300, 300);
-  read_pgm_pixels(file.get(), target, name);
+  read_pgm_pixels(in, target, name);
 }
 
 void write_pbm(const BasicImage& image, const std::u16string& file_name) {
