@@ -309,7 +309,9 @@ TEST(GraphEditTest, SeparateBlobGraphs) {
     b.blob_alternates(0, {other});
     b.result().separate_blob_graphs(c.from, word);
     EXPECT_EQ(ocr::get_word_text(b.result(), word), c.text);
-    if (c.from != 0) EXPECT_EQ(b.result().get_next_alternate_blob(0), c.alternate_cut ? -1 : other);
+    if (c.from != 0) {
+      EXPECT_EQ(b.result().get_next_alternate_blob(0), c.alternate_cut ? -1 : other);
+    }
   }
   ResultBuilder b;
   const int32_t word = b.word(u"ab");
