@@ -5,10 +5,11 @@
 // the threshold t = m (1 + k (s / 128 - 1)); the pixel is ink when it is
 // darker than t. Uneven lighting moves m and t together, so a dim corner is
 // thresholded as well as a bright one. Inside areas without contrast (s below
-// a floor) the local rule cannot tell a wide ink area from paper; there the
-// global Otsu threshold of the page decides, taking the area as ink only when
-// its mean lies well below it (under half), so that dimly lit paper stays
-// white. The window sums are kept as running column sums, so the cost is a
+// a floor) the local rule cannot tell a wide ink area from paper; there a
+// coarser view decides: the page is cut into 32 x 32 tiles, the paper level of
+// a tile is the brightest tile mean within four tiles, and the area is ink when
+// its mean is below half that level, so that dimly lit paper stays white and
+// ink wider than the window stays black. The window sums are kept as running column sums, so the cost is a
 // few operations a pixel whatever the window size.
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,10 @@ namespace {
 constexpr int kRadius = 20;
 constexpr int kDefaultSensitivity = 87;  // k = 0.34
 constexpr int kDefaultContrastFloor = 12;
+constexpr int kTile = 32;
+constexpr int kPaperReach = 4;
+constexpr float kWideInkRatio = 0.5f;
+constexpr float kWideInkPixelRatio = 0.75f;
 constexpr uint32_t kHandleMagic = 0x42494e31;  // "BIN1"
 
 struct Binarizer {
@@ -37,44 +42,68 @@ Binarizer* as_binarizer(void* handle) {
   return binarizer != nullptr && binarizer->magic == kHandleMagic ? binarizer : nullptr;
 }
 
-int otsu_threshold(const GreyPage& page) {
-  uint64_t histogram[256] = {};
-  for (unsigned char p : page.pixels) ++histogram[p];
-  const double total = static_cast<double>(page.pixels.size());
-  double sum_all = 0;
-  for (int i = 0; i < 256; ++i) sum_all += static_cast<double>(i) * histogram[i];
-  double weight_low = 0, sum_low = 0, best = -1;
-  int threshold = 128;
-  for (int t = 0; t < 256; ++t) {
-    weight_low += histogram[t];
-    sum_low += static_cast<double>(t) * histogram[t];
-    const double weight_high = total - weight_low;
-    if (weight_low == 0 || weight_high == 0) continue;
-    const double mean_low = sum_low / weight_low;
-    const double mean_high = (sum_all - sum_low) / weight_high;
-    const double between = weight_low * weight_high * (mean_low - mean_high) * (mean_low - mean_high);
-    if (between > best) {
-      best = between;
-      threshold = t + 1;  // ink is darker than the threshold
+// The paper level around each tile: the brightest tile mean within
+// kPaperReach tiles, so that a tile inside a wide ink area still sees the
+// paper beside it.
+struct PaperLevels {
+  int tiles_x = 0;
+  Vector<float> level;
+  float at(int x, int y) const { return level[static_cast<size_t>(y / kTile) * tiles_x + x / kTile]; }
+};
+
+void estimate_paper(const GreyPage& page, PaperLevels& paper) {
+  const int tiles_x = (page.width + kTile - 1) / kTile, tiles_y = (page.height + kTile - 1) / kTile;
+  Vector<float> means(static_cast<size_t>(tiles_x) * tiles_y, 0.0f);
+  for (int ty = 0; ty < tiles_y; ++ty) {
+    for (int tx = 0; tx < tiles_x; ++tx) {
+      uint64_t sum = 0, count = 0;
+      for (int y = ty * kTile; y < std::min((ty + 1) * kTile, page.height); ++y) {
+        const unsigned char* row = page.row(y);
+        for (int x = tx * kTile; x < std::min((tx + 1) * kTile, page.width); ++x) sum += row[x];
+        count += static_cast<uint64_t>(std::min((tx + 1) * kTile, page.width) - tx * kTile);
+      }
+      means[static_cast<size_t>(ty) * tiles_x + tx] = static_cast<float>(sum) / static_cast<float>(count);
     }
   }
-  return threshold;
+  // Separable maximum: along rows, then along columns.
+  Vector<float> across(means.size(), 0.0f);
+  for (int ty = 0; ty < tiles_y; ++ty) {
+    for (int tx = 0; tx < tiles_x; ++tx) {
+      float best = 0;
+      for (int i = std::max(tx - kPaperReach, 0); i <= std::min(tx + kPaperReach, tiles_x - 1); ++i) {
+        best = std::max(best, means[static_cast<size_t>(ty) * tiles_x + i]);
+      }
+      across[static_cast<size_t>(ty) * tiles_x + tx] = best;
+    }
+  }
+  paper.tiles_x = tiles_x;
+  paper.level.assign(means.size(), 0.0f);
+  for (int ty = 0; ty < tiles_y; ++ty) {
+    for (int tx = 0; tx < tiles_x; ++tx) {
+      float best = 0;
+      for (int i = std::max(ty - kPaperReach, 0); i <= std::min(ty + kPaperReach, tiles_y - 1); ++i) {
+        best = std::max(best, across[static_cast<size_t>(i) * tiles_x + tx]);
+      }
+      paper.level[static_cast<size_t>(ty) * tiles_x + tx] = best;
+    }
+  }
 }
 
+// 3 x 3 median: takes the noise out of paper and ink without widening the
+// strokes (a straight edge keeps its place).
 void smooth_3x3(GreyPage& page) {
   const int w = page.width, h = page.height;
   Vector<unsigned char> smoothed(page.pixels.size());
   for (int y = 0; y < h; ++y) {
-    const int y0 = std::max(y - 1, 0), y1 = std::min(y + 1, h - 1);
+    const unsigned char* rows[3] = {page.row(std::max(y - 1, 0)), page.row(y), page.row(std::min(y + 1, h - 1))};
     for (int x = 0; x < w; ++x) {
-      const int x0 = std::max(x - 1, 0), x1 = std::min(x + 1, w - 1);
-      unsigned sum = 0;
-      for (int yy = y0; yy <= y1; ++yy) {
-        const unsigned char* row = page.row(yy);
-        for (int xx = x0; xx <= x1; ++xx) sum += row[xx];
+      const int xs[3] = {std::max(x - 1, 0), x, std::min(x + 1, w - 1)};
+      unsigned char v[9];
+      for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) v[i * 3 + j] = rows[i][xs[j]];
       }
-      const unsigned count = static_cast<unsigned>((y1 - y0 + 1) * (x1 - x0 + 1));
-      smoothed[static_cast<size_t>(y) * w + x] = static_cast<unsigned char>((sum + count / 2) / count);
+      std::nth_element(v, v + 4, v + 9);
+      smoothed[static_cast<size_t>(y) * w + x] = v[4];
     }
   }
   page.pixels.swap(smoothed);
@@ -94,7 +123,7 @@ void update_columns(const GreyPage& page, int y, int sign, Vector<uint32_t>& sum
 struct RowRule {
   float k;
   float floor;
-  float dark_limit;
+  const PaperLevels* paper;
   int rows_in_window;
 };
 
@@ -124,7 +153,9 @@ void threshold_row(const GreyPage& page, int y, const Vector<uint32_t>& sums,
     const float variance = std::max(static_cast<float>(q) / n - mean * mean, 0.0f);
     const float deviation = std::sqrt(variance);
     const float threshold = mean * (1.0f + rule.k * (deviation / 128.0f - 1.0f));
-    const bool ink = row[x] < threshold || (deviation < rule.floor && mean < rule.dark_limit);
+    const float paper = rule.paper->at(x, y);
+    const bool ink = row[x] < threshold ||
+                     (mean < kWideInkRatio * paper && row[x] < kWideInkPixelRatio * paper);
     if (ink) set_bit(out, x);
   }
 }
@@ -163,7 +194,9 @@ void threshold_page(GreyPage& page, const ThresholdSettings& settings, unsigned 
   RowRule rule;
   rule.k = static_cast<float>(settings.sensitivity != 0 ? settings.sensitivity : kDefaultSensitivity) / 256.0f;
   rule.floor = static_cast<float>(settings.contrast != 0 ? settings.contrast : kDefaultContrastFloor);
-  rule.dark_limit = static_cast<float>(otsu_threshold(page)) / 2.0f;
+  PaperLevels paper;
+  estimate_paper(page, paper);
+  rule.paper = &paper;
   Vector<uint32_t> sums(static_cast<size_t>(w), 0), squares(static_cast<size_t>(w), 0);
   for (int y = 0; y < std::min(kRadius, h); ++y) update_columns(page, y, +1, sums, squares);
   for (int y = 0; y < h; ++y) {

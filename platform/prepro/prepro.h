@@ -88,7 +88,7 @@ typedef int (*prepro_row_callback_fn)(void* context, int next, unsigned char* ro
  * bi_setup returns a handle (null when out of memory) that the setters tune
  * and bi_upset releases. threshold: 0 for the default sensitivity, else the
  * weight of the local contrast, in 1/256 (larger makes less ink); smoothing:
- * 0 for none, else a 3 x 3 mean filter before thresholding; contrast: 0 for
+ * 0 for none, else a 3 x 3 median filter before thresholding; contrast: 0 for
  * the default, else the smallest grey-level deviation in a window that counts
  * as contrast. bi_gradl_do reads rows 0 .. y_end - 1 of a page of width
  * columns and channels bytes a pixel through the handle's callback and writes

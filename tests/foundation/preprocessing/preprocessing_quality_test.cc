@@ -1,0 +1,215 @@
+// The preprocessing images over our preprocessing library, on rendered pages
+// whose clean form is known: binarisation under uneven lighting and noise,
+// deskewing of rotated pages, speck and rule removal.
+#include "foundation/preprocessing/preprocessing_images.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/dynamic_library.h"
+#include "tests/platform/prepro/test_pages.h"
+
+namespace {
+
+using common::BasicImage;
+using prepro_test::InkPage;
+
+// The table resolved from libprepro.so beside this test.
+const common::PreproFunctions* library() {
+  static const common::PreproFunctions table = [] {
+    common::PreproFunctions t;
+    platform::LibraryHandle module = platform::open_library("prepro.dll");
+    if (module == nullptr) throw std::string("libprepro.so not found: ") + platform::last_library_error();
+    for (std::size_t k = 0; k < common::kPreproFunctionCount; ++k) {
+      void* symbol = platform::find_symbol(module, common::kPreproFunctionNames[k]);
+      std::memcpy(reinterpret_cast<unsigned char*>(&t) + k * sizeof(void*), &symbol, sizeof(void*));
+    }
+    return t;
+  }();
+  return &table;
+}
+
+BasicImage bilevel_image(const InkPage& page, int32_t dpi = 300) {
+  BasicImage image(page.height, page.width, common::kBilevelImage, dpi, dpi);
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
+      if (page.at(x, y)) image.set_pixel(x, y, 1);
+    }
+  }
+  return image;
+}
+
+BasicImage grey_image(const std::vector<uint8_t>& grey, int width, int height, int32_t type, int32_t dpi) {
+  BasicImage image(height, width, type, dpi, dpi);
+  const int channels = type == common::kColourImage ? 3 : 1;
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(image.get_row(y), grey.data() + static_cast<size_t>(y) * width * channels,
+                static_cast<size_t>(width) * channels);
+  }
+  return image;
+}
+
+// Ink of a bilevel image, or of a grey/colour one thresholded at 128.
+InkPage ink_of(const common::Image& image) {
+  InkPage page(image.get_width(), image.get_height());
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
+      const uint32_t v = image.get_pixel(x, y);
+      switch (image.get_type()) {
+        case common::kBilevelImage: page.at(x, y) = v != 0; break;
+        case common::kGreyImage: page.at(x, y) = v < 128; break;
+        default: page.at(x, y) = ((v >> 16) + ((v >> 8) & 255) + (v & 255)) < 3 * 128; break;
+      }
+    }
+  }
+  return page;
+}
+
+TEST(Binarisation, RecoversTheCleanPageUnderUnevenLightingAndNoise) {
+  const InkPage truth = prepro_test::text_page(1200, 900);
+  struct Case {
+    const char* what;
+    bool colour;
+    double dim, noise;
+    uint8_t smoothing;
+  } cases[] = {
+      {"grey, even light, no noise", false, 1.0, 0, 0},
+      {"grey, light falling to 45%", false, 0.45, 6, 0},
+      {"grey, light falling to 30%, strong noise, smoothed", false, 0.3, 14, 1},
+      {"colour, light falling to 45%", true, 0.45, 6, 0},
+  };
+  for (const Case& c : cases) {
+    const BasicImage scan = c.colour ? grey_image(prepro_test::colour_scan(truth, c.dim, c.noise), 1200, 900,
+                                                  common::kColourImage, 150)
+                                     : grey_image(prepro_test::grey_scan(truth, c.dim, c.noise), 1200, 900,
+                                                  common::kGreyImage, 150);
+    const ocr::BinarizedImage binarized(scan, library(), 0, 0, c.smoothing);
+    ASSERT_EQ(binarized.get_type(), common::kBilevelImage);
+    EXPECT_EQ(binarized.get_x_resolution(), 300);
+    const prepro_test::Agreement a = prepro_test::compare(truth, ink_of(binarized));
+    EXPECT_GE(a.overall, 0.985) << c.what;
+    EXPECT_GE(a.recall, 0.95) << c.what;
+    EXPECT_GE(a.precision, 0.95) << c.what;
+  }
+}
+
+TEST(Binarisation, WideInkAreasStayBlack) {
+  // Wider than the local window: only the page-wide threshold can tell it.
+  InkPage truth = prepro_test::text_page(600, 400);
+  truth.fill(200, 120, 400, 300);
+  const BasicImage scan = grey_image(prepro_test::grey_scan(truth, 0.6, 5), 600, 400, common::kGreyImage, 300);
+  const InkPage found = ink_of(ocr::BinarizedImage(scan, library(), 0, 0, 0));
+  int64_t black = 0;
+  for (int y = 120; y < 300; ++y) {
+    for (int x = 200; x < 400; ++x) black += found.at(x, y);
+  }
+  EXPECT_GE(static_cast<double>(black) / (200 * 180), 0.99);
+  EXPECT_GE(prepro_test::compare(truth, found).overall, 0.985);
+}
+
+TEST(Deskew, RotatedBilevelPageComesBackLevel) {
+  const InkPage clean = prepro_test::text_page(1000, 800);
+  for (double angle : {-3.5, -1.0, 0.6, 2.0, 4.2}) {
+    const InkPage turned = prepro_test::rotated(clean, angle);
+    ASSERT_NEAR(prepro_test::line_angle(turned), angle, 0.2) << "the measuring tool itself";
+    const ocr::DeskewedImage deskewed(bilevel_image(turned, 200), library());
+    EXPECT_EQ(deskewed.get_type(), common::kBilevelImage);
+    EXPECT_EQ(deskewed.get_x_resolution(), 300);
+    EXPECT_GE(deskewed.get_width(), 1000);
+    EXPECT_NEAR(prepro_test::line_angle(ink_of(deskewed)), 0.0, 0.2) << "page turned by " << angle;
+  }
+}
+
+TEST(Deskew, RotatedGreyAndColourPagesComeBackLevelOnWhite) {
+  const InkPage clean = prepro_test::text_page(900, 700);
+  struct Case {
+    double angle;
+    bool colour;
+  } cases[] = {{2.5, false}, {-1.5, false}, {3.0, true}};
+  for (const Case& c : cases) {
+    const InkPage turned = prepro_test::rotated(clean, c.angle);
+    const BasicImage scan = c.colour
+                                ? grey_image(prepro_test::colour_scan(turned, 0.7, 4), 900, 700, common::kColourImage, 150)
+                                : grey_image(prepro_test::grey_scan(turned, 0.7, 4), 900, 700, common::kGreyImage, 150);
+    const ocr::DeskewedImage deskewed(scan, library());
+    EXPECT_EQ(deskewed.get_type(), scan.get_type());
+    EXPECT_EQ(deskewed.get_x_resolution(), 300);
+    EXPECT_NEAR(prepro_test::line_angle(ink_of(deskewed)), 0.0, 0.2) << "page turned by " << c.angle;
+    const uint32_t white = c.colour ? 0xffffffu : 255u;
+    EXPECT_EQ(deskewed.get_pixel(0, 0), white);
+    EXPECT_EQ(deskewed.get_pixel(deskewed.get_width() - 1, deskewed.get_height() - 1), white);
+  }
+}
+
+TEST(Despeckle, SpecksOfKnownSizesGoAndTextStays) {
+  const InkPage text = prepro_test::text_page(800, 400);
+  InkPage page = text;
+  // Specks of 1, 2 and 3 pixels a side, in the gaps between the text lines.
+  int placed = 0;
+  for (int gap_top = 40 + 32 + 8; gap_top + 8 < 400; gap_top += 56) {
+    for (int x = 20; x + 4 < 800; x += 37) {
+      const int size = 1 + (placed++ % 3);
+      page.fill(x, gap_top, x + size, gap_top + size);
+    }
+  }
+  ASSERT_GT(placed, 50);
+  for (int32_t mode : {0, 1}) {
+    const ocr::DespeckledImage cleaned(bilevel_image(page, 200), library(), 3, mode);
+    EXPECT_EQ(cleaned.get_x_resolution(), 200);
+    EXPECT_EQ(ink_of(cleaned).ink, text.ink) << "mode " << mode;
+  }
+  // Below their size they stay.
+  const ocr::DespeckledImage lenient(bilevel_image(page), library(), 2, 0);
+  EXPECT_GT(ink_of(lenient).count(), text.count());
+}
+
+TEST(RuleRemoval, RuleThroughTextGoesAndCrossingStrokesSurvive) {
+  // Rules at least 3 r = 450 pixels long and at most 30 thick go; where a
+  // stroke crosses the rule (ink right above and right below it) the rule's
+  // pixels stay, so the stroke stays whole.
+  const InkPage text = prepro_test::text_page(1200, 600);
+  for (bool horizontal : {true, false}) {
+    InkPage page = text;
+    // A 3-pixel rule through the middle of the third text line, or down the
+    // middle of the sixth glyph column.
+    const int at = horizontal ? 40 + 2 * 56 + 14 : 40 + 5 * 36 + 14;
+    const int length = horizontal ? 1200 : 600;
+    if (horizontal) {
+      page.fill(20, at, length - 20, at + 3);
+    } else {
+      page.fill(at, 20, at + 3, length - 20);
+    }
+    const InkPage found = ink_of(ocr::LineRemovalImage(bilevel_image(page), library(), horizontal, !horizontal, 150));
+    auto truth_at = [&](int along, int across) { return horizontal ? text.at(along, across) : text.at(across, along); };
+    auto found_at = [&](int along, int across) { return horizontal ? found.at(along, across) : found.at(across, along); };
+    int64_t rule_left = 0, crossing_lost = 0, crossings = 0;
+    for (int along = 20; along < length - 20; ++along) {
+      const bool crossing = truth_at(along, at - 1) && truth_at(along, at + 3);
+      crossings += crossing;
+      for (int across = at; across < at + 3; ++across) {
+        if (crossing) {
+          crossing_lost += truth_at(along, across) && !found_at(along, across);
+        } else {
+          rule_left += found_at(along, across);
+        }
+      }
+    }
+    const char* what = horizontal ? "horizontal" : "vertical";
+    EXPECT_GT(crossings, 20) << what;
+    EXPECT_EQ(rule_left, 0) << what;
+    EXPECT_EQ(crossing_lost, 0) << what;
+    // Away from the rule nothing changes.
+    int64_t changed = 0;
+    for (int y = 0; y < text.height; ++y) {
+      for (int x = 0; x < text.width; ++x) {
+        const int across = horizontal ? y : x;
+        if (across < at - 1 || across > at + 3) changed += text.at(x, y) != found.at(x, y);
+      }
+    }
+    EXPECT_EQ(changed, 0) << what;
+  }
+}
+
+}  // namespace
