@@ -133,6 +133,26 @@ TEST(ImageFilesTest, WritingCreatesMissingDirectoriesAndReplacesFiles) {
   }
 }
 
+TEST(ImageFilesTest, WritingBelowAFileFailsCleanly) {
+  ScratchDirectory dir;
+  testing_files::write_bytes(dir.path("blocker"), {1});
+  for (const char* name : {"blocker/page.tif", "blocker/page.png", "blocker/page.pgm",
+                           "blocker/page.pbm"}) {
+    const int32_t type = std::string(name).ends_with(".pbm") ? kBilevelImage : kGreyImage;
+    const auto failure = failure_of([&] { write_image(pattern_image(2, 2, type), dir.name(name)); });
+    EXPECT_EQ(failure.kind, Kind::kString) << name;
+    EXPECT_THAT(failure.text, HasSubstr("blocker")) << name;
+  }
+}
+
+TEST(ImageFilesTest, MissingPgmNamesTheFile) {
+  ScratchDirectory dir;
+  BasicImage image;
+  const auto failure = failure_of([&] { read_pgm(image, dir.name("none.pgm")); });
+  EXPECT_EQ(failure.kind, Kind::kString);
+  EXPECT_THAT(failure.text, HasSubstr(dir.path("none.pgm").string()));
+}
+
 TEST(ImageFilesTest, ReadingChoosesTheCodecByExtensionInAnyCase) {
   ScratchDirectory dir;
   const BasicImage bilevel = pattern_image(4, 9, kBilevelImage);
