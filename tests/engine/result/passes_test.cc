@@ -68,6 +68,28 @@ TEST(PassesTest, MergedWordAlternatesContinueIntoTheSecondWord) {
   EXPECT_EQ(b.result().get_next_blob(alternate), second_blob);
 }
 
+TEST(PassesTest, MergingIntoAWordWithoutBlobsKeepsTheSecondWordsCharacters) {
+  ResultBuilder b;
+  const int32_t empty = b.word(u"");
+  const int32_t second = b.word(u"ab", Box{9, 9, 1, 1});
+  const int32_t third = b.word(u"c");
+  b.line({empty, second, third});
+  b.result().merge_words(empty, second);
+  EXPECT_EQ(ocr::get_word_text(b.result(), empty), u"ab");
+  EXPECT_EQ(b.result().get_next_word(empty), third);
+  EXPECT_EQ(b.result().get_word_box(empty), (Box{9, 9, 0, 0}));
+}
+
+TEST(PassesTest, MergeSingleCharLinesNeedsTwoLines) {
+  ResultBuilder b;
+  const int32_t no_lines = b.zone({});
+  const int32_t one_line = b.zone({b.line_of({u"a"})});
+  EXPECT_FALSE(b.result().merge_single_char_lines(no_lines));
+  EXPECT_FALSE(b.result().merge_single_char_lines_reversed(no_lines));
+  EXPECT_FALSE(b.result().merge_single_char_lines(one_line));
+  EXPECT_FALSE(b.result().merge_single_char_lines_reversed(one_line));
+}
+
 TEST(PassesTest, FixZoneDirections) {
   const struct {
     const char* name;
@@ -187,15 +209,13 @@ TEST(PassesTest, SortAllAlternatesSortsWordAndBlobChains) {
   const int32_t word = b.word_of_blobs({a1});
   const int32_t weak = b.word(u"w");
   b.result().words()[word].global_proba = 0.3;
-  b.result().words()[weak].global_proba = 0.6;
   b.result().words()[weak].first_alternate = word;
   const int32_t next_word = b.word(u"n");
   b.result().words()[weak].next_word = next_word;
   const int32_t line = b.line({weak});
   b.result().lines()[line].first_word = weak;
   b.page({b.zone({line})});
-  // The best word is already first; make the weaker one the head.
-  b.result().words()[weak].global_proba = 0.1;
+  b.result().words()[weak].global_proba = 0.1;  // the weaker word heads the chain
   b.result().sort_all_alternates();
   const BasicOCRResult& r = b.result();
   const int32_t head = r.get_first_word(line);
