@@ -11,7 +11,11 @@
 #define ASIAN_OCR_H_
 
 #include <stddef.h>
+#include <stdbool.h>
 #include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
 
 #if defined(__GNUC__)
 #define ASIAN_API __attribute__((visibility("default")))
@@ -52,6 +56,131 @@ ASIAN_API void asian_redefine_aligned_malloc(asian_aligned_malloc_hook_fn hook);
 ASIAN_API void asian_redefine_aligned_free(asian_aligned_free_hook_fn hook);
 ASIAN_API void asian_redefine_gpu_malloc(asian_gpu_malloc_hook_fn hook);
 ASIAN_API void asian_redefine_gpu_free(asian_gpu_free_hook_fn hook);
+
+
+/* ---- Handles and codes --------------------------------------------------
+ * EngineHandle: an engine and the text of its last failure.
+ * ResultHandle: a recognition result, or a resources manager that several
+ * engines share (made by asian_create_ressources_manager). A handle of one
+ * kind passed where the other is expected is refused.
+ * Every function that can fail returns 0 on success or one of these codes
+ * (or the code of a resource failure, -10007, -10017, -15000 ... -15002).
+ */
+typedef struct EngineHandle EngineHandle;
+typedef struct ResultHandle ResultHandle;
+
+#define ASIAN_OK 0
+#define ASIAN_ERROR_KOV_CLONE_MISSING (-10000)
+#define ASIAN_ERROR_ENGINE (-10003)
+#define ASIAN_ERROR_READ (-10004)
+#define ASIAN_ERROR_DESPECKLE (-10018)
+#define ASIAN_ERROR_KOV_RESOURCES (-10020)
+#define ASIAN_ERROR_BUFFER_TOO_SMALL (-10021)
+#define ASIAN_ERROR_CORVANE_LOAD (-10022)
+#define ASIAN_ERROR_CORVANE_ENGINE_CLOSE (-10023)
+#define ASIAN_ERROR_CORVANE_RECOGNIZER_CLOSE (-10025)
+
+/* Progress: called only when callback_handle is not null, with that handle,
+ * 1, the progress mapped onto [range_start, range_end] and range_end. A
+ * negative answer cancels the read (ASIAN_ERROR_READ, "Processing has been
+ * canceled"). */
+typedef int (*asian_progress_callback)(void* handle, int extra, int value, int range_end);
+
+/* ---- Engine life cycle and settings ------------------------------------
+ * asian_create_engine
+ *   out            (out) always receives a handle, even on failure; close it
+ *                  with asian_close whatever the code
+ *   engine_file    UTF-8 path of the engine description (".xml" or ".bin")
+ *   dirs_begin/end UTF-8 search directories (may be an empty range)
+ *   ressources_manager  null, or a handle from asian_create_ressources_manager
+ *                  shared by the engines created with it
+ *   returns 0, the code of a resource failure, or ASIAN_ERROR_ENGINE; the
+ *   text is in asian_get_last_error(*out).
+ */
+ASIAN_API int asian_create_engine(EngineHandle** out, const char* engine_file, const char* const* dirs_begin,
+                                  const char* const* dirs_end, bool auto_init_latin_resources,
+                                  ResultHandle* ressources_manager);
+/* out (out) always receives a new handle; failures are stored in it. */
+ASIAN_API int asian_clone_engine(EngineHandle* source, EngineHandle** out);
+/* Null is ignored. */
+ASIAN_API void asian_close(EngineHandle* handle);
+/* The last failure text of the handle (UTF-8), valid until the next failure
+ * stored in it or its closing; "" for a fresh handle. */
+ASIAN_API const char* asian_get_last_error(EngineHandle* handle);
+ASIAN_API void asian_set_debug_log_directory(EngineHandle* handle, const char* dir);
+/* 1 vertical, 2 horizontal. Returns 0. */
+ASIAN_API int asian_set_text_direction(EngineHandle* handle, int direction);
+ASIAN_API int asian_set_despeckle_parameters(EngineHandle* handle, int first, int second);
+/* text: NUL-terminated UTF-16 character-set text. */
+ASIAN_API int asian_set_character_set(EngineHandle* handle, const char16_t* text);
+/* buffer_size in bytes; needs 2 * units + 2. ASIAN_ERROR_BUFFER_TOO_SMALL
+ * leaves the buffer untouched and names the size needed. */
+ASIAN_API int asian_get_default_character_set(EngineHandle* handle, char16_t* buffer, int buffer_size);
+ASIAN_API int asian_get_nb_languages(EngineHandle* handle);
+ASIAN_API int asian_get_nth_language(EngineHandle* handle, int n);
+/* kov_functions: the host's table of the general OCR engine's 88 functions. */
+ASIAN_API int asian_set_kov_ressources(EngineHandle* handle, const void* kov_functions, void* host_value_1,
+                                       void* host_value_2);
+/* prepro_functions: the host's table of the preprocessing library's 30
+ * functions (240 bytes). Call before any read. Returns 0. */
+ASIAN_API int asian_set_prepro(const void* prepro_functions);
+ASIAN_API int load_corvane_libraries(const char* dir);
+ASIAN_API int close_corvane_libraries(void);
+
+/* ---- Reading ------------------------------------------------------------
+ * pixel_format: 1 bilevel (1 bit, MSB first, 1 = black), 2 grey, 3 RGB.
+ * The pixels are read in place. box: x_min, x_max, y_min, y_max of the part
+ * to read, or null for the whole image; boxes read back are in full-image
+ * pixels. A failed read keeps the handle's previous result.
+ */
+ASIAN_API int asian_read(EngineHandle* engine, ResultHandle* result, void* pixels, int width, int height,
+                         int bytes_per_row, int pixel_format, int x_resolution, int y_resolution,
+                         const double* box, asian_progress_callback callback, void* callback_handle,
+                         int range_start, int range_end);
+ASIAN_API int asian_read_from_file(EngineHandle* engine, ResultHandle* result, const char* path,
+                                   asian_progress_callback callback, void* callback_handle, int range_start,
+                                   int range_end);
+ASIAN_API ResultHandle* asian_create_ocr_result(void);
+ASIAN_API void asian_delete_ocr_result(ResultHandle* result);
+ASIAN_API ResultHandle* asian_create_ressources_manager(void);
+ASIAN_API void asian_delete_ressources_manager(ResultHandle* manager);
+
+/* ---- Walking the result ---------------------------------------------------
+ * Identifiers are int; -1 ends every walk and is also what an unknown
+ * identifier or a bad handle gives. Value getters give 0 for those.
+ */
+ASIAN_API int asian_get_first_page(ResultHandle* result);
+ASIAN_API int asian_get_next_page(ResultHandle* result, int page);
+ASIAN_API int asian_get_first_text_zone(ResultHandle* result, int page);
+ASIAN_API int asian_get_next_text_zone(ResultHandle* result, int zone);
+ASIAN_API int asian_get_first_line(ResultHandle* result, int zone);
+ASIAN_API int asian_get_next_line(ResultHandle* result, int line);
+ASIAN_API int asian_get_first_word(ResultHandle* result, int line);
+ASIAN_API int asian_get_next_word(ResultHandle* result, int word);
+ASIAN_API int asian_get_first_blob(ResultHandle* result, int word);
+ASIAN_API int asian_get_next_blob(ResultHandle* result, int blob);
+ASIAN_API int asian_get_next_alternate_blob(ResultHandle* result, int blob);
+ASIAN_API int asian_get_next_alternate_word(ResultHandle* result, int word);
+ASIAN_API int asian_get_next_alternate_line(ResultHandle* result, int line);
+/* out: x_min, x_max, y_min, y_max in full-image pixels. Return 0. */
+ASIAN_API int asian_get_bbox_page(ResultHandle* result, int page, double out[4]);
+ASIAN_API int asian_get_bbox_line(ResultHandle* result, int line, double out[4]);
+ASIAN_API int asian_get_bbox_word(ResultHandle* result, int word, double out[4]);
+ASIAN_API int asian_get_bbox_blob(ResultHandle* result, int blob, double out[4]);
+/* buffer_length in UTF-16 units; needs units + 1 (a 0 unit is written).
+ * ASIAN_ERROR_BUFFER_TOO_SMALL leaves the buffer untouched; an unknown blob
+ * or handle gives ASIAN_ERROR_READ. */
+ASIAN_API int asian_get_blob_value(ResultHandle* result, int blob, char16_t* buffer, int buffer_length);
+ASIAN_API int asian_get_blob_point_size(ResultHandle* result, int blob);
+ASIAN_API int asian_get_blob_local_proba(ResultHandle* result, int blob, double* out);
+ASIAN_API int asian_get_blob_global_proba(ResultHandle* result, int blob, double* out);
+/* The font code of the blob: always 5 (the arguments are not read). */
+ASIAN_API int asian_get_blob_font_name(ResultHandle* result, int blob);
+ASIAN_API int asian_is_blob_italic(ResultHandle* result, int blob);
+ASIAN_API int asian_is_blob_underlined(ResultHandle* result, int blob);
+ASIAN_API int asian_is_blob_dropcap(ResultHandle* result, int blob);
+/* 1 vertical, 2 horizontal, 3 anything else. */
+ASIAN_API int asian_which_text_direction(ResultHandle* result, int zone);
 
 #ifdef __cplusplus
 }
