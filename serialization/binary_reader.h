@@ -98,11 +98,11 @@ class VeskSerializeReaderBinary : public SerializeReaderBase {
                 internal::binary_min_size<T>());
   }
   template <class T>
-  void read(const char* name, T& object) { read_object(name, object); }
+  void read(const char* name, T& object) { read_body(name, object); }
 
   // A record: its u32 version, then read_fields of its class.
   template <class T>
-  void read_object(const char* name, T& object) {
+  void read_body(const char* name, T& object) {
     const uint32_t version = read_u32();
     NestingGuard guard(*this);
     read_fields(*this, object, version);
@@ -134,7 +134,7 @@ class VeskSerializeReaderBinary : public SerializeReaderBase {
       return;
     }
     auto object = std::make_unique<Impl>();
-    read_object("pointer_value", *object);
+    read_body("pointer_value", *object);
     enter_raw_pointer(index, object.get());
     pointer = object.release();
   }
@@ -152,7 +152,7 @@ class VeskSerializeReaderBinary : public SerializeReaderBase {
       return;
     }
     auto object = std::make_shared<Impl>();
-    read_object("shared_pointer_value", *object);
+    read_body("shared_pointer_value", *object);
     enter_shared_pointer(index, object);
     pointer = std::move(object);
   }
@@ -172,12 +172,12 @@ class VeskSerializeReaderBinary : public SerializeReaderBase {
     member = std::move(object);
   }
   template <class Base>
-  void read_polymorphic_member(const char* name, std::shared_ptr<Base>& member) {
+  void read_polymorphic_element(const char* name, std::shared_ptr<Base>& member) {
     read_polymorphic(member, 0);
   }
   // A member of a fixed class: its shared-pointer record alone.
   template <class Impl>
-  void read_shared_pointer_member(const char* name, std::shared_ptr<Impl>& member) {
+  void read_shared_pointer_element(const char* name, std::shared_ptr<Impl>& member) {
     read_shared_pointer(member, 0);
   }
   // 4 bytes not interpreted, a u32 count, then that many polymorphic
@@ -206,6 +206,18 @@ class VeskSerializeReaderBinary : public SerializeReaderBase {
   // The loader of a pair; throws the registry-miss text.
   std::shared_ptr<vesk_serialization::VirtualLoader<Self>> find_loader(const std::string& implementation,
                                                                        const std::string& base) const;
+
+  // Other names of the three reads above, kept for their callers.
+  template <class T>
+  void read_object(const char* name, T& object) { read_body(name, object); }
+  template <class Base>
+  void read_polymorphic_member(const char* name, std::shared_ptr<Base>& member) {
+    read_polymorphic_element(name, member);
+  }
+  template <class Impl>
+  void read_shared_pointer_member(const char* name, std::shared_ptr<Impl>& member) {
+    read_shared_pointer_element(name, member);
+  }
 
  private:
   class NestingGuard {

@@ -90,10 +90,10 @@ void load_object_from_file(T& object, const std::string& root_name, const std::f
   try {
     if (form == ResourceForm::kXml) {
       XmlReader reader(buffer);
-      reader.read_object(root_name.c_str(), object);
+      reader.read_body(root_name.c_str(), object);
     } else {
       BinaryReader reader(buffer);
-      reader.read_object(root_name.c_str(), object);
+      reader.read_body(root_name.c_str(), object);
     }
   } catch (...) {
     internal::rethrow_data_file_failure(path);

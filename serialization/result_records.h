@@ -118,10 +118,10 @@ void add_zone_of_first_line(BasicOCRResult& result, int32_t first_line);
 
 template <class Reader>
 void read_fields(Reader& r, BasicOCRResult& result, uint32_t version) {
-  r.read_object("base", static_cast<OCRResult&>(result));
-  r.read_object("lines", result.lines());
-  r.read_object("words", result.words());
-  r.read_object("blobs", result.blobs());
+  r.read_body("base", static_cast<OCRResult&>(result));
+  r.read_body("lines", result.lines());
+  r.read_body("words", result.words());
+  r.read_body("blobs", result.blobs());
   if (version == 0) {
     int32_t first_line = -1;
     r.read_id("first_line", first_line);
@@ -135,12 +135,12 @@ void read_fields(Reader& r, BasicOCRResult& result, uint32_t version) {
   r.read_bool("check_consistency", check);
   result.set_check_consistency(check);
   if (version != 0) {
-    r.read_object("zones", result.zones());
+    r.read_body("zones", result.zones());
     int32_t first_zone = -1;
     r.read_id("first_zone", first_zone);
     result.set_first_zone(first_zone);
-    r.read_object("rows", result.rows());
-    r.read_object("cells", result.cells());
+    r.read_body("rows", result.rows());
+    r.read_body("cells", result.cells());
   }
   check_result_identifiers(result);
 }

@@ -115,12 +115,12 @@ class VeskSerializeReaderXml : public SerializeReaderBase {
     read_vector(name, items, [](Self& reader, T& item) { reader.read("item", item); });
   }
   template <class T>
-  void read(const char* name, T& object) { read_object(name, object); }
+  void read(const char* name, T& object) { read_body(name, object); }
 
   // A record: one element, its version attribute, then read_fields of its
   // class over the children.
   template <class T>
-  void read_object(const char* name, T& object) {
+  void read_body(const char* name, T& object) {
     NestingGuard guard(*this);
     const uint32_t version = begin_element();
     read_fields(*this, object, version);
@@ -161,7 +161,7 @@ class VeskSerializeReaderXml : public SerializeReaderBase {
       return;
     }
     auto object = std::make_unique<Impl>();
-    read_object("pointer_value", *object);
+    read_body("pointer_value", *object);
     enter_raw_pointer(index, object.get());
     pointer = object.release();
   }
@@ -184,7 +184,7 @@ class VeskSerializeReaderXml : public SerializeReaderBase {
       return;
     }
     auto object = std::make_shared<Impl>();
-    read_object("shared_pointer_value", *object);
+    read_body("shared_pointer_value", *object);
     enter_shared_pointer(index, object);
     pointer = std::move(object);
   }
@@ -204,13 +204,13 @@ class VeskSerializeReaderXml : public SerializeReaderBase {
   }
   // The member's element around read_polymorphic (with its version).
   template <class Base>
-  void read_polymorphic_member(const char* name, std::shared_ptr<Base>& member) {
+  void read_polymorphic_element(const char* name, std::shared_ptr<Base>& member) {
     const uint32_t version = begin_element();
     read_polymorphic(member, version);
     end_element();
   }
   template <class Impl>
-  void read_shared_pointer_member(const char* name, std::shared_ptr<Impl>& member) {
+  void read_shared_pointer_element(const char* name, std::shared_ptr<Impl>& member) {
     const uint32_t version = begin_element();
     read_shared_pointer(member, version);
     end_element();
@@ -223,7 +223,7 @@ class VeskSerializeReaderXml : public SerializeReaderBase {
     read_unsigned("size_vect", count);
     check_count(count);
     members.resize(count);
-    for (auto& member : members) read_polymorphic_member("virtual_item", member);
+    for (auto& member : members) read_polymorphic_element("virtual_item", member);
     end_element();
   }
 
@@ -250,6 +250,18 @@ class VeskSerializeReaderXml : public SerializeReaderBase {
   // miss text.
   std::shared_ptr<vesk_serialization::VirtualLoader<Self>> find_loader(const std::string& implementation,
                                                                        const std::string& base) const;
+
+  // Other names of the three reads above, kept for their callers.
+  template <class T>
+  void read_object(const char* name, T& object) { read_body(name, object); }
+  template <class Base>
+  void read_polymorphic_member(const char* name, std::shared_ptr<Base>& member) {
+    read_polymorphic_element(name, member);
+  }
+  template <class Impl>
+  void read_shared_pointer_member(const char* name, std::shared_ptr<Impl>& member) {
+    read_shared_pointer_element(name, member);
+  }
 
  private:
   class NestingGuard {

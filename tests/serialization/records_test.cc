@@ -35,7 +35,7 @@ void check_character_sets() {
   for (const auto& c : cases) {
     Input in(character_set_record<W>(c.values, c.full));
     CharacterSet set(false);
-    in.reader.read_object("set", set);
+    in.reader.read_body("set", set);
     EXPECT_EQ(set.all_characters(), c.full);
     EXPECT_TRUE(set.test(common::ExtendedUnicode(u' ', 0)));
     CharacterSet expected(false);
@@ -46,7 +46,7 @@ void check_character_sets() {
   }
   Input bad(character_set_record<W>(u"rotated(ab", false));
   CharacterSet set(false);
-  EXPECT_EQ(thrown_text([&] { bad.reader.read_object("set", set); }),
+  EXPECT_EQ(thrown_text([&] { bad.reader.read_body("set", set); }),
             std::string("C string: ") + CharacterSet::kMissingParenthesisError);
 }
 
@@ -63,12 +63,12 @@ TEST(SharedRecords, LogisticFunctionIs20BytesWhateverItsVersion) {
   ASSERT_EQ(w.bytes().size(), 20u);
   BinaryInput in(w.bytes() + "tail");
   ocr::LogisticFunction f;
-  in.reader.read_object("f", f);
+  in.reader.read_body("f", f);
   EXPECT_EQ(in.consumed(), 20u);
   EXPECT_EQ(f, (ocr::LogisticFunction{-1.5, 2.25}));
 
   XmlInput xml(xml_file("<fit version=\"9\"><a>0.5</a><b>-3</b></fit>"));
-  xml.reader.read_object("fit", f);
+  xml.reader.read_body("fit", f);
   EXPECT_EQ(f, (ocr::LogisticFunction{0.5, -3}));
 }
 
@@ -186,10 +186,10 @@ TEST(ResultRecords, BothFormsReadBackTheSameResult) {
   const ocr::BasicOCRResult original = sample_result();
   ocr::BasicOCRResult from_binary, from_xml;
   BinaryInput bin(result_record<BinaryWriter>(original));
-  bin.reader.read_object("result", from_binary);
+  bin.reader.read_body("result", from_binary);
   EXPECT_TRUE(bin.buffer.at_end());
   XmlInput xml(result_record<XmlWriter>(original));
-  xml.reader.read_object("result", from_xml);
+  xml.reader.read_body("result", from_xml);
   expect_results_equal(original, from_binary);
   expect_results_equal(original, from_xml);
   // The freed blob is the next one handed out.
@@ -211,7 +211,7 @@ TEST(ResultRecords, RowPoolByteFixture) {
   EXPECT_EQ(w.bytes(), expected);
   BinaryInput in(expected);
   common::Pool<ocr::BasicRow> read;
-  in.reader.read_object("rows", read);
+  in.reader.read_body("rows", read);
   ASSERT_EQ(read.size(), 1u);
   EXPECT_TRUE(same_row(read[0], pool[0]));
 }
@@ -227,10 +227,10 @@ TEST(ResultRecords, VersionZeroTurnsTheFirstLineIntoAZone) {
     ocr::BasicOCRResult read;
     if (bytes[0] == 'l' || bytes[0] == '<') {
       XmlInput in(bytes);
-      in.reader.read_object("result", read);
+      in.reader.read_body("result", read);
     } else {
       BinaryInput in(bytes);
-      in.reader.read_object("result", read);
+      in.reader.read_body("result", read);
     }
     ASSERT_EQ(read.zones().size(), 1u);
     EXPECT_EQ(read.first_zone(), 0);
@@ -265,7 +265,7 @@ TEST(ResultRecords, VersionGatesOfRecords) {
   for (const auto& c : cases) {
     BinaryInput in(result_record<BinaryWriter>(original, c.v));
     ocr::BasicOCRResult read;
-    in.reader.read_object("result", read);
+    in.reader.read_body("result", read);
     EXPECT_TRUE(in.buffer.at_end());
     const ocr::BasicLine defaults;
     const ocr::BasicCell cell_defaults;
@@ -283,7 +283,7 @@ TEST(ResultRecords, BaseLanguageMustBeALanguage) {
   v.base_language = "Klingon";
   BinaryInput in(result_record<BinaryWriter>(sample_result(), v));
   ocr::BasicOCRResult read;
-  EXPECT_NE(thrown_text([&] { in.reader.read_object("result", read); }).find("got: Klingon"), std::string::npos);
+  EXPECT_NE(thrown_text([&] { in.reader.read_body("result", read); }).find("got: Klingon"), std::string::npos);
 }
 
 TEST(ResultRecords, InconsistentIdentifiersAreRefused) {
@@ -313,10 +313,10 @@ TEST(ResultRecords, InconsistentIdentifiersAreRefused) {
       std::string text;
       if (form == 0) {
         BinaryInput in(result_record<BinaryWriter>(spoilt));
-        text = thrown_text([&] { in.reader.read_object("result", read); });
+        text = thrown_text([&] { in.reader.read_body("result", read); });
       } else {
         XmlInput in(result_record<XmlWriter>(spoilt));
-        text = thrown_text([&] { in.reader.read_object("result", read); });
+        text = thrown_text([&] { in.reader.read_body("result", read); });
       }
       EXPECT_NE(text.find(c.message_part), std::string::npos) << c.what << ": " << text;
     }
@@ -337,12 +337,12 @@ TEST(ResultRecords, SingleCharResult) {
       BinaryWriter bw;
       resource_writer::write_single_char_result_body(bw, "r", full);
       BinaryInput in(bw.bytes());
-      in.reader.read_object("r", read);
+      in.reader.read_body("r", read);
     } else {
       XmlWriter xw;
       resource_writer::write_single_char_result_body(xw, "r", full);
       XmlInput in(xw.bytes());
-      in.reader.read_object("r", read);
+      in.reader.read_body("r", read);
     }
     EXPECT_EQ(read.candidates, full.candidates);
     EXPECT_EQ(read.nb_dims(), 300);

@@ -141,7 +141,7 @@ TEST_F(References, MissingLoaderMessages) {
             "The loader corresponding to the string Foo_Engine , has not been registred");
 
   XmlInput xml(xml_file("\n<m><classNames><first>Foo</first><second>Engine</second></classNames></m>"));
-  EXPECT_EQ(thrown_text([&] { xml.reader.read_polymorphic_member("m", engine); }),
+  EXPECT_EQ(thrown_text([&] { xml.reader.read_polymorphic_element("m", engine); }),
             "Error line 5. The loader corresponding to the string Foo_Engine , has not been registred");
 }
 

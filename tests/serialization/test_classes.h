@@ -100,8 +100,8 @@ struct Holder : Component, Engine {
 
 template <class Reader>
 void read_fields(Reader& reader, Holder& holder, uint32_t version) {
-  reader.read_polymorphic_member("child", holder.child);
-  reader.read_shared_pointer_member("plain", holder.plain);
+  reader.read_polymorphic_element("child", holder.child);
+  reader.read_shared_pointer_element("plain", holder.plain);
   reader.read_polymorphic_vector("children", holder.children);
   if (version >= 2) reader.read_int("late", holder.late);
 }
