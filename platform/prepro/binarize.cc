@@ -89,21 +89,41 @@ void estimate_paper(const GreyPage& page, PaperLevels& paper) {
   }
 }
 
+struct SortedColumn {
+  unsigned char low, middle, high;
+};
+
+inline SortedColumn sort3(unsigned char a, unsigned char b, unsigned char c) {
+  if (a > b) std::swap(a, b);
+  if (b > c) std::swap(b, c);
+  if (a > b) std::swap(a, b);
+  return SortedColumn{a, b, c};
+}
+
+inline unsigned char median3(unsigned char a, unsigned char b, unsigned char c) {
+  return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
 // 3 x 3 median: takes the noise out of paper and ink without widening the
-// strokes (a straight edge keeps its place).
+// strokes (a straight edge keeps its place). Each column of three is sorted
+// once; the median of the nine is the median of the largest low, the middle
+// middle and the smallest high of three neighbouring columns.
 void smooth_3x3(GreyPage& page) {
   const int w = page.width, h = page.height;
   Vector<unsigned char> smoothed(page.pixels.size());
+  Vector<SortedColumn> columns(static_cast<size_t>(w));
   for (int y = 0; y < h; ++y) {
-    const unsigned char* rows[3] = {page.row(std::max(y - 1, 0)), page.row(y), page.row(std::min(y + 1, h - 1))};
+    const unsigned char* above = page.row(std::max(y - 1, 0));
+    const unsigned char* row = page.row(y);
+    const unsigned char* below = page.row(std::min(y + 1, h - 1));
+    for (int x = 0; x < w; ++x) columns[x] = sort3(above[x], row[x], below[x]);
+    unsigned char* out = smoothed.data() + static_cast<size_t>(y) * w;
     for (int x = 0; x < w; ++x) {
-      const int xs[3] = {std::max(x - 1, 0), x, std::min(x + 1, w - 1)};
-      unsigned char v[9];
-      for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) v[i * 3 + j] = rows[i][xs[j]];
-      }
-      std::nth_element(v, v + 4, v + 9);
-      smoothed[static_cast<size_t>(y) * w + x] = v[4];
+      const SortedColumn& l = columns[std::max(x - 1, 0)];
+      const SortedColumn& c = columns[x];
+      const SortedColumn& r = columns[std::min(x + 1, w - 1)];
+      out[x] = median3(std::max({l.low, c.low, r.low}), median3(l.middle, c.middle, r.middle),
+                       std::min({l.high, c.high, r.high}));
     }
   }
   page.pixels.swap(smoothed);

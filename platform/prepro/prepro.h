@@ -17,7 +17,9 @@
  *     is called with its own arguments followed by the default routine.
  * Nothing here throws or keeps a pointer to the caller's data after it
  * returns, except the line-removal state, which refers to its buffer until
- * lrm_exit.
+ * lrm_exit. A handle or state that is null or does not carry this library's
+ * mark is refused with PREPRO_ERROR_ARGUMENT; it must at least point to
+ * readable memory of a state's size.
  */
 #ifndef PLATFORM_PREPRO_PREPRO_H_
 #define PLATFORM_PREPRO_PREPRO_H_

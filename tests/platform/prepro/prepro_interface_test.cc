@@ -37,13 +37,14 @@ TEST(PreproInterface, RefusesBadArguments) {
   int32_t a = 0, b = 0, h = 0, w = 0;
   void* handle = bi_setup(white_rows);
   ASSERT_NE(handle, nullptr);
-  int not_a_handle = 0;
+  // A readable block that is no handle of the library.
+  alignas(8) unsigned char not_a_handle[128] = {};
   const std::vector<BadCall> cases = {
       {"grey rows of two channels", [&] { return bi_gradl_do(handle, nullptr, 2, 64, 0, 64, 0, 8, out.data()); }},
       {"column range past the width", [&] { return bi_gradl_do(handle, nullptr, 1, 64, 0, 65, 0, 8, out.data()); }},
       {"reversed rows", [&] { return bi_gradl_do(handle, nullptr, 1, 64, 0, 64, 5, 4, out.data()); }},
       {"no output", [&] { return bi_gradl_do(handle, nullptr, 1, 64, 0, 64, 0, 8, nullptr); }},
-      {"foreign handle", [&] { return bi_set_thresh(&not_a_handle, 3); }},
+      {"foreign handle", [&] { return bi_set_thresh(not_a_handle, 3); }},
       {"null handle", [&] { return bi_set_contrast(nullptr, 3); }},
       {"short rows", [&] { return skbitmap_mem(bits.data(), 8, 64, 7, &a, &b, &h, &w); }},
       {"negative height", [&] { return skbitmap_mem(bits.data(), -1, 64, 8, &a, &b, &h, &w); }},
@@ -57,7 +58,7 @@ TEST(PreproInterface, RefusesBadArguments) {
       {"speck rows too short", [&] { return despeckl_mem(bits.data(), 8, 64, 2, 3); }},
       {"negative keep distance", [&] { return despeckl_c_mem(bits.data(), 8, 64, 8, 3, -1); }},
       {"rule pass without state", [&] { return lrm_do_horz(nullptr, 8); }},
-      {"rule pass on a foreign state", [&] { return lrm_do_vert(&not_a_handle, 8); }},
+      {"rule pass on a foreign state", [&] { return lrm_do_vert(not_a_handle, 8); }},
   };
   for (const BadCall& c : cases) EXPECT_EQ(c.call(), PREPRO_ERROR_ARGUMENT) << c.what;
   EXPECT_EQ(lrm_init_mem(nullptr, 8, 64, 8), nullptr);
