@@ -166,7 +166,11 @@ bool write_table(std::ostream& out, const Table& table) {
   write_array(out, index);
   out << "\n};\nconst char16_t k" << table.name << "Pages[" << table.leads.size()
       << "][256] = {";
-  write_array(out, pages);
+  for (size_t p = 0; p < table.leads.size(); ++p) {
+    out << "\n  {";
+    write_array(out, std::vector<uint16_t>(pages.begin() + p * 256, pages.begin() + (p + 1) * 256));
+    out << "\n  },";
+  }
   out << "\n};\n";
   return true;
 }
