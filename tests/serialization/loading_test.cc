@@ -70,6 +70,8 @@ TEST_F(Loading, BothFormsReadToEqualObjects) {
   common::load_from_file(from_xml, "ocr_engine", write("engine.xml", xml_sample()));
   expect_sample(from_binary);
   expect_sample(from_xml);
+  // Indices are per file: the same index in two files gives two objects.
+  EXPECT_NE(dynamic_cast<Holder*>(from_binary.get())->child, dynamic_cast<Holder*>(from_xml.get())->child);
 }
 
 TEST_F(Loading, TwinExtensionFallback) {

@@ -19,6 +19,14 @@ class References : public ::testing::Test {
   void SetUp() override { register_test_classes(); }
 };
 
+// The members of a Holder with every reference empty.
+template <class Writer>
+void write_holder_fields(Writer& w) {
+  w.write_class_names("", "");
+  w.write_null_reference(ReferenceKind::kShared);
+  w.begin_polymorphic_vector("children", 0);
+}
+
 // A minimal Leaf body (version v) for the binary form.
 template <class Writer>
 void write_leaf_body(Writer& w, const char* name, uint32_t version, int32_t number) {
@@ -198,6 +206,25 @@ TEST_F(References, FailureInsideABodyLeavesTheMemberAsItWas) {
             "C string: error, picky version is too old, please recompile your ressource");
   EXPECT_EQ(member, before);
   EXPECT_EQ(in.reader.shared_pointer_count(), 0u);
+}
+
+TEST_F(References, MemberHoldingAnotherClassIsReplacedByAFreshObject) {
+  BinaryWriter w;
+  w.write_class_names("Holder", "Component");
+  w.write_reference(ReferenceKind::kShared, 5);
+  w.begin_object("shared_pointer_value", 2);
+  write_holder_fields(w);
+  w.write_int("late", 12);
+  w.end_object("shared_pointer_value");
+  BinaryInput in(w.bytes());
+  auto leaf = std::make_shared<Leaf>();
+  std::shared_ptr<Component> member = leaf;
+  in.reader.read_polymorphic(member, 0);
+  auto* holder = dynamic_cast<Holder*>(member.get());
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder->late, 12);
+  EXPECT_EQ(leaf.use_count(), 1);  // the old value is released, not reused
+  EXPECT_EQ(leaf->number, -7);
 }
 
 TEST_F(References, EmptyPolymorphicVectorIsEightBytes) {
