@@ -28,6 +28,7 @@ struct State {
   int32_t new_height = 0, new_width = 0;              // reported turned size
   int horizontal_result = 0, vertical_result = 0;
   bool init_fails = false;
+  bool setup_fails = false;
   alignas(8) unsigned char lrm_record[72] = {};
 };
 
@@ -46,7 +47,7 @@ inline int handle_token = 0;
 inline void* bi_setup(prepro_row_callback_fn read_row) {
   state.calls.push_back({"bi_setup", {}});
   state.read_row = read_row;
-  return &handle_token;
+  return state.setup_fails ? nullptr : &handle_token;
 }
 inline int bi_set_thresh(void*, unsigned char v) { state.calls.push_back({"bi_set_thresh", {v}}); return 0; }
 inline int bi_set_smooth(void*, unsigned char v) { state.calls.push_back({"bi_set_smooth", {v}}); return 0; }

@@ -86,6 +86,18 @@ TEST_F(PreproCalls, BinarisationCallsInOrderAndReadsEveryRow) {
   }
 }
 
+TEST_F(PreproCalls, BinarisationWithoutAHandleGoesNoFurther) {
+  state.setup_fails = true;
+  const BasicImage source = pattern_page(6, 9, common::kGreyImage);
+  try {
+    ocr::BinarizedImage(source, &table_, 1, 2, 3);
+    ADD_FAILURE() << "binarised without a handle";
+  } catch (const char* message) {
+    EXPECT_STREQ(message, "BinarizedImage: the preprocessing library could not start a binarisation");
+  }
+  EXPECT_EQ(fake_prepro::names(), Names{"bi_setup"});
+}
+
 TEST_F(PreproCalls, RowCallbackCountsRowsAndStopsAtTheLast) {
   const BasicImage source = pattern_page(4, 5, common::kGreyImage);
   ocr::internal::RowContext rows{&source, 0};

@@ -67,7 +67,7 @@ InkPage ink_of(const common::Image& image) {
   return page;
 }
 
-TEST(Binarisation, RecoversTheCleanPageUnderUnevenLightingAndNoise) {
+TEST(BinarizedImageQuality, RecoversTheCleanPageUnderUnevenLightingAndNoise) {
   const InkPage truth = prepro_test::text_page(1200, 900);
   struct Case {
     const char* what;
@@ -95,7 +95,7 @@ TEST(Binarisation, RecoversTheCleanPageUnderUnevenLightingAndNoise) {
   }
 }
 
-TEST(Binarisation, WideInkAreasStayBlack) {
+TEST(BinarizedImageQuality, WideInkAreasStayBlack) {
   // Wider than the local window: only the page-wide threshold can tell it.
   InkPage truth = prepro_test::text_page(600, 400);
   truth.fill(200, 120, 400, 300);
@@ -109,7 +109,7 @@ TEST(Binarisation, WideInkAreasStayBlack) {
   EXPECT_GE(prepro_test::compare(truth, found).overall, 0.985);
 }
 
-TEST(Deskew, RotatedBilevelPageComesBackLevel) {
+TEST(DeskewedImageQuality, RotatedBilevelPageComesBackLevel) {
   const InkPage clean = prepro_test::text_page(1000, 800);
   for (double angle : {-3.5, -1.0, 0.6, 2.0, 4.2}) {
     const InkPage turned = prepro_test::rotated(clean, angle);
@@ -122,7 +122,7 @@ TEST(Deskew, RotatedBilevelPageComesBackLevel) {
   }
 }
 
-TEST(Deskew, RotatedGreyAndColourPagesComeBackLevelOnWhite) {
+TEST(DeskewedImageQuality, RotatedGreyAndColourPagesComeBackLevelOnWhite) {
   const InkPage clean = prepro_test::text_page(900, 700);
   struct Case {
     double angle;
@@ -143,7 +143,7 @@ TEST(Deskew, RotatedGreyAndColourPagesComeBackLevelOnWhite) {
   }
 }
 
-TEST(Despeckle, SpecksOfKnownSizesGoAndTextStays) {
+TEST(DespeckledImageQuality, SpecksOfKnownSizesGoAndTextStays) {
   const InkPage text = prepro_test::text_page(800, 400);
   InkPage page = text;
   // Specks of 1, 2 and 3 pixels a side, in the gaps between the text lines.
@@ -165,7 +165,7 @@ TEST(Despeckle, SpecksOfKnownSizesGoAndTextStays) {
   EXPECT_GT(ink_of(lenient).count(), text.count());
 }
 
-TEST(RuleRemoval, RuleThroughTextGoesAndCrossingStrokesSurvive) {
+TEST(LineRemovalImageQuality, RuleThroughTextGoesAndCrossingStrokesSurvive) {
   // Rules at least 3 r = 450 pixels long and at most 30 thick go; where a
   // stroke crosses the rule (ink right above and right below it) the rule's
   // pixels stay, so the stroke stays whole.

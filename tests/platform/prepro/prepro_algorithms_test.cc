@@ -23,7 +23,7 @@ struct SpeckCase {
   bool removed;
 };
 
-TEST(Despeckle, RemovesSquaresThatFitAndKeepsStrokes) {
+TEST(PreproDespeckle, RemovesSquaresThatFitAndKeepsStrokes) {
   const SpeckCase cases[] = {{3, 1, true}, {3, 2, true}, {3, 3, true}, {3, 4, false},
                              {3, 5, false}, {1, 1, true}, {1, 2, false}, {6, 5, true}, {0, 1, false}};
   for (const SpeckCase& c : cases) {
@@ -40,7 +40,7 @@ TEST(Despeckle, RemovesSquaresThatFitAndKeepsStrokes) {
   }
 }
 
-TEST(Despeckle, DiagonalNeighboursFormOneComponent) {
+TEST(PreproDespeckle, DiagonalNeighboursFormOneComponent) {
   InkPage page(40, 40);
   for (int i = 0; i < 12; ++i) page.at(5 + i, 5 + i) = 1;  // 8-connected chain, 12 x 12 box
   page.at(30, 5) = 1;                                      // a lone pixel
@@ -51,7 +51,7 @@ TEST(Despeckle, DiagonalNeighboursFormOneComponent) {
   EXPECT_EQ(bits.ink().ink, expected.ink);
 }
 
-TEST(Despeckle, KeepDistanceSparesMarksBesideStrokes) {
+TEST(PreproDespeckle, KeepDistanceSparesMarksBesideStrokes) {
   // A 2 x 2 dot two white pixels right of a stroke, another far from all.
   InkPage page(100, 60);
   page.fill(10, 10, 14, 50);
@@ -83,7 +83,7 @@ void* rule_state(Bits& bits, int min_length, int max_thickness) {
   return state;
 }
 
-TEST(RuleRemoval, LengthAndThicknessFieldsDecideWhatIsARule) {
+TEST(PreproRuleRemoval, LengthAndThicknessFieldsDecideWhatIsARule) {
   InkPage page(400, 120);
   page.fill(10, 20, 390, 23);   // 380 x 3 rule
   page.fill(10, 60, 390, 80);   // 380 x 20 solid band
@@ -106,7 +106,7 @@ TEST(RuleRemoval, LengthAndThicknessFieldsDecideWhatIsARule) {
   }
 }
 
-TEST(RuleRemoval, PassArgumentCapsTheThickness) {
+TEST(PreproRuleRemoval, PassArgumentCapsTheThickness) {
   InkPage page(400, 40);
   page.fill(10, 10, 390, 16);  // 6 rows thick
   Bits bits(page);
@@ -118,7 +118,7 @@ TEST(RuleRemoval, PassArgumentCapsTheThickness) {
   lrm_exit(state);
 }
 
-TEST(RuleRemoval, VerticalPassWorksOnColumns) {
+TEST(PreproRuleRemoval, VerticalPassWorksOnColumns) {
   InkPage page(120, 400);
   page.fill(50, 10, 53, 390);   // vertical rule
   page.fill(10, 100, 110, 104);  // horizontal stroke crossing it
@@ -131,7 +131,7 @@ TEST(RuleRemoval, VerticalPassWorksOnColumns) {
   EXPECT_EQ(bits.ink().ink, expected.ink);
 }
 
-TEST(SkewMeasure, FindsTheAngleOfRotatedText) {
+TEST(PreproSkewMeasure, FindsTheAngleOfRotatedText) {
   const InkPage clean = prepro_test::text_page(900, 700);
   for (double angle : {-4.5, -2.0, -0.3, 0.0, 1.1, 3.7}) {
     Bits bits(prepro_test::rotated(clean, angle));
@@ -144,7 +144,7 @@ TEST(SkewMeasure, FindsTheAngleOfRotatedText) {
   }
 }
 
-TEST(SkewMeasure, BlankAndTinyPagesAreNotTurned) {
+TEST(PreproSkewMeasure, BlankAndTinyPagesAreNotTurned) {
   Bits blank(300, 200);
   blank.set(10, 10);
   int32_t a = 1, b = 1, h = 0, w = 0;
@@ -158,7 +158,7 @@ TEST(SkewMeasure, BlankAndTinyPagesAreNotTurned) {
   EXPECT_EQ(w, 0);
 }
 
-TEST(SkewTurn, NoTurnCopiesThePageExactly) {
+TEST(PreproSkewTurn, NoTurnCopiesThePageExactly) {
   Bits page(prepro_test::text_page(333, 120));
   Bits out(333, 120);
   ASSERT_EQ(skrotbmp_mem(0, 65536, page.bytes.data(), 120, 333, page.bytes_per_row, out.bytes.data(), 120,
@@ -174,7 +174,7 @@ TEST(SkewTurn, NoTurnCopiesThePageExactly) {
   EXPECT_EQ(turned, grey);
 }
 
-TEST(SkewTurn, TurnedSizeIsTheBoundingBox) {
+TEST(PreproSkewTurn, TurnedSizeIsTheBoundingBox) {
   int32_t h = 0, w = 0;
   ASSERT_EQ(skrotdim(0, 65536, 700, 500, &h, &w), PREPRO_OK);
   EXPECT_EQ(h, 700);
