@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "tests/platform/prepro/test_pages.h"
@@ -186,6 +187,49 @@ TEST(PreproSkewTurn, TurnedSizeIsTheBoundingBox) {
   EXPECT_EQ(h, static_cast<int32_t>(std::ceil(500 * std::sin(r) + 700 * std::cos(r) - 1e-6)));
   ASSERT_EQ(skrotdim(-s, c, 700, 500, &h, &w), PREPRO_OK);
   EXPECT_EQ(w, static_cast<int32_t>(std::ceil(500 * std::cos(r) + 700 * std::sin(r) - 1e-6)));
+}
+
+}  // namespace
+
+namespace {
+
+// Cleaning only ever takes ink away, on pages of any size, including rows
+// that end inside a byte.
+TEST(PreproCleaning, OnlyRemovesInkOnPagesOfAnySize) {
+  struct Size {
+    int width, height;
+  } sizes[] = {{1, 1}, {7, 3}, {33, 17}, {65, 1}, {1, 65}, {201, 151}};
+  std::mt19937 random(5);
+  for (const Size& s : sizes) {
+    for (int density : {10, 50, 90}) {
+      InkPage page(s.width, s.height);
+      for (uint8_t& v : page.ink) v = static_cast<int>(random() % 100) < density;
+      const Bits original(page);
+      auto subset = [&](const Bits& cleaned) {
+        for (size_t i = 0; i < cleaned.bytes.size(); ++i) {
+          if ((cleaned.bytes[i] & ~original.bytes[i]) != 0) return false;
+        }
+        return true;
+      };
+      Bits despeckled = original;
+      ASSERT_EQ(despeckl_c_mem(despeckled.bytes.data(), s.height, s.width, despeckled.bytes_per_row, 4, 2), PREPRO_OK);
+      EXPECT_TRUE(subset(despeckled)) << s.width << " x " << s.height << " at " << density;
+      Bits ruled = original;
+      void* state = rule_state(ruled, 5, 3);
+      ASSERT_NE(state, nullptr);
+      ASSERT_EQ(lrm_do_horz(state, 0), PREPRO_OK);
+      ASSERT_EQ(lrm_do_vert(state, 0), PREPRO_OK);
+      ASSERT_EQ(lrm_exit(state), PREPRO_OK);
+      EXPECT_TRUE(subset(ruled)) << s.width << " x " << s.height << " at " << density;
+      int32_t a = 0, b = 0, h = 0, w = 0;
+      ASSERT_EQ(skbitmap_mem(original.bytes.data(), s.height, s.width, original.bytes_per_row, &a, &b, &h, &w),
+                PREPRO_OK);
+      Bits turned(w, h);
+      ASSERT_EQ(skrotbmp_mem(a, b, original.bytes.data(), s.height, s.width, original.bytes_per_row,
+                             turned.bytes.data(), h, w, turned.bytes_per_row, 0),
+                PREPRO_OK);
+    }
+  }
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ void counting_free(void* block, prepro_default_free_fn next) {
   next(block);
 }
 
-class HookedLibrary : public ::testing::Test {
+class PreproHooks : public ::testing::Test {
  protected:
   void SetUp() override {
     mallocs = frees = 0;
@@ -108,7 +108,7 @@ class HookedLibrary : public ::testing::Test {
   }
 };
 
-TEST_F(HookedLibrary, EveryBlockComesFromAndReturnsToTheHooks) {
+TEST_F(PreproHooks, EveryBlockComesFromAndReturnsToTheHooks) {
   prepro_test::InkPage page = prepro_test::text_page(300, 200);
   std::vector<uint8_t> grey = prepro_test::grey_scan(page, 0.6, 5);
   struct Source {
@@ -136,7 +136,7 @@ TEST_F(HookedLibrary, EveryBlockComesFromAndReturnsToTheHooks) {
   EXPECT_EQ(mallocs, frees);
 }
 
-TEST_F(HookedLibrary, AllocationFailureIsReportedNotFatal) {
+TEST_F(PreproHooks, AllocationFailureIsReportedNotFatal) {
   prepro_test::Bits bits(prepro_test::text_page(200, 150));
   const std::vector<uint8_t> before = bits.bytes;
   fail_allocations = true;
