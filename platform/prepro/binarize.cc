@@ -4,13 +4,16 @@
 // standard deviation s of the grey levels in a (2R + 1) x (2R + 1) window give
 // the threshold t = m (1 + k (s / 128 - 1)); the pixel is ink when it is
 // darker than t. Uneven lighting moves m and t together, so a dim corner is
-// thresholded as well as a bright one. Inside areas without contrast (s below
-// a floor) the local rule cannot tell a wide ink area from paper; there a
-// coarser view decides: the page is cut into 32 x 32 tiles, the paper level of
-// a tile is the brightest tile mean within four tiles, and the area is ink when
-// its mean is below half that level, so that dimly lit paper stays white and
-// ink wider than the window stays black. The window sums are kept as running column sums, so the cost is a
-// few operations a pixel whatever the window size.
+// thresholded as well as a bright one. Inside ink wider than the window the
+// local rule sees no contrast and would hollow the ink out; there a coarser
+// view decides: the page is cut into 32 x 32 tiles, the paper level of a tile
+// is the brightest tile mean within four tiles, and a pixel is also ink when
+// its window's mean is below half that level and the pixel itself below
+// three quarters of it. Dimly lit paper stays white because the paper level
+// falls with the light. Last, a pixel less than a minimum contrast below the
+// paper level is never ink, which keeps faint noise off empty paper. The
+// window sums are kept as running column sums, so the cost is a few
+// operations a pixel whatever the window size.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -24,7 +27,7 @@ namespace {
 
 constexpr int kRadius = 20;
 constexpr int kDefaultSensitivity = 87;  // k = 0.34
-constexpr int kDefaultContrastFloor = 12;
+constexpr int kDefaultMinContrast = 16;
 constexpr int kTile = 32;
 constexpr int kPaperReach = 4;
 constexpr float kWideInkRatio = 0.5f;
@@ -142,7 +145,7 @@ void update_columns(const GreyPage& page, int y, int sign, Vector<uint32_t>& sum
 
 struct RowRule {
   float k;
-  float floor;
+  float min_contrast;
   const PaperLevels* paper;
   int rows_in_window;
 };
@@ -174,8 +177,9 @@ void threshold_row(const GreyPage& page, int y, const Vector<uint32_t>& sums,
     const float deviation = std::sqrt(variance);
     const float threshold = mean * (1.0f + rule.k * (deviation / 128.0f - 1.0f));
     const float paper = rule.paper->at(x, y);
-    const bool ink = row[x] < threshold ||
-                     (mean < kWideInkRatio * paper && row[x] < kWideInkPixelRatio * paper);
+    const bool ink = (row[x] < threshold ||
+                      (mean < kWideInkRatio * paper && row[x] < kWideInkPixelRatio * paper)) &&
+                     paper - row[x] >= rule.min_contrast;
     if (ink) set_bit(out, x);
   }
 }
@@ -213,7 +217,7 @@ void threshold_page(GreyPage& page, const ThresholdSettings& settings, unsigned 
   if (settings.smoothing != 0) smooth_3x3(page);
   RowRule rule;
   rule.k = static_cast<float>(settings.sensitivity != 0 ? settings.sensitivity : kDefaultSensitivity) / 256.0f;
-  rule.floor = static_cast<float>(settings.contrast != 0 ? settings.contrast : kDefaultContrastFloor);
+  rule.min_contrast = static_cast<float>(settings.contrast != 0 ? settings.contrast : kDefaultMinContrast);
   PaperLevels paper;
   estimate_paper(page, paper);
   rule.paper = &paper;

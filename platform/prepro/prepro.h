@@ -91,8 +91,8 @@ typedef int (*prepro_row_callback_fn)(void* context, int next, unsigned char* ro
  * and bi_upset releases. threshold: 0 for the default sensitivity, else the
  * weight of the local contrast, in 1/256 (larger makes less ink); smoothing:
  * 0 for none, else a 3 x 3 median filter before thresholding; contrast: 0 for
- * the default, else the smallest grey-level deviation in a window that counts
- * as contrast. bi_gradl_do reads rows 0 .. y_end - 1 of a page of width
+ * the default (16), else how many grey levels below the surrounding paper a
+ * pixel must lie at least to be ink. bi_gradl_do reads rows 0 .. y_end - 1 of a page of width
  * columns and channels bytes a pixel through the handle's callback and writes
  * the bilevel image of columns x_begin .. x_end - 1 and rows y_begin ..
  * y_end - 1 into out: (y_end - y_begin) rows of 4 * ceil((x_end - x_begin) /

@@ -95,6 +95,42 @@ TEST(BinarizedImageQuality, RecoversTheCleanPageUnderUnevenLightingAndNoise) {
   }
 }
 
+TEST(BinarizedImageQuality, ThresholdAndContrastDecideHowFaintInkMayBe) {
+  // Dark text on the left half, faint text (55 grey levels below the paper)
+  // on the right.
+  const InkPage text = prepro_test::text_page(800, 300);
+  BasicImage scan(300, 800, common::kGreyImage, 300, 300);
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 800; ++x) scan.set_pixel(x, y, !text.at(x, y) ? 235 : x < 400 ? 35 : 180);
+  }
+  struct Case {
+    uint8_t threshold, contrast;
+    bool faint_found;
+  } cases[] = {{0, 0, false}, {30, 0, true}, {30, 80, false}, {30, 50, true}};
+  for (const Case& c : cases) {
+    const InkPage found = ink_of(ocr::BinarizedImage(scan, library(), c.contrast, c.threshold, 0));
+    int64_t dark = 0, dark_found = 0, faint = 0, faint_found = 0, false_ink = 0;
+    for (int y = 0; y < 300; ++y) {
+      for (int x = 0; x < 800; ++x) {
+        if (!text.at(x, y)) {
+          false_ink += found.at(x, y);
+        } else if (x < 400) {
+          ++dark;
+          dark_found += found.at(x, y);
+        } else {
+          ++faint;
+          faint_found += found.at(x, y);
+        }
+      }
+    }
+    const int t = c.threshold, k = c.contrast;
+    EXPECT_GE(static_cast<double>(dark_found) / dark, 0.99) << t << " " << k;
+    EXPECT_EQ(static_cast<double>(faint_found) / faint >= 0.95, c.faint_found) << t << " " << k;
+    EXPECT_EQ(static_cast<double>(faint_found) / faint <= 0.05, !c.faint_found) << t << " " << k;
+    EXPECT_LE(false_ink, 800 * 300 / 100) << t << " " << k;
+  }
+}
+
 TEST(BinarizedImageQuality, WideInkAreasStayBlack) {
   // Wider than the local window: only the page-wide threshold can tell it.
   InkPage truth = prepro_test::text_page(600, 400);
