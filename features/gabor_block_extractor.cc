@@ -164,8 +164,8 @@ void GaborFeatureExtractorInlinedByBlock::write_debug_images(const common::Image
   common::write_tiff(bilevel, (directory / "normalized_image.tiff").u16string());
 }
 
-std::vector<std::shared_ptr<common::Image>> GaborFeatureExtractorInlinedByBlock::recreate_image(
-    const std::vector<double>& features) {
+std::vector<double> GaborFeatureExtractorInlinedByBlock::recreation_magnitudes(
+    const std::vector<double>& features) const {
   check_block_settings(settings_);
   if (features.size() < static_cast<size_t>(kNbFeatures)) {
     throw std::string("GaborFeatureExtractorInlinedByBlock : recreate_image needs 301 features");
@@ -176,9 +176,15 @@ std::vector<std::shared_ptr<common::Image>> GaborFeatureExtractorInlinedByBlock:
     for (size_t i = 0; i < order.size(); ++i) unpermuted[order[i]] = features[i];
   }
   unpermuted.pop_back();  // "std_dev_ratio"
+  return unpermuted;
+}
+
+std::vector<std::shared_ptr<common::Image>> GaborFeatureExtractorInlinedByBlock::recreate_image(
+    const std::vector<double>& features) {
+  const std::vector<double> magnitudes = recreation_magnitudes(features);
   GaborFeatureExtractor plain(settings_.stepSize, settings_.maxWavelength, settings_.minWavelength,
                               settings_.nbAngles, settings_.radius);
-  return plain.recreate_image(unpermuted);
+  return plain.recreate_image(magnitudes);
 }
 
 }  // namespace ocr

@@ -92,6 +92,10 @@ class GaborFeatureExtractorInlinedByBlock : public common::FeatureExtractor {
   void set_debug_name(const std::string& name) override { debug_name_ = name; }
   std::string get_class_name() const override { return "GaborFeatureExtractorInlinedByBlock"; }
 
+  // The 300 magnitudes in unpermuted order, "std_dev_ratio" dropped: what
+  // recreate_image hands the plain extractor. Fewer than 301 features throw.
+  std::vector<double> recreation_magnitudes(const std::vector<double>& features) const;
+
   const GaborBlockSettings& settings() const { return settings_; }
   // Checked with check_block_settings; the extractor must be initialised
   // again afterwards.
