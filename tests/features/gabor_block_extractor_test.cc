@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <boost/lexical_cast.hpp>
 #include <cmath>
+#include <filesystem>
 #include <numeric>
 
 #include "features/gabor_window/gabor_window_accumulator.h"
@@ -271,6 +272,34 @@ TEST(BlockExtractor, CloneCopiesTheSettingsAndSharesNothingMutable) {
 TEST(BlockExtractor, RecreationNeedsAllFeatures) {
   auto extractor = make_extractor(true);
   EXPECT_THROW(extractor->recreate_image(std::vector<double>(300, 1.0)), std::string);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BlockExtractor, DebugImagesOnlyWithADebugDirectory) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(ASIAN_BINARY_DIR) / "features_test_out" / "block_debug";
+  fs::remove_all(dir);
+  fs::remove("original_image.tiff");
+  fs::remove("normalized_image.tiff");
+  auto extractor = make_extractor(true);
+  extractor->set_print_debug(true);
+  std::vector<double> features;
+  extractor->compute_features(features_testing::corner_shape(), features, nullptr);
+  EXPECT_FALSE(fs::exists("original_image.tiff"));  // no directory set: nothing written
+  EXPECT_FALSE(fs::exists("normalized_image.tiff"));
+
+  extractor->set_debug_directory(dir.u16string());
+  extractor->compute_features(features_testing::corner_shape(), features, nullptr);
+  EXPECT_GT(fs::file_size(dir / "original_image.tiff"), 0u);
+  EXPECT_GT(fs::file_size(dir / "normalized_image.tiff"), 0u);
+
+  fs::remove_all(dir);
+  extractor->set_print_debug(false);
+  extractor->compute_features(features_testing::corner_shape(), features, nullptr);
+  EXPECT_FALSE(fs::exists(dir / "original_image.tiff"));
 }
 
 }  // namespace
