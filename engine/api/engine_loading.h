@@ -14,6 +14,10 @@ class OCREngine;
 
 namespace ocr::api {
 
+// Adds every readable class of the library to the loader catalogue, once per
+// process (engine creation calls it before reading the first engine file).
+void register_resource_classes();
+
 // Loads the engine file into engine. An engine file whose root names no
 // class is refused with a std::string.
 void load_engine(std::shared_ptr<OCREngine>& engine, const std::u16string& file,
