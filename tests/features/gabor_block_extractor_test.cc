@@ -11,6 +11,7 @@
 #include <numeric>
 
 #include "features/gabor_window/gabor_window_accumulator.h"
+#include "foundation/core/memory_hooks.h"
 #include "foundation/normalize/image_64_64.h"
 #include "foundation/normalize/moments.h"
 #include "tests/features/test_images.h"
@@ -300,6 +301,42 @@ TEST(BlockExtractor, DebugImagesOnlyWithADebugDirectory) {
   extractor->set_print_debug(false);
   extractor->compute_features(features_testing::corner_shape(), features, nullptr);
   EXPECT_FALSE(fs::exists(dir / "original_image.tiff"));
+}
+
+}  // namespace
+
+namespace {
+
+int g_allocations = 0;
+void* counting_malloc(size_t size, asian_default_malloc_fn next) {
+  ++g_allocations;
+  return next(size);
+}
+
+// Allocations made through the library's hooks while fn runs.
+template <class Fn>
+int allocations_of(Fn&& fn) {
+  const asian_malloc_hook_fn previous = common::get_malloc_hook();
+  g_allocations = 0;
+  asian_redefine_malloc(counting_malloc);
+  fn();
+  asian_redefine_malloc(previous);
+  return g_allocations;
+}
+
+TEST(BlockExtractor, ExtractionAllocatesNothingBeyondTheNormalisation) {
+  const common::BasicImage image = features_testing::corner_shape();
+  auto extractor = make_extractor(true);
+  auto tables = std::make_shared<common::ImageStatsMappingTables>();
+  std::vector<int32_t> integers;
+  std::vector<double> doubles;
+  extractor->extract(image, integers, nullptr);  // the caller's vectors reach their size
+  extractor->compute_features(image, doubles, nullptr);
+  common::Image64_64 target;
+  const int normalisation = allocations_of([&] { common::normalize_to_64x64(image, target, tables); });
+  EXPECT_GT(normalisation, 0);  // the hook sees the allocations
+  EXPECT_EQ(allocations_of([&] { extractor->extract(image, integers, nullptr); }), normalisation);
+  EXPECT_EQ(allocations_of([&] { extractor->compute_features(image, doubles, nullptr); }), normalisation);
 }
 
 }  // namespace
