@@ -102,6 +102,45 @@ TEST(LineSearch, HalvingsNeverReturnAWorsePointThanSeen) {
   EXPECT_EQ(x, std::vector<double>{0.0});
 }
 
+// Records the points the fit evaluates.
+class Recording : public Quadratic {
+ public:
+  using Quadratic::Quadratic;
+  double value(const std::vector<double>& x) const override {
+    points.push_back(x);
+    return Quadratic::value(x);
+  }
+  mutable std::vector<std::vector<double>> points;
+};
+
+double distance(const std::vector<double>& a, const std::vector<double>& b) {
+  return std::hypot(a[0] - b[0], a[1] - b[1]);
+}
+
+TEST(LogisticFunctionFit, FirstStepIsTheSmallerOfDiameterAndValueOverGradient) {
+  // f = x^2 + y^2 from (3, 4): f = 25, |g| = 10, so f / |g| = 2.5. A box of
+  // diameter 1 cuts the step down to 1. The line search halves it first.
+  struct Case {
+    double half_width;
+    double expected_step;
+  };
+  for (const Case& c : {Case{100.0, 2.5}, Case{0.5 / std::sqrt(2.0), 1.0}}) {
+    SCOPED_TRACE(c.expected_step);
+    const Recording f({0.0, 0.0}, {1.0, 1.0});
+    const std::vector<double> start{3.0, 4.0};
+    EXPECT_THROW(ocr::logistic_function_fit(settings(1, 1, 0.01), f, start,
+                                            ocr::FitBounds(2, {-c.half_width, c.half_width})),
+                 std::string);
+    // value(x), then the line search: value(base), value(trial), value(base), value(m).
+    ASSERT_GE(f.points.size(), 5u);
+    EXPECT_NEAR(distance(f.points[2], start), c.expected_step, 1e-12);
+    EXPECT_NEAR(distance(f.points[4], start), c.expected_step / 2, 1e-12);
+    // Against the gradient: towards the origin.
+    EXPECT_LT(f.points[4][0], 3.0);
+    EXPECT_LT(f.points[4][1], 4.0);
+  }
+}
+
 TEST(RoundHalfAwayFromZero, Table) {
   const std::pair<double, double> cases[] = {{2.5, 3.0},  {-2.5, -3.0}, {0.0, 0.0},   {0.5, 1.0},
                                              {-0.5, -1.0}, {-1.7, -2.0}, {1.49, 1.0}, {1e300, 2147483647.0},
