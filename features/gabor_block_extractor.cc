@@ -19,7 +19,6 @@ namespace ocr {
 namespace {
 
 constexpr int32_t kStdDevRatioIndex = GaborFeatureExtractorInlinedByBlock::kNbMagnitudes;
-constexpr int32_t kFiltersPerBlock = kGaborWindowFilters;
 
 std::string setting_error(const std::string& what) {
   return "GaborFeatureExtractorInlinedByBlock : unsupported setting " + what +

@@ -52,11 +52,12 @@ class GaborFeatureExtractor : public common::FeatureExtractor {
   std::u16string debug_directory;
   std::string debug_name;
   std::shared_ptr<common::ImageStatsMappingTables> mapping_tables;
-  int32_t stepSize;
-  int32_t maxWavelength;
-  int32_t minWavelength;
-  int32_t nbAngles;
-  double radius;
+  // The settings the bank was built from, kept with the extractor.
+  [[maybe_unused]] int32_t stepSize;
+  [[maybe_unused]] int32_t maxWavelength;
+  [[maybe_unused]] int32_t minWavelength;
+  [[maybe_unused]] int32_t nbAngles;
+  [[maybe_unused]] double radius;
   uint8_t print_debug = 0;
 };
 

@@ -21,7 +21,8 @@ double GaborImageRecreator::value(const std::vector<double>& point) const {
   double total = 0.0;
   for (size_t f = 0; f < filters.size(); ++f) {
     const GaborFilter& filter = filters[f];
-    const auto [tr, ti] = targets[f];
+    const double tr = targets[f].first;
+    const double ti = targets[f].second;
     const double a = filter_response_real(filter, point, *filter.even_kernel);
     const double b = filter_response_real(filter, point, *filter.odd_kernel);
     double e;
@@ -44,7 +45,8 @@ std::vector<double> GaborImageRecreator::gradient(const std::vector<double>& poi
     const GaborFilter& filter = filters[f];
     const common::GaborKernel& even = *filter.even_kernel;
     const common::GaborKernel& odd = *filter.odd_kernel;
-    const auto [tr, ti] = targets[f];
+    const double tr = targets[f].first;
+    const double ti = targets[f].second;
     const double a = filter_response_real(filter, point, even);
     const double b = filter_response_real(filter, point, odd);
     if (filter.magnitude_only != 0) {
