@@ -42,19 +42,19 @@ void append_candidate(SingleCharCandidate& current, const SingleCharCandidate& p
 int32_t BasicSingleBlobResult::get_first_alternative() const { return alternatives_.empty() ? -1 : 0; }
 
 int32_t BasicSingleBlobResult::get_next_alternative(const int32_t& id) const {
-  return id + 1 < static_cast<int64_t>(alternatives_.size()) ? id + 1 : -1;
+  return id >= 0 && id + 1 < static_cast<int64_t>(alternatives_.size()) ? id + 1 : -1;
 }
 
-Box BasicSingleBlobResult::get_alternative_box(const int32_t& id) const { return alternatives_[id].box; }
+Box BasicSingleBlobResult::get_alternative_box(const int32_t& id) const { return alternatives_.at(id).box; }
 const std::u16string& BasicSingleBlobResult::get_alternative_value(const int32_t& id) const {
-  return alternatives_[id].value;
+  return alternatives_.at(id).value;
 }
 int BasicSingleBlobResult::get_alternative_point_size(const int32_t&) const { return 10; }
 double BasicSingleBlobResult::get_alternative_global_proba(const int32_t& id) const {
-  return alternatives_[id].proba;
+  return alternatives_.at(id).proba;
 }
 double BasicSingleBlobResult::get_alternative_local_proba(const int32_t& id) const {
-  return alternatives_[id].distance;
+  return alternatives_.at(id).distance;
 }
 bool BasicSingleBlobResult::alternative_flag_1(const int32_t&) const { throw "not implemented"; }
 bool BasicSingleBlobResult::alternative_flag_2(const int32_t&) const { throw "not implemented"; }
@@ -63,7 +63,7 @@ bool BasicSingleBlobResult::alternative_flag_4(const int32_t&) const { throw "no
 bool BasicSingleBlobResult::alternative_flag_5(const int32_t&) const { throw "not implemented"; }
 bool BasicSingleBlobResult::alternative_flag_6(const int32_t&) const { throw "not implemented"; }
 bool BasicSingleBlobResult::is_alternative_rotated(const int32_t& id) const {
-  return alternatives_[id].is_rotated;
+  return alternatives_.at(id).is_rotated;
 }
 int BasicSingleBlobResult::get_alternative_font_code(const int32_t&) const { throw "not implemented"; }
 double BasicSingleBlobResult::get_best_proba() const {

@@ -19,16 +19,16 @@ constexpr const char* kNotImplemented = "not implemented";
 
 int32_t BasicSingleCharResult::get_first_alternative() const { return candidates.empty() ? -1 : 0; }
 int32_t BasicSingleCharResult::get_next_alternative(const int32_t& id) const {
-  return id + 1 < static_cast<int64_t>(candidates.size()) ? id + 1 : -1;
+  return id >= 0 && id + 1 < static_cast<int64_t>(candidates.size()) ? id + 1 : -1;
 }
 Box BasicSingleCharResult::get_alternative_box(const int32_t&) const { return kZeroBox; }
 const std::u16string& BasicSingleCharResult::get_alternative_value(const int32_t& id) const {
-  return candidates[id].value;
+  return candidates.at(id).value;
 }
 int BasicSingleCharResult::get_alternative_point_size(const int32_t&) const { return 10; }
 double BasicSingleCharResult::get_alternative_global_proba(const int32_t&) const { throw kNotImplemented; }
 double BasicSingleCharResult::get_alternative_local_proba(const int32_t& id) const {
-  return candidates[id].distance;
+  return candidates.at(id).distance;
 }
 bool BasicSingleCharResult::alternative_flag_1(const int32_t&) const { return false; }
 bool BasicSingleCharResult::alternative_flag_2(const int32_t&) const { return false; }
@@ -37,7 +37,7 @@ bool BasicSingleCharResult::alternative_flag_4(const int32_t&) const { return fa
 bool BasicSingleCharResult::alternative_flag_5(const int32_t&) const { return false; }
 bool BasicSingleCharResult::alternative_flag_6(const int32_t&) const { return false; }
 bool BasicSingleCharResult::is_alternative_rotated(const int32_t& id) const {
-  return candidates[id].is_rotated;
+  return candidates.at(id).is_rotated;
 }
 int BasicSingleCharResult::get_alternative_font_code(const int32_t&) const { return 5; }
 double BasicSingleCharResult::get_best_proba() const {
@@ -99,7 +99,7 @@ Box BasicSingleCharResult::get_line_box(int32_t) const { return kZeroBox; }
 Box BasicSingleCharResult::get_zone_box(int32_t) const { return kZeroBox; }
 Box BasicSingleCharResult::get_page_box(int32_t) const { return kZeroBox; }
 const std::u16string& BasicSingleCharResult::get_blob_value(int32_t blob) const {
-  return candidates[blob].value;
+  return candidates.at(blob).value;
 }
 int32_t BasicSingleCharResult::get_blob_point_size(int32_t) const { return 10; }
 int32_t BasicSingleCharResult::get_blob_aux_size(int32_t) const { return 100; }
@@ -122,7 +122,7 @@ bool BasicSingleCharResult::is_blob_superscript(int32_t) const { return false; }
 bool BasicSingleCharResult::is_blob_underlined(int32_t) const { return false; }
 bool BasicSingleCharResult::is_blob_dropcap(int32_t) const { return false; }
 bool BasicSingleCharResult::is_word_flagged(int32_t) const { return false; }
-bool BasicSingleCharResult::is_blob_rotated(int32_t blob) const { return candidates[blob].is_rotated; }
+bool BasicSingleCharResult::is_blob_rotated(int32_t blob) const { return candidates.at(blob).is_rotated; }
 bool BasicSingleCharResult::is_blob_side_to_side_half_width(int32_t) const { return false; }
 int32_t BasicSingleCharResult::get_blob_font_code(int32_t) const { return 5; }
 int32_t BasicSingleCharResult::get_text_direction(int32_t) const { return kHorizontalText; }
@@ -142,7 +142,7 @@ double FeatureBasedSingleCharResult::get_alternative_global_proba(const int32_t&
   return common::fast_exp(-0.01 * get_alternative_local_proba(id) / static_cast<double>(nb_dims_));
 }
 double FeatureBasedSingleCharResult::get_alternative_local_proba(const int32_t& id) const {
-  return std::sqrt(candidates[id].distance) * 0.1;
+  return std::sqrt(candidates.at(id).distance) * 0.1;
 }
 double FeatureBasedSingleCharResult::get_best_proba() const {
   if (candidates.empty()) return 0.0;

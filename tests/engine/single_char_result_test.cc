@@ -112,3 +112,18 @@ TEST(FittedSingleBlobResult2, AskedBeforeAnyFitRefusesInsteadOfCrashing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BasicSingleCharResult, IdentifiersFromOutsideAreCheckedNotTrusted) {
+  ocr::FeatureBasedSingleCharResult r(1);
+  r.candidates = {{u"a", 1.0, false}};
+  const ocr::OCRResult& tree = r;
+  EXPECT_THROW(tree.get_blob_value(5), std::out_of_range);
+  EXPECT_THROW(tree.is_blob_rotated(-3), std::out_of_range);
+  EXPECT_THROW(tree.get_blob_local_proba(1), std::out_of_range);
+  EXPECT_EQ(tree.get_next_alternate_blob(7), -1);
+  EXPECT_EQ(tree.get_next_alternate_blob(-5), -1);
+}
+
+}  // namespace
