@@ -13,8 +13,9 @@
 // page and row links from 3.
 //
 // The identifiers read are checked once the result is complete: every link
-// names -1 or a record of its pool, no chain loops back on itself, and each
-// free list names exactly the entries not in use, once each. A result that
+// names -1 or a live record of its pool, no chain (nor the walk over next and
+// alternate words or blobs) loops back on itself, and each free list names
+// exactly the entries not in use, once each. A result that
 // fails is refused with a std::string, so no later walk can loop or read
 // outside a pool.
 #ifndef SERIALIZATION_RESULT_RECORDS_H_

@@ -293,17 +293,29 @@ TEST(ResultRecords, InconsistentIdentifiersAreRefused) {
     const char* message_part;
   };
   const Case cases[] = {
-      {"word outside the pool", [](ocr::BasicOCRResult& r) { r.lines()[1].first_word = 3; }, "line 1 names words 3"},
-      {"negative link", [](ocr::BasicOCRResult& r) { r.blobs()[0].next_blob = -2; }, "names blobs -2"},
-      {"blob chain loop", [](ocr::BasicOCRResult& r) { r.blobs()[1].next_blob = 0; }, "next_blob chain of the blobs"},
-      {"alternate of itself", [](ocr::BasicOCRResult& r) { r.words()[1].first_alternate = 1; }, "first_alternate"},
-      {"page line loop", [](ocr::BasicOCRResult& r) { r.lines()[1].next_line_in_page = 0; }, "next_line_in_page"},
-      {"first zone", [](ocr::BasicOCRResult& r) { r.set_first_zone(1); }, "the result's first zone"},
-      {"free list twice", [](ocr::BasicOCRResult& r) { r.blobs().free_ids().push_back(4); }, "names 4 twice"},
-      {"free list live", [](ocr::BasicOCRResult& r) { r.blobs().free_ids() = {0}; }, "which is in use"},
-      {"free list outside", [](ocr::BasicOCRResult& r) { r.blobs().free_ids() = {4, 9}; }, "names 9"},
+      {"word outside the pool", [](ocr::BasicOCRResult& r) { r.lines()[1].first_word = 3; },
+       "the first word of line 1 is 3"},
+      {"negative link", [](ocr::BasicOCRResult& r) { r.blobs()[0].next_blob = -2; }, "next blob of blob 0 is -2"},
+      {"blob chain loop", [](ocr::BasicOCRResult& r) { r.blobs()[1].next_blob = 0; }, "a loop through blob"},
+      {"alternate of itself", [](ocr::BasicOCRResult& r) { r.words()[1].first_alternate = 1; },
+       "a loop through word"},
+      {"page line loop", [](ocr::BasicOCRResult& r) { r.lines()[1].next_line_in_page = 0; }, "a loop through line"},
+      {"first zone", [](ocr::BasicOCRResult& r) { r.set_first_zone(1); }, "the first zone is 1"},
+      {"free list twice", [](ocr::BasicOCRResult& r) { r.blobs().free_ids().push_back(4); },
+       "free list of the blob pool names 4"},
+      {"free list live", [](ocr::BasicOCRResult& r) { r.blobs().free_ids() = {0}; },
+       "free list of the blob pool names 0"},
+      {"free list outside", [](ocr::BasicOCRResult& r) { r.blobs().free_ids() = {4, 9}; },
+       "free list of the blob pool names 9"},
       {"freed not listed", [](ocr::BasicOCRResult& r) { r.blobs().free_ids().clear(); }, "neither in use"},
-      {"cell line", [](ocr::BasicOCRResult& r) { r.cells()[0].first_line = 2; }, "cell 0 names lines 2"},
+      {"cell line", [](ocr::BasicOCRResult& r) { r.cells()[0].first_line = 2; }, "the first line of cell 0 is 2"},
+      // A link to a freed record: the next record added would take its id
+      // while the word still names it.
+      {"link to a freed blob", [](ocr::BasicOCRResult& r) { r.words()[2].first_blob = 4; },
+       "the first blob of word 2 is 4"},
+      // Each chain alone ends, but the walk over next and alternate words
+      // comes back to word 0.
+      {"next and alternate loop", [](ocr::BasicOCRResult& r) { r.words()[1].next_word = 0; }, "a loop through word"},
   };
   for (const auto& c : cases) {
     ocr::BasicOCRResult spoilt = sample_result();
