@@ -7,12 +7,13 @@
 // thresholded as well as a bright one. Inside ink wider than the window the
 // local rule sees no contrast and would hollow the ink out; there a coarser
 // view decides: the page is cut into 32 x 32 tiles, the paper level of a tile
-// is the brightest tile mean within four tiles, and a pixel is also ink when
-// its window's mean is below half that level and the pixel itself below
-// three quarters of it. Dimly lit paper stays white because the paper level
-// falls with the light. Last, a pixel less than a minimum contrast below the
-// paper level is never ink, which keeps faint noise off empty paper. The
-// window sums are kept as running column sums, so the cost is a few
+// is a high percentile of its pixels, or, inside ink with no bare paper, the
+// level of the nearest paper lowered by a quarter a tile of distance; a pixel
+// is also ink when its window's mean is below half that level and the pixel
+// itself below three quarters of it. Shadowed paper stays white because the
+// paper level follows the light from tile to tile. Last, a pixel less than a
+// minimum contrast below the paper level is never ink, which keeps faint
+// noise off empty paper. The window sums are kept as running column sums, so the cost is a few
 // operations a pixel whatever the window size.
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,8 @@ constexpr int kRadius = 20;
 constexpr int kDefaultSensitivity = 87;  // k = 0.34
 constexpr int kDefaultMinContrast = 16;
 constexpr int kTile = 32;
-constexpr int kPaperReach = 4;
+constexpr int kPaperPercentile = 80;
+constexpr float kPaperDecay = 0.75f;
 constexpr float kWideInkRatio = 0.5f;
 constexpr float kWideInkPixelRatio = 0.75f;
 constexpr uint32_t kHandleMagic = 0x42494e31;  // "BIN1"
@@ -45,49 +47,70 @@ Binarizer* as_binarizer(void* handle) {
   return binarizer != nullptr && binarizer->magic == kHandleMagic ? binarizer : nullptr;
 }
 
-// The paper level around each tile: the brightest tile mean within
-// kPaperReach tiles, so that a tile inside a wide ink area still sees the
-// paper beside it.
+// The paper level of each tile. A tile's own level is a high percentile of
+// its grey levels, which is the paper's wherever text leaves some of it
+// bare, and follows the light into a shadow. A tile inside a wide ink area
+// has no bare paper; it takes the level of the paper around it, lowered by
+// kPaperDecay for each tile of distance, so that a shadow, whose light falls
+// gently from tile to tile, keeps its own level while the inside of an ink
+// area, far darker than the paper at its edge, is still seen as ink.
 struct PaperLevels {
   int tiles_x = 0;
   Vector<float> level;
   float at(int x, int y) const { return level[static_cast<size_t>(y / kTile) * tiles_x + x / kTile]; }
 };
 
+// The level below which kPaperPercentile of the tile's pixels lie, for the
+// tiles of one band of rows.
+void band_percentiles(const GreyPage& page, int ty, int tiles_x, Vector<uint32_t>& histograms, float* levels) {
+  histograms.assign(static_cast<size_t>(tiles_x) * 256, 0);
+  const int y_end = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(ty + 1) * kTile, page.height));
+  for (int y = ty * kTile; y < y_end; ++y) {
+    const unsigned char* row = page.row(y);
+    for (int x = 0; x < page.width; ++x) ++histograms[static_cast<size_t>(x / kTile) * 256 + row[x]];
+  }
+  for (int tx = 0; tx < tiles_x; ++tx) {
+    const uint32_t* histogram = histograms.data() + static_cast<size_t>(tx) * 256;
+    uint64_t count = 0;
+    for (int v = 0; v < 256; ++v) count += histogram[v];
+    const uint64_t wanted = (count * kPaperPercentile + 99) / 100;
+    uint64_t seen = 0;
+    int v = 0;
+    while (v < 255 && (seen += histogram[v]) < wanted) ++v;
+    levels[tx] = static_cast<float>(v);
+  }
+}
+
 void estimate_paper(const GreyPage& page, PaperLevels& paper) {
-  const int tiles_x = (page.width + kTile - 1) / kTile, tiles_y = (page.height + kTile - 1) / kTile;
-  Vector<float> means(static_cast<size_t>(tiles_x) * tiles_y, 0.0f);
-  for (int ty = 0; ty < tiles_y; ++ty) {
-    for (int tx = 0; tx < tiles_x; ++tx) {
-      uint64_t sum = 0, count = 0;
-      for (int y = ty * kTile; y < std::min((ty + 1) * kTile, page.height); ++y) {
-        const unsigned char* row = page.row(y);
-        for (int x = tx * kTile; x < std::min((tx + 1) * kTile, page.width); ++x) sum += row[x];
-        count += static_cast<uint64_t>(std::min((tx + 1) * kTile, page.width) - tx * kTile);
-      }
-      means[static_cast<size_t>(ty) * tiles_x + tx] = static_cast<float>(sum) / static_cast<float>(count);
-    }
-  }
-  // Separable maximum: along rows, then along columns.
-  Vector<float> across(means.size(), 0.0f);
-  for (int ty = 0; ty < tiles_y; ++ty) {
-    for (int tx = 0; tx < tiles_x; ++tx) {
-      float best = 0;
-      for (int i = std::max(tx - kPaperReach, 0); i <= std::min(tx + kPaperReach, tiles_x - 1); ++i) {
-        best = std::max(best, means[static_cast<size_t>(ty) * tiles_x + i]);
-      }
-      across[static_cast<size_t>(ty) * tiles_x + tx] = best;
-    }
-  }
+  const int tiles_x = static_cast<int>((static_cast<int64_t>(page.width) + kTile - 1) / kTile);
+  const int tiles_y = static_cast<int>((static_cast<int64_t>(page.height) + kTile - 1) / kTile);
   paper.tiles_x = tiles_x;
-  paper.level.assign(means.size(), 0.0f);
+  paper.level.assign(static_cast<size_t>(tiles_x) * tiles_y, 0.0f);
+  Vector<uint32_t> histograms;
+  for (int ty = 0; ty < tiles_y; ++ty) {
+    band_percentiles(page, ty, tiles_x, histograms, paper.level.data() + static_cast<size_t>(ty) * tiles_x);
+  }
+  // level(t) = max over tiles s of own(s) * decay ^ (chessboard distance of
+  // s and t): one pass forward over the tiles and one backward.
+  auto lift = [&](int tx, int ty, int nx, int ny) {
+    if (nx < 0 || ny < 0 || nx >= tiles_x || ny >= tiles_y) return;
+    float& here = paper.level[static_cast<size_t>(ty) * tiles_x + tx];
+    here = std::max(here, kPaperDecay * paper.level[static_cast<size_t>(ny) * tiles_x + nx]);
+  };
   for (int ty = 0; ty < tiles_y; ++ty) {
     for (int tx = 0; tx < tiles_x; ++tx) {
-      float best = 0;
-      for (int i = std::max(ty - kPaperReach, 0); i <= std::min(ty + kPaperReach, tiles_y - 1); ++i) {
-        best = std::max(best, across[static_cast<size_t>(i) * tiles_x + tx]);
-      }
-      paper.level[static_cast<size_t>(ty) * tiles_x + tx] = best;
+      lift(tx, ty, tx - 1, ty);
+      lift(tx, ty, tx - 1, ty - 1);
+      lift(tx, ty, tx, ty - 1);
+      lift(tx, ty, tx + 1, ty - 1);
+    }
+  }
+  for (int ty = tiles_y - 1; ty >= 0; --ty) {
+    for (int tx = tiles_x - 1; tx >= 0; --tx) {
+      lift(tx, ty, tx + 1, ty);
+      lift(tx, ty, tx + 1, ty + 1);
+      lift(tx, ty, tx, ty + 1);
+      lift(tx, ty, tx - 1, ty + 1);
     }
   }
 }

@@ -95,6 +95,43 @@ TEST(BinarizedImageQuality, RecoversTheCleanPageUnderUnevenLightingAndNoise) {
   }
 }
 
+TEST(BinarizedImageQuality, HoldsUpOnShadedBlurredGreyAndColourScans) {
+  // A gutter shadow, corners falling off, a tinted box behind text and soft
+  // edges: the page must come out clean where the light is worst too.
+  const InkPage truth = prepro_test::text_page(1200, 900);
+  struct Case {
+    const char* what;
+    int channels;
+    double noise;
+    uint8_t smoothing;
+  } cases[] = {
+      {"grey", 1, 6, 0},
+      {"grey, strong noise, smoothed", 1, 12, 1},
+      {"colour", 3, 6, 0},
+  };
+  for (const Case& c : cases) {
+    const BasicImage scan = grey_image(prepro_test::shaded_scan(truth, c.channels, c.noise), 1200, 900,
+                                       c.channels == 3 ? common::kColourImage : common::kGreyImage, 300);
+    const InkPage found = ink_of(ocr::BinarizedImage(scan, library(), 0, 0, c.smoothing));
+    const prepro_test::Agreement a = prepro_test::compare(truth, found);
+    EXPECT_GE(a.overall, 0.985) << c.what;
+    EXPECT_GE(a.recall, 0.92) << c.what;
+    EXPECT_GE(a.precision, 0.94) << c.what;
+    // The darkest stretch of the gutter shadow, taken on its own.
+    InkPage truth_band(120, 900), found_band(120, 900);
+    for (int y = 0; y < 900; ++y) {
+      for (int x = 0; x < 120; ++x) {
+        truth_band.at(x, y) = truth.at(340 + x, y);
+        found_band.at(x, y) = found.at(340 + x, y);
+      }
+    }
+    const prepro_test::Agreement band = prepro_test::compare(truth_band, found_band);
+    EXPECT_GE(band.overall, 0.98) << c.what << " in the gutter";
+    EXPECT_GE(band.precision, 0.94) << c.what << " in the gutter";
+    EXPECT_GE(band.recall, 0.89) << c.what << " in the gutter";
+  }
+}
+
 TEST(BinarizedImageQuality, ThresholdAndContrastDecideHowFaintInkMayBe) {
   // Dark text on the left half, faint text (55 grey levels below the paper)
   // on the right.

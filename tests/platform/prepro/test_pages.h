@@ -98,6 +98,51 @@ inline std::vector<uint8_t> colour_scan(const InkPage& page, double dim, double 
   return rgb;
 }
 
+// A scan as a book on a flatbed gives it: the ink's edges softened by the
+// optics (each pixel the mean of its 3 x 3 neighbourhood), light falling off
+// towards the corners, a deep shadow band down the gutter at a third of the
+// width, a tinted box behind part of the text, a lower contrast than a clean
+// print, and noise. channels 1 gives grey, 3 colour (dark red ink on cream
+// paper, a pale blue box).
+inline std::vector<uint8_t> shaded_scan(const InkPage& page, int channels, double noise, unsigned seed = 17) {
+  std::vector<uint8_t> out(page.ink.size() * static_cast<size_t>(channels));
+  std::mt19937 random(seed);
+  std::normal_distribution<double> gauss(0.0, noise > 0 ? noise : 1.0);
+  const double grey_paper[3] = {215, 215, 215}, grey_ink[3] = {75, 75, 75}, grey_box[3] = {185, 185, 185};
+  const double rgb_paper[3] = {250, 238, 210}, rgb_ink[3] = {150, 30, 40}, rgb_box[3] = {175, 205, 240};
+  const double* paper = channels == 3 ? rgb_paper : grey_paper;
+  const double* ink = channels == 3 ? rgb_ink : grey_ink;
+  const double* box = channels == 3 ? rgb_box : grey_box;
+  const double gutter = page.width / 3.0, gutter_width = page.width / 12.0;
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
+      double cover = 0, cells = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int xx = std::clamp(x + dx, 0, page.width - 1), yy = std::clamp(y + dy, 0, page.height - 1);
+          cover += page.at(xx, yy);
+          cells += 1;
+        }
+      }
+      cover /= cells;
+      const double rx = 2.0 * x / page.width - 1.0, ry = 2.0 * y / page.height - 1.0;
+      const double vignette = 1.0 - 0.2 * (rx * rx + ry * ry);
+      const double g = (x - gutter) / gutter_width;
+      const double light = vignette * (1.0 - 0.5 * std::exp(-g * g));
+      const bool in_box = x > page.width * 3 / 5 && x < page.width * 9 / 10 && y > page.height / 5 &&
+                          y < page.height * 3 / 5;
+      const double* ground = in_box ? box : paper;
+      for (int c = 0; c < channels; ++c) {
+        double value = light * (ground[c] * (1.0 - cover) + ink[c] * cover);
+        if (noise > 0) value += gauss(random);
+        out[(static_cast<size_t>(y) * page.width + x) * channels + c] =
+            static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+      }
+    }
+  }
+  return out;
+}
+
 // The page turned so that its horizontal lines run at the given angle
 // (degrees, rows counting downwards: a positive angle falls to the right),
 // same size, about its centre, nearest pixel.
