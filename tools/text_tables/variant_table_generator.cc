@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -31,28 +32,58 @@ const std::set<std::string> kFields = {
 };
 constexpr size_t kGroupUnits = 12;  // at most 11 characters and the terminating zero
 
+// Whether another stream follows: bytes already read past the last one, or
+// bytes left in the file.
+bool more_input(FILE* file, int unused_count) {
+  if (unused_count > 0) return true;
+  const int c = std::fgetc(file);
+  if (c == EOF) return false;
+  std::ungetc(c, file);
+  return true;
+}
+
+// Reads the whole decompressed text: every stream of the file in turn (files
+// written by parallel compressors hold several), each up to its end marker.
+// A stream that breaks off or fails its check is an error, never a short text.
 bool read_bzip2(const char* path, std::string& text, std::string& error) {
   FILE* file = std::fopen(path, "rb");
   if (file == nullptr) {
     error = std::string("cannot open ") + path;
     return false;
   }
-  int status = BZ_OK;
-  BZFILE* bz = BZ2_bzReadOpen(&status, file, 0, 0, nullptr, 0);
-  if (status != BZ_OK) {
-    std::fclose(file);
-    error = std::string("not a bzip2 file: ") + path;
-    return false;
-  }
-  char buffer[1 << 16];
-  while (status == BZ_OK) {
-    const int n = BZ2_bzRead(&status, bz, buffer, sizeof buffer);
-    if ((status == BZ_OK || status == BZ_STREAM_END) && n > 0) text.append(buffer, n);
-  }
-  BZ2_bzReadClose(&status, bz);
+  char unused[BZ_MAX_UNUSED];
+  int unused_count = 0;
+  bool ok = true;
+  do {
+    int status = BZ_OK;
+    BZFILE* bz = BZ2_bzReadOpen(&status, file, 0, 0, unused, unused_count);
+    if (status != BZ_OK) {
+      BZ2_bzReadClose(&status, bz);
+      ok = false;
+      break;
+    }
+    char buffer[1 << 16];
+    while (status == BZ_OK) {
+      const int n = BZ2_bzRead(&status, bz, buffer, sizeof buffer);
+      if ((status == BZ_OK || status == BZ_STREAM_END) && n > 0) text.append(buffer, n);
+    }
+    ok = status == BZ_STREAM_END;
+    if (ok) {
+      // Bytes read past this stream's end belong to the next stream.
+      void* rest = nullptr;
+      BZ2_bzReadGetUnused(&status, bz, &rest, &unused_count);
+      if (status == BZ_OK) {
+        std::memcpy(unused, rest, static_cast<size_t>(unused_count));
+      } else {
+        ok = false;
+      }
+    }
+    int close_status = BZ_OK;
+    BZ2_bzReadClose(&close_status, bz);
+  } while (ok && more_input(file, unused_count));
   std::fclose(file);
-  if (text.empty()) {
-    error = std::string("corrupt or empty bzip2 file: ") + path;
+  if (!ok || text.empty()) {
+    error = std::string("corrupt, truncated or empty bzip2 file: ") + path;
     return false;
   }
   return true;
