@@ -92,6 +92,84 @@ unsigned low_byte(double value) {
   return static_cast<unsigned>(r);
 }
 
+// One line each: the text before the value, the value, the line end.
+void put_point(std::ostream& o, const std::string& before, double x, double y) {
+  o << before << "<dia:point val=\"" << x << ',' << y << "\"/>" << std::endl;
+}
+
+void put_rectangle(std::ostream& o, const std::string& before, double x0, double y0, double x1,
+                   double y1) {
+  o << before << "<dia:rectangle val=\"" << x0 << ',' << y0 << ';' << x1 << ',' << y1 << "\"/>"
+    << std::endl;
+}
+
+void put_real(std::ostream& o, const std::string& before, double value) {
+  o << before << "<dia:real val=\"" << value << "\"/>" << std::endl;
+}
+
+// The obj_pos and obj_bb attributes that open every object; the arrow
+// writes its rectangle one column less in than its point.
+void put_position_and_bounds(std::ostream& o, const std::string& indent,
+                             const std::string& rectangle_indent, double x, double y, double x0,
+                             double y0, double x1, double y1) {
+  o << indent << "<dia:attribute name=\"obj_pos\">" << std::endl;
+  put_point(o, indent + "  ", x, y);
+  o << indent << "</dia:attribute>" << std::endl;
+  o << indent << "<dia:attribute name=\"obj_bb\">" << std::endl;
+  put_rectangle(o, rectangle_indent, x0, y0, x1, y1);
+  o << indent << "</dia:attribute>" << std::endl;
+}
+
+// The label of a box or of an arrow. Both are the same "Standard - Text"
+// object; the box's stands two columns further in, closes its font
+// attribute one column off, and the two differ in colour, height and
+// vertical alignment.
+struct LabelObject {
+  std::string indent;  // before every line
+  long long id;
+  double x, y;               // obj_pos and pos
+  double x0, y0, x1, y1;     // obj_bb
+  const std::string* text;   // not yet escaped
+  double height;
+  const char* colour;        // six hexadecimal digits
+  std::string font_closing;  // the whole line that closes the font attribute
+  int valign;
+};
+
+// Writes the object up to its valign attribute; the caller closes it.
+void put_label_object(std::ostream& o, const LabelObject& label) {
+  const std::string& i = label.indent;
+  o << i << "<dia:object type=\"Standard - Text\" version=\"1\" id=\"O" << label.id << "\">"
+    << std::endl;
+  put_position_and_bounds(o, i + "  ", i + "    ", label.x, label.y, label.x0, label.y0, label.x1,
+                          label.y1);
+  o << i << "  <dia:attribute name=\"text\">" << std::endl;
+  o << i << "    <dia:composite type=\"text\">" << std::endl;
+  o << i << "      <dia:attribute name=\"string\">" << std::endl;
+  o << i << "        <dia:string>#" << escaped(*label.text) << "#</dia:string>" << std::endl;
+  o << i << "      </dia:attribute>" << std::endl;
+  o << i << "      <dia:attribute name=\"font\">" << std::endl;
+  o << i << "        <dia:font family=\"serif\" style=\"0\" name=\"Helvetica\"/>" << std::endl;
+  o << label.font_closing << std::endl;
+  o << i << "      <dia:attribute name=\"height\">" << std::endl;
+  put_real(o, i + "        ", label.height);
+  o << i << "      </dia:attribute>" << std::endl;
+  o << i << "      <dia:attribute name=\"pos\">" << std::endl;
+  put_point(o, i + "        ", label.x, label.y);
+  o << i << "      </dia:attribute>" << std::endl;
+  o << i << "      <dia:attribute name=\"color\">" << std::endl;
+  o << i << "        <dia:color val=\"#" << label.colour << "\"/>" << std::endl;
+  o << i << "      </dia:attribute>" << std::endl;
+  o << i << "      <dia:attribute name=\"alignment\">" << std::endl;
+  o << i << "        <dia:enum val=\"0\"/>" << std::endl;
+  o << i << "      </dia:attribute>" << std::endl;
+  o << i << "    </dia:composite>" << std::endl;
+  o << i << "  </dia:attribute>" << std::endl;
+  o << i << "  <dia:attribute name=\"valign\">" << std::endl;
+  o << i << "    <dia:enum val=\"" << label.valign << "\"/>" << std::endl;
+  o << i << "  </dia:attribute>" << std::endl;
+}
+
 }  // namespace
 
 ExportToDia::ExportToDia(const fs::path& diagram_path)
@@ -143,21 +221,15 @@ void ExportToDia::close_diagram() { line("  </dia:diagram>"); }
 // obj_pos, obj_bb, elem_corner, elem_width and elem_height of a box or image.
 void ExportToDia::write_box_geometry(double x0, double y0, double x1, double y1) {
   std::ostream& o = out();
-  line("    <dia:attribute name=\"obj_pos\">");
-  o << "      <dia:point val=\"" << x0 << ',' << y0 << "\"/>" << std::endl;
-  line("    </dia:attribute>");
-  line("    <dia:attribute name=\"obj_bb\">");
-  o << "      <dia:rectangle val=\"" << x0 << ',' << y0 << ';' << x1 << ',' << y1 << "\"/>"
-    << std::endl;
-  line("    </dia:attribute>");
+  put_position_and_bounds(o, "    ", "      ", x0, y0, x0, y0, x1, y1);
   line("    <dia:attribute name=\"elem_corner\">");
-  o << "      <dia:point val=\"" << x0 << ',' << y0 << "\"/>" << std::endl;
+  put_point(o, "      ", x0, y0);
   line("    </dia:attribute>");
   line("   <dia:attribute name=\"elem_width\">");
-  o << "      <dia:real val=\"" << x1 - x0 << "\"/>" << std::endl;
+  put_real(o, "      ", x1 - x0);
   line("    </dia:attribute>");
   line("    <dia:attribute name=\"elem_height\">");
-  o << "      <dia:real val=\"" << y1 - y0 << "\"/>" << std::endl;
+  put_real(o, "      ", y1 - y0);
   line("    </dia:attribute>");
 }
 
@@ -165,12 +237,11 @@ void ExportToDia::write_box(int k, const Box& box, const std::string& fill_color
                             const std::string& label, double label_size_factor) {
   const double x0 = box.x_min * scale_, y0 = box.y_min * scale_;
   const double x1 = box.x_max * scale_, y1 = box.y_max * scale_;
-  const double ym = (y0 + y1) / 2;
   const long long id = static_cast<long long>(k) * 2;
-  std::ostream& o = out();
 
   line("<dia:group>");
-  o << "  <dia:object type=\"Standard - Box\" version=\"0\" id=\"O" << id + 1 << "\">" << std::endl;
+  out() << "  <dia:object type=\"Standard - Box\" version=\"0\" id=\"O" << id + 1 << "\">"
+        << std::endl;
   write_box_geometry(x0, y0, x1, y1);
   line("        <dia:attribute name=\"inner_color\">");
   line("          <dia:color val=\"#" + escaped(fill_color) + "\"/>");
@@ -183,41 +254,11 @@ void ExportToDia::write_box(int k, const Box& box, const std::string& fill_color
   line("    </dia:attribute>");
   line("  </dia:object>");
 
-  o << "  <dia:object type=\"Standard - Text\" version=\"1\" id=\"O" << id << "\">" << std::endl;
-  line("    <dia:attribute name=\"obj_pos\">");
-  o << "      <dia:point val=\"" << x0 << ',' << ym << "\"/>" << std::endl;
-  line("    </dia:attribute>");
-  line("    <dia:attribute name=\"obj_bb\">");
-  o << "      <dia:rectangle val=\"" << x0 << ',' << y0 << ';' << x1 << ',' << y1 << "\"/>"
-    << std::endl;
-  line("    </dia:attribute>");
-  line("    <dia:attribute name=\"text\">");
-  line("      <dia:composite type=\"text\">");
-  line("        <dia:attribute name=\"string\">");
-  line("          <dia:string>#" + escaped(label) + "#</dia:string>");
-  line("        </dia:attribute>");
-  line("        <dia:attribute name=\"font\">");
-  line("          <dia:font family=\"serif\" style=\"0\" name=\"Helvetica\"/>");
-  line("         </dia:attribute>");
-  line("        <dia:attribute name=\"height\">");
-  o << "          <dia:real val=\"" << std::max(0.5, (y1 - y0) * label_size_factor) << "\"/>"
-    << std::endl;
-  line("        </dia:attribute>");
-  line("        <dia:attribute name=\"pos\">");
-  o << "          <dia:point val=\"" << x0 << ',' << ym << "\"/>" << std::endl;
-  line("        </dia:attribute>");
-  line("        <dia:attribute name=\"color\">");
-  line(fill_color == "000000" ? "          <dia:color val=\"#FFFFFF\"/>"
-                              : "          <dia:color val=\"#000000\"/>");
-  line("        </dia:attribute>");
-  line("        <dia:attribute name=\"alignment\">");
-  line("          <dia:enum val=\"0\"/>");
-  line("        </dia:attribute>");
-  line("      </dia:composite>");
-  line("    </dia:attribute>");
-  line("    <dia:attribute name=\"valign\">");
-  line("      <dia:enum val=\"2\"/>");
-  line("    </dia:attribute>");
+  // A black box gets a white label.
+  put_label_object(out(), LabelObject{"  ", id, x0, (y0 + y1) / 2, x0, y0, x1, y1, &label,
+                                      std::max(0.5, (y1 - y0) * label_size_factor),
+                                      fill_color == "000000" ? "FFFFFF" : "000000",
+                                      "         </dia:attribute>", 2});
   line("    </dia:object>");
   line("  </dia:group>");
 }
@@ -236,18 +277,10 @@ void ExportToDia::write_line(int k, int start_index, const Point& start_point, i
 
   line("<dia:group>");
   o << "<dia:object type=\"Standard - Line\" version=\"0\" id=\"O" << id << "\">" << std::endl;
-  line("  <dia:attribute name=\"obj_pos\">");
-  o << "    <dia:point val=\"" << mx0 << ',' << my0 << "\"/>" << std::endl;
-  line("  </dia:attribute>");
-  line("  <dia:attribute name=\"obj_bb\">");
-  o << "   <dia:rectangle val=\"" << mx0 << ',' << my0 << ';' << mx1 << ',' << my1 << "\"/>"
-    << std::endl;
-  line("  </dia:attribute>");
+  put_position_and_bounds(o, "  ", "   ", mx0, my0, mx0, my0, mx1, my1);
   line("  <dia:attribute name=\"conn_endpoints\">");
-  o << "    <dia:point val=\"" << start_point.first * s << ',' << start_point.second * s << "\"/>"
-    << std::endl;
-  o << "    <dia:point val=\"" << end_point.first * s << ',' << end_point.second * s << "\"/>"
-    << std::endl;
+  put_point(o, "    ", start_point.first * s, start_point.second * s);
+  put_point(o, "    ", end_point.first * s, end_point.second * s);
   line("  </dia:attribute>");
   line("  <dia:attribute name=\"numcp\">");
   line("    <dia:int val=\"1\"/>");
@@ -269,39 +302,8 @@ void ExportToDia::write_line(int k, int start_index, const Point& start_point, i
   line("  </dia:connections>");
   line("</dia:object>");
 
-  o << "<dia:object type=\"Standard - Text\" version=\"1\" id=\"O" << id + 1 << "\">" << std::endl;
-  line("  <dia:attribute name=\"obj_pos\">");
-  o << "    <dia:point val=\"" << cx << ',' << cy << "\"/>" << std::endl;
-  line("  </dia:attribute>");
-  line("  <dia:attribute name=\"obj_bb\">");
-  o << "    <dia:rectangle val=\"" << mx0 << ',' << my0 << ';' << mx1 << ',' << my1 << "\"/>"
-    << std::endl;
-  line("  </dia:attribute>");
-  line("  <dia:attribute name=\"text\">");
-  line("    <dia:composite type=\"text\">");
-  line("      <dia:attribute name=\"string\">");
-  line("        <dia:string>#" + escaped(label) + "#</dia:string>");
-  line("      </dia:attribute>");
-  line("      <dia:attribute name=\"font\">");
-  line("        <dia:font family=\"serif\" style=\"0\" name=\"Helvetica\"/>");
-  line("      </dia:attribute>");
-  line("      <dia:attribute name=\"height\">");
-  line("        <dia:real val=\"0.5\"/>");
-  line("      </dia:attribute>");
-  line("      <dia:attribute name=\"pos\">");
-  o << "        <dia:point val=\"" << cx << ',' << cy << "\"/>" << std::endl;
-  line("      </dia:attribute>");
-  line("      <dia:attribute name=\"color\">");
-  line("        <dia:color val=\"#000000\"/>");
-  line("      </dia:attribute>");
-  line("      <dia:attribute name=\"alignment\">");
-  line("        <dia:enum val=\"0\"/>");
-  line("      </dia:attribute>");
-  line("    </dia:composite>");
-  line("  </dia:attribute>");
-  line("  <dia:attribute name=\"valign\">");
-  line("    <dia:enum val=\"3\"/>");
-  line("  </dia:attribute>");
+  put_label_object(o, LabelObject{"", id + 1, cx, cy, mx0, my0, mx1, my1, &label, 0.5, "000000",
+                                  "      </dia:attribute>", 3});
   line("  <dia:connections>");
   o << "    <dia:connection handle=\"0\" to=\"O" << id << "\" connection=\"0\"/>" << std::endl;
   line("  </dia:connections>");

@@ -190,6 +190,46 @@ TEST(DiaFile, TextsAreEscapedAndTheFileParsesBack) {
   EXPECT_EQ(back.get_pixel(2, 1) & 0xFF, 0u);
 }
 
+TEST(DiaFile, ImageObjectTextAndTheSavedFileBesideTheDiagram) {
+  TempDir dir;
+  const fs::path path = dir / "pages/page_1.dia";
+  common::BasicImage image(3, 5, common::kGreyImage, 300, 300);
+  image.fill_white();
+  {
+    ExportToDia dia(path);
+    dia.set_scale_for_page(2100, 2970);  // 0.1
+    dia.write_image(7, box(40, 10, 95, 42), image);
+  }
+  const std::string expected =
+      "<dia:object type=\"Standard - Image\" version=\"0\" id=\"O14\">\n"
+      "    <dia:attribute name=\"obj_pos\">\n"
+      "      <dia:point val=\"4,1\"/>\n"
+      "    </dia:attribute>\n"
+      "    <dia:attribute name=\"obj_bb\">\n"
+      "      <dia:rectangle val=\"4,1;9.5,4.2\"/>\n"
+      "    </dia:attribute>\n"
+      "    <dia:attribute name=\"elem_corner\">\n"
+      "      <dia:point val=\"4,1\"/>\n"
+      "    </dia:attribute>\n"
+      "   <dia:attribute name=\"elem_width\">\n"
+      "      <dia:real val=\"5.5\"/>\n"
+      "    </dia:attribute>\n"
+      "    <dia:attribute name=\"elem_height\">\n"
+      "      <dia:real val=\"3.2\"/>\n"
+      "    </dia:attribute>\n"
+      "    <dia:attribute name=\"draw_border\">\n"
+      "      <dia:boolean val=\"false\"/>\n"
+      "    </dia:attribute>\n"
+      "    <dia:attribute name=\"keep_aspect\">\n"
+      "      <dia:boolean val=\"true\"/>\n"
+      "    </dia:attribute>\n"
+      "    <dia:attribute name=\"file\">\n"
+      "      <dia:string>#page_1/14.tif#</dia:string>\n"
+      "    </dia:attribute></dia:object>\n";
+  EXPECT_EQ(read_all(path), expected);
+  EXPECT_TRUE(fs::is_regular_file(dir / "pages/page_1/14.tif"));
+}
+
 TEST(DiaFile, WriterAddsNothingOnDestructionAndReplacesAnOldDiagram) {
   TempDir dir;
   const fs::path path = dir.write("sub/old.dia", "old contents");
