@@ -10,6 +10,9 @@ namespace ocr {
 void build_filter_bank(std::vector<GaborFilter>& bank, int32_t step, int32_t max_wavelength,
                        int32_t min_wavelength, int32_t nb_angles, double sigma, double nb_sigmas) {
   if (step <= 0 || min_wavelength < 0) throw std::string(kFilterBankSettingsError);
+  // Written so that NaN is refused as well; a negative product gives empty
+  // kernels, which is harmless.
+  if (!(sigma * nb_sigmas < kMaxFilterKernelHalfSize + 1.0)) throw std::string(kFilterKernelSizeError);
   std::vector<GaborFilter> added;
   for (int32_t x = step / 2; x < kFilterImageSide; x += step) {
     for (int32_t y = step / 2; y < kFilterImageSide; y += step) {

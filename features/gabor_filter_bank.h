@@ -37,7 +37,11 @@ struct GaborFilter {
 
 // Appends the bank's records to bank. A step of 0 or less, or a minimum
 // wavelength below 0, would never end the layout loops and is refused with
-// the std::string kFilterBankSettingsError (bank unchanged).
+// the std::string kFilterBankSettingsError (bank unchanged). Kernels whose
+// half size trunc(sigma * nb_sigmas) exceeds kMaxFilterKernelHalfSize are
+// more than twice as wide as the image, so their outer parts never touch
+// it, and a bank of them would take memory by the gigabyte; they are
+// refused with kFilterKernelSizeError (bank unchanged).
 void build_filter_bank(std::vector<GaborFilter>& bank, int32_t step, int32_t max_wavelength,
                        int32_t min_wavelength, int32_t nb_angles, double sigma, double nb_sigmas);
 
@@ -52,6 +56,9 @@ double filter_response_real(const GaborFilter& filter, const std::vector<double>
 
 inline constexpr const char* kFilterBankSettingsError =
     "build_filter_bank : the step must be above 0 and the minimum wavelength at least 0";
+inline constexpr int32_t kMaxFilterKernelHalfSize = kFilterImageSide;
+inline constexpr const char* kFilterKernelSizeError =
+    "build_filter_bank : the kernel half size trunc(sigma * nb_sigmas) must not exceed 64";
 inline constexpr const char* kFilterImageSizeError =
     "filter_response : the image must hold 64 x 64 values";
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <numeric>
 
+#include "features/gabor_filter_bank.h"
 #include "features/gabor_window/gabor_window_accumulator.h"
 #include "foundation/core/memory_hooks.h"
 #include "foundation/normalize/image_64_64.h"
@@ -273,6 +274,28 @@ TEST(BlockExtractor, CloneCopiesTheSettingsAndSharesNothingMutable) {
 TEST(BlockExtractor, RecreationNeedsAllFeatures) {
   auto extractor = make_extractor(true);
   EXPECT_THROW(extractor->recreate_image(std::vector<double>(300, 1.0)), std::string);
+}
+
+TEST(BlockExtractor, RecreationRefusesARadiusWhoseKernelsOutgrowTheImage) {
+  // A record may pair a large radius with few sigmas: the windows are the
+  // standard ones, so extraction is unchanged, but the plain extractor of
+  // the recreation would build 600 kernels of 6001 x 6001 values.
+  ocr::GaborBlockSettings settings;
+  settings.radius = 1000.0;
+  settings.nb_sigmas = 0.016;
+  GaborFeatureExtractorInlinedByBlock wide;
+  wide.set_settings(settings);
+  wide.init(u"");
+  std::vector<double> features, standard;
+  wide.compute_features(features_testing::corner_shape(), features, nullptr);
+  make_extractor(true)->compute_features(features_testing::corner_shape(), standard, nullptr);
+  EXPECT_EQ(features, standard);
+  try {
+    wide.recreate_image(features);
+    FAIL() << "accepted";
+  } catch (const std::string& text) {
+    EXPECT_EQ(text, ocr::kFilterKernelSizeError);
+  }
 }
 
 }  // namespace

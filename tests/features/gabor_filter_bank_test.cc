@@ -65,6 +65,38 @@ TEST(FilterBank, CountsAndRefusals) {
   }
 }
 
+TEST(FilterBank, KernelsWiderThanTwiceTheImageAreRefused) {
+  // One position (step 64 puts the only centre at 32), wavelengths 22 and
+  // 11, one angle: two records.
+  struct Case {
+    double sigma, nb_sigmas;
+    bool accepted;
+    size_t rows;
+  };
+  const Case cases[] = {
+      {8.0, 3.0, true, 49},        {21.4, 3.0, true, 129},   {21.67, 3.0, false, 0},
+      {100.0, 3.0, false, 0},      {8.0, 8.125, false, 0},   {std::nan(""), 2.0, false, 0},
+      {8.0, INFINITY, false, 0},   {-8.0, 2.0, true, 0},  // negative: empty kernels
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sigma << " x " << c.nb_sigmas);
+    std::vector<ocr::GaborFilter> bank;
+    if (!c.accepted) {
+      try {
+        ocr::build_filter_bank(bank, 64, 22, 6, 1, c.sigma, c.nb_sigmas);
+        ADD_FAILURE() << "accepted";
+      } catch (const std::string& text) {
+        EXPECT_EQ(text, ocr::kFilterKernelSizeError);
+      }
+      EXPECT_TRUE(bank.empty());
+    } else {
+      ocr::build_filter_bank(bank, 64, 22, 6, 1, c.sigma, c.nb_sigmas);
+      ASSERT_EQ(bank.size(), 2u);
+      EXPECT_EQ(bank[0].even_kernel->size(), c.rows);
+    }
+  }
+}
+
 TEST(FilterResponse, WindowIsClippedToTheImageAndBothFormsAgree) {
   std::vector<ocr::GaborFilter> bank;
   ocr::build_filter_bank(bank, 12, 22, 6, 1, 8.0, 2.0);  // 33 x 33 kernels
