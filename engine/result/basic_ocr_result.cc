@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "engine/result/chain_walk.h"
+
 namespace ocr {
 namespace {
 
@@ -50,6 +52,24 @@ int32_t BasicOCRResult::get_first_table(int32_t page) const { return first_zone_
 int32_t BasicOCRResult::get_next_table(int32_t zone) const { return next_zone_of_type(zone, ZONE_TABLE); }
 
 int32_t BasicOCRResult::get_next_zone(int32_t zone) const { return zone_at(zone).next_zone; }
+
+std::vector<int32_t> BasicOCRResult::text_zones() const {
+  std::vector<int32_t> zones;
+  for (int32_t zone : internal::collect_chain(first_zone_, [&](int32_t z) { return zone_at(z).next_zone; })) {
+    if (zone_at(zone).zone_type == ZONE_TEXT) zones.push_back(zone);
+  }
+  return zones;
+}
+
+std::vector<int32_t> BasicOCRResult::text_zone_lines() const {
+  std::vector<int32_t> lines;
+  for (int32_t zone : text_zones()) {
+    const std::vector<int32_t> chain =
+        internal::collect_chain(zone_at(zone).first_line, [&](int32_t l) { return line_at(l).next_line; });
+    lines.insert(lines.end(), chain.begin(), chain.end());
+  }
+  return lines;
+}
 
 OCRResult::ZoneTypeEnum BasicOCRResult::get_zone_type(int32_t zone) const {
   return static_cast<ZoneTypeEnum>(zone_at(zone).zone_type);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/result/ocr_result.h"
 #include "engine/result/pool.h"
@@ -231,6 +232,12 @@ class BasicOCRResult : public OCRResult {
   const BasicWord& word_at(int32_t word) const;
   BasicBlob& blob_at(int32_t blob);
   const BasicBlob& blob_at(int32_t blob) const;
+
+  // The text zones of the page in chain order, and every line of them in
+  // zone and line order; a chain that comes back on itself ends at the
+  // first repeated node.
+  std::vector<int32_t> text_zones() const;
+  std::vector<int32_t> text_zone_lines() const;
 
   void filter_word_alternates(int32_t word);
   void collect_word_engine_kinds(int32_t word);

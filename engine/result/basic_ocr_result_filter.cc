@@ -129,11 +129,9 @@ void BasicOCRResult::filter_word_alternates(int32_t word) {
 }
 
 void BasicOCRResult::filter_all_alternates() {
-  for (int32_t zone = get_first_text_zone(get_first_page()); zone >= 0; zone = get_next_text_zone(zone)) {
-    for (int32_t line : collect_chain(get_first_line(zone), [&](int32_t l) { return get_next_line(l); })) {
-      for (int32_t word : collect_chain(line_at(line).first_word, [&](int32_t w) { return word_at(w).next_word; })) {
-        filter_word_alternates(word);
-      }
+  for (int32_t line : text_zone_lines()) {
+    for (int32_t word : collect_chain(line_at(line).first_word, [&](int32_t w) { return word_at(w).next_word; })) {
+      filter_word_alternates(word);
     }
   }
 }
@@ -160,8 +158,11 @@ void BasicOCRResult::collect_word_engine_kinds(int32_t word) {
         frame.stage = 3;
         continue;
       }
-      std::vector<int32_t> chain;
-      for (int32_t a = b; a >= 0 && visited.insert(a).second; a = blob_at(a).first_alternate) chain.push_back(a);
+      // The whole chain, also past an alternate that another chain reached
+      // first (two chains may end in the same alternates).
+      const std::vector<int32_t> chain =
+          collect_chain(b, [&](int32_t a) { return blob_at(a).first_alternate; });
+      visited.insert(chain.begin(), chain.end());
       std::map<int32_t, std::u16string> flagged;  // engine kind -> value
       for (int32_t a : chain) {
         const BasicBlob& blob = blob_at(a);
@@ -188,11 +189,9 @@ void BasicOCRResult::collect_word_engine_kinds(int32_t word) {
 }
 
 void BasicOCRResult::collect_all_other_engine_kinds() {
-  for (int32_t zone = get_first_text_zone(get_first_page()); zone >= 0; zone = get_next_text_zone(zone)) {
-    for (int32_t line : collect_chain(get_first_line(zone), [&](int32_t l) { return get_next_line(l); })) {
-      for (int32_t word : collect_chain(line_at(line).first_word, [&](int32_t w) { return word_at(w).next_word; })) {
-        collect_word_engine_kinds(word);
-      }
+  for (int32_t line : text_zone_lines()) {
+    for (int32_t word : collect_chain(line_at(line).first_word, [&](int32_t w) { return word_at(w).next_word; })) {
+      collect_word_engine_kinds(word);
     }
   }
 }

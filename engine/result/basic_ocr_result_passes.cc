@@ -128,10 +128,8 @@ void BasicOCRResult::merge_words_from(int32_t word) {
 }
 
 void BasicOCRResult::merge_words_pass() {
-  for (int32_t zone = get_first_text_zone(get_first_page()); zone >= 0; zone = get_next_text_zone(zone)) {
-    for (int32_t line : collect_chain(get_first_line(zone), [&](int32_t l) { return get_next_line(l); })) {
-      if (line_at(line).first_word >= 0) merge_words_from(line_at(line).first_word);
-    }
+  for (int32_t line : text_zone_lines()) {
+    if (line_at(line).first_word >= 0) merge_words_from(line_at(line).first_word);
   }
 }
 
@@ -183,7 +181,7 @@ bool BasicOCRResult::merge_single_char_lines_reversed(int32_t zone) {
 }
 
 void BasicOCRResult::fix_zone_directions() {
-  for (int32_t zone = get_first_text_zone(get_first_page()); zone >= 0; zone = get_next_text_zone(zone)) {
+  for (int32_t zone : text_zones()) {
     bool single_chars = true;
     for (int32_t line : collect_chain(get_first_line(zone), [&](int32_t l) { return get_next_line(l); })) {
       const int32_t word = line_at(line).first_word;
@@ -317,11 +315,7 @@ void BasicOCRResult::sort_line_alternates(int32_t line) {
 }
 
 void BasicOCRResult::sort_all_alternates() {
-  for (int32_t zone = get_first_text_zone(get_first_page()); zone >= 0; zone = get_next_text_zone(zone)) {
-    for (int32_t line : collect_chain(get_first_line(zone), [&](int32_t l) { return get_next_line(l); })) {
-      sort_line_alternates(line);
-    }
-  }
+  for (int32_t line : text_zone_lines()) sort_line_alternates(line);
 }
 
 }  // namespace ocr

@@ -311,4 +311,49 @@ TEST(PassesTest, CollectOtherEngineKinds) {
   EXPECT_EQ(r.get_blob_other_engine_kinds(next_same), (std::vector<uint32_t>{2})) << "appended once";
 }
 
+// Two alternate chains that end in the same alternate: the second chain's
+// first pass still runs over the shared alternate, so its flagged value
+// counts for the second head and the shared alternate is seen again.
+TEST(PassesTest, CollectRunsOverEveryAlternateOfAChain) {
+  ResultBuilder b;
+  const int32_t first = b.blob(u"字");
+  const int32_t second = b.blob(u"字");
+  const int32_t shared = b.blob(u"字");
+  b.result().blobs()[first].engine_kind = 0;
+  b.result().blobs()[second].engine_kind = 2;
+  b.result().blobs()[shared].engine_kind = 1;
+  b.result().blobs()[shared].engine_flag = true;
+  b.blob_alternates(first, {shared});
+  b.blob_alternates(second, {shared});
+  b.result().blobs()[first].next_blob = second;
+  const int32_t word = b.word_of_blobs({first});
+  b.page({b.zone({b.line({word})})});
+  ASSERT_NO_THROW(b.result().validate_links());
+  b.result().collect_all_other_engine_kinds();
+  const BasicOCRResult& r = b.result();
+  EXPECT_EQ(r.get_blob_other_engine_kinds(first), (std::vector<uint32_t>{1}));
+  EXPECT_EQ(r.get_blob_other_engine_kinds(second), (std::vector<uint32_t>{1}));
+  EXPECT_TRUE(r.get_blob_other_engine_kinds(shared).empty());
+}
+
+// A zone chain that comes back on itself ends every pass over the text
+// zones instead of turning for ever.
+TEST(PassesTest, PassesOverTextZonesStopAtALoopingZoneChain) {
+  ResultBuilder b;
+  const int32_t first = b.zone({b.line_of({u"漢", u"字"})});
+  const int32_t second = b.zone({b.line_of({u"一"}), b.line_of({u"二"})});
+  b.page({first, second});
+  b.result().zones()[second].next_zone = first;
+  b.result().set_filter_spaces_between_asian_chars(true);
+  BasicOCRResult& r = b.result();
+  r.merge_words_pass();
+  r.sort_all_alternates();
+  r.filter_all_alternates();
+  r.collect_all_other_engine_kinds();
+  r.fix_zone_directions();
+  EXPECT_EQ(ocr::get_line_text(r, r.get_first_line(first)), u"漢字");
+  EXPECT_EQ(ocr::get_line_text(r, r.get_first_line(second)), u"一二");
+  EXPECT_EQ(r.get_text_direction(second), 1);
+}
+
 }  // namespace
