@@ -57,6 +57,7 @@ TEST(LegacyEncodings, KnownMappings) {
       // KS C 5601 / Unified Hangul Code (code page 949).
       {4, 0x0041, {0x0041, 0}},
       {4, 0x00A1, {0x0000, 0}},
+      {4, 0x0080, {0x0000, 0}},
       {4, 0xB0A1, {0xAC00, 0}},
       {4, 0x8141, {0xAC02, 0}},
       {4, 0xC8FE, {0xD79D, 0}},
@@ -66,9 +67,13 @@ TEST(LegacyEncodings, KnownMappings) {
       {5, 0xB0A1, {0x554A, 0}},
       {5, 0xD6D0, {0x4E2D, 0}},
       {5, 0x8140, {0x4E02, 0}},
+      {5, 0x0081, {0x0000, 0}},  // single bytes above 0x80 are not characters
+      {5, 0x00FF, {0x0000, 0}},
       // Big5 (code page 950).
       {6, 0xA440, {0x4E00, 0}},
       {6, 0x0041, {0x0041, 0}},
+      {6, 0x0080, {0x0000, 0}},
+      {6, 0x00A1, {0x0000, 0}},
       {6, 0xA140, {0x3000, 0}},
       {6, 0xC6A1, {0x0000, 0}},
       {6, 0xC6FE, {0x0000, 0}},

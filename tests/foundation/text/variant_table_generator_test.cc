@@ -1,6 +1,7 @@
 // Tests of the build-time generator of the variant-character table, run as
 // the build runs it, over small compressed variants files in data/.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,10 @@ struct GeneratorRun {
 GeneratorRun run_generator(const std::string& input_name) {
   const fs::path generator = fs::path(ASIAN_BINARY_DIR) / "bin" / "text_variant_table_generator";
   const fs::path input = fs::path(ASIAN_TEST_DATA_DIR) / input_name;
-  const fs::path output = fs::temp_directory_path() / ("variant_table_test_" + input_name + ".cc");
+  // One name per process: the plain and the sanitized builds may run at once.
+  const fs::path output = fs::temp_directory_path() / ("variant_table_test_" +
+                                                       std::to_string(getpid()) + "_" +
+                                                       input_name + ".cc");
   fs::remove(output);
   const std::string command = "'" + generator.string() + "' '" + input.string() + "' '" +
                               output.string() + "' 2>/dev/null";
