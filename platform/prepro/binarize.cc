@@ -292,7 +292,8 @@ PREPRO_API int bi_gradl_do(void* handle, void* context, int channels, int width,
                            int x_end, int y_begin, int y_end, unsigned char* out) {
   Binarizer* binarizer = prepro::as_binarizer(handle);
   if (binarizer == nullptr || (channels != 1 && channels != 3)) return PREPRO_ERROR_ARGUMENT;
-  if (width < 0 || x_begin < 0 || x_begin > x_end || x_end > width || y_begin < 0 || y_begin > y_end) {
+  if (!prepro::valid_side(width) || !prepro::valid_side(y_end) || x_begin < 0 || x_begin > x_end ||
+      x_end > width || y_begin < 0 || y_begin > y_end) {
     return PREPRO_ERROR_ARGUMENT;
   }
   if (out == nullptr && x_begin < x_end && y_begin < y_end) return PREPRO_ERROR_ARGUMENT;

@@ -10,8 +10,10 @@
 
 namespace prepro {
 
+inline bool valid_side(int side) { return side >= 0 && side <= PREPRO_MAX_SIDE; }
+
 inline bool valid_bilevel(const unsigned char* bits, int height, int width, int bytes_per_row) {
-  if (height < 0 || width < 0 || bytes_per_row < 0) return false;
+  if (!valid_side(height) || !valid_side(width) || bytes_per_row < 0) return false;
   if (static_cast<int64_t>(bytes_per_row) * 8 < width) return false;
   return bits != nullptr || static_cast<int64_t>(height) * bytes_per_row == 0;
 }

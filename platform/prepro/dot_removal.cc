@@ -5,8 +5,11 @@
 // included (8-connectivity), through a union-find over the runs (path
 // halving, no recursion). A component whose bounding box fits in a
 // speck_size square is a speck and its runs are cleared, unless a keep
-// distance d is given and some run of a larger component lies within d white
-// pixels of one of its runs (checked on the rows up to d away).
+// distance d is given and some pixel of a larger component lies within d
+// white pixels of it: the pixels of the larger components are grown by d + 1
+// in every direction (a box dilation, one pass over the rows and one over
+// the columns, so the cost does not grow with d) and a speck that touches
+// the grown area stays.
 #include <algorithm>
 #include <new>
 
@@ -85,20 +88,38 @@ void join_rows(const Vector<Run>& runs, const Vector<size_t>& row_start, int hei
   }
 }
 
-// True when a run of a non-speck component lies within distance of run.
-bool near_large_component(const Run& run, int distance, int height, const Vector<Run>& runs,
-                          const Vector<size_t>& row_start, const Vector<uint8_t>& is_speck,
-                          Components& sets) {
-  const int y_begin = std::max(run.y - distance - 1, 0);
-  const int y_end = std::min(run.y + distance + 1, height - 1);
-  for (int y = y_begin; y <= y_end; ++y) {
-    for (size_t j = row_start[y]; j < row_start[y + 1]; ++j) {
-      if (runs[j].x_end + distance < run.x_begin) continue;
-      if (runs[j].x_begin > run.x_end + distance) break;
-      if (!is_speck[sets.find(static_cast<uint32_t>(j))]) return true;
-    }
+// Within reach (chessboard distance) of a marked cell, along the cells
+// first, first + step, ... of one row or column: a pass each way that keeps
+// the nearest marked cell seen so far.
+void dilate_line(uint8_t* cells, int64_t count, int64_t step, int64_t reach, Vector<uint8_t>& line) {
+  line.resize(static_cast<size_t>(count));
+  int64_t last = -reach - 1;
+  for (int64_t i = 0; i < count; ++i) {
+    if (cells[i * step] != 0) last = i;
+    line[i] = i - last <= reach;
   }
-  return false;
+  int64_t next = count + reach + 1;
+  for (int64_t i = count - 1; i >= 0; --i) {
+    if (cells[i * step] != 0) next = i;
+    cells[i * step] = line[i] || next - i <= reach;
+  }
+}
+
+// One byte a pixel: 1 within distance + 1 of a pixel of a component that is
+// no speck (so with at most distance white pixels between), by a box
+// dilation done as a row pass and a column pass; linear whatever distance.
+void near_large_components(const Vector<Run>& runs, const Vector<uint8_t>& is_speck, Components& sets, int height,
+                           int width, int distance, Vector<uint8_t>& near) {
+  near.assign(static_cast<size_t>(height) * width, 0);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (is_speck[sets.find(static_cast<uint32_t>(i))]) continue;
+    uint8_t* row = near.data() + static_cast<size_t>(runs[i].y) * width;
+    std::fill(row + runs[i].x_begin, row + runs[i].x_end, uint8_t{1});
+  }
+  const int64_t reach = std::min<int64_t>(distance, std::max(height, width)) + 1;
+  Vector<uint8_t> line;
+  for (int y = 0; y < height; ++y) dilate_line(near.data() + static_cast<size_t>(y) * width, width, 1, reach, line);
+  for (int x = 0; x < width; ++x) dilate_line(near.data() + x, height, width, reach, line);
 }
 
 int despeckle(unsigned char* bits, int height, int width, int bytes_per_row, int speck_size,
@@ -126,11 +147,15 @@ int despeckle(unsigned char* bits, int height, int width, int bytes_per_row, int
       is_speck[i] = box.x_max - box.x_min < speck_size && box.y_max - box.y_min < speck_size;
     }
     Vector<uint8_t> kept(runs.size(), 0);
-    if (keep_distance > 0) {
+    const bool any_speck = std::find(is_speck.begin(), is_speck.end(), 1) != is_speck.end();
+    if (keep_distance > 0 && any_speck) {
+      Vector<uint8_t> near;
+      near_large_components(runs, is_speck, sets, height, width, keep_distance, near);
       for (size_t i = 0; i < runs.size(); ++i) {
         const uint32_t root = sets.find(static_cast<uint32_t>(i));
         if (!is_speck[root] || kept[root]) continue;
-        if (near_large_component(runs[i], keep_distance, height, runs, row_start, is_speck, sets)) kept[root] = 1;
+        const uint8_t* row = near.data() + static_cast<size_t>(runs[i].y) * width;
+        if (std::find(row + runs[i].x_begin, row + runs[i].x_end, 1) != row + runs[i].x_end) kept[root] = 1;
       }
     }
     for (size_t i = 0; i < runs.size(); ++i) {

@@ -18,8 +18,6 @@ prepro_realloc_hook_fn realloc_hook = nullptr;
 prepro_free_hook_fn free_hook = nullptr;
 prepro_aligned_malloc_hook_fn aligned_malloc_hook = nullptr;
 prepro_aligned_free_hook_fn aligned_free_hook = nullptr;
-prepro_gpu_malloc_hook_fn gpu_malloc_hook = nullptr;
-prepro_gpu_free_hook_fn gpu_free_hook = nullptr;
 
 }  // namespace
 
@@ -52,7 +50,5 @@ PREPRO_API void prepro_redefine_aligned_malloc(prepro_aligned_malloc_hook_fn hoo
 PREPRO_API void prepro_redefine_aligned_free(prepro_aligned_free_hook_fn hook) {
   aligned_free_hook = hook;
 }
-PREPRO_API void prepro_redefine_gpu_malloc(prepro_gpu_malloc_hook_fn hook) { gpu_malloc_hook = hook; }
-PREPRO_API void prepro_redefine_gpu_free(prepro_gpu_free_hook_fn hook) { gpu_free_hook = hook; }
 
 }  // extern "C"

@@ -12,6 +12,7 @@
  *   - functions that return int answer PREPRO_OK or a negative PREPRO_ERROR_*
  *     code; on an error the output buffers hold no defined result (but no
  *     byte outside them is written);
+ *   - heights and widths are at most PREPRO_MAX_SIDE;
  *   - every allocation goes through the hooks last handed to the
  *     prepro_redefine_* setters (the C run time's routines until then). A hook
  *     is called with its own arguments followed by the default routine.
@@ -36,6 +37,11 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* The longest side, in pixels, of a page that any function here takes; a
+ * larger height or width (given or resulting from a turn) is refused with
+ * PREPRO_ERROR_ARGUMENT, so that no index computation can overflow. */
+enum { PREPRO_MAX_SIDE = 1 << 30 };
 
 enum {
   PREPRO_OK = 0,
@@ -76,9 +82,8 @@ PREPRO_API void prepro_redefine_realloc(prepro_realloc_hook_fn hook);
 PREPRO_API void prepro_redefine_free(prepro_free_hook_fn hook);
 PREPRO_API void prepro_redefine_aligned_malloc(prepro_aligned_malloc_hook_fn hook);
 PREPRO_API void prepro_redefine_aligned_free(prepro_aligned_free_hook_fn hook);
-/* Stored only: this library allocates nothing on a graphics device. */
-PREPRO_API void prepro_redefine_gpu_malloc(prepro_gpu_malloc_hook_fn hook);
-PREPRO_API void prepro_redefine_gpu_free(prepro_gpu_free_hook_fn hook);
+/* The graphics-device hooks have table entries of these types, but this
+ * library allocates nothing on a device and exports no setter for them. */
 
 /* ---- Row source --------------------------------------------------------
  * Called with next = 0 for the first row and next != 0 for each following

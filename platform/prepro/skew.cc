@@ -12,7 +12,6 @@
 // pixel for bilevel pages, bilinear interpolation for grey and colour ones.
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -128,7 +127,8 @@ bool turned_size(const Turn& turn, int height, int width, int32_t* new_height, i
   const double s = std::fabs(turn.sine), c = std::fabs(turn.cosine);
   const double w = std::ceil(width * c + height * s - 1e-6);
   const double h = std::ceil(width * s + height * c - 1e-6);
-  if (w > INT_MAX || h > INT_MAX) return false;
+  const double max_side = static_cast<double>(PREPRO_MAX_SIDE);
+  if (w > max_side || h > max_side) return false;
   *new_width = static_cast<int32_t>(std::max(w, 0.0));
   *new_height = static_cast<int32_t>(std::max(h, 0.0));
   return true;
@@ -166,7 +166,7 @@ void turn_bilevel(const Turn& turn, const Bitmap& source, unsigned char* out, in
 void sample_bilinear(const unsigned char* pixels, int height, int width, int channels, double x,
                      double y, const unsigned char* background, unsigned char* out) {
   const double fx = x - 0.5, fy = y - 0.5;
-  if (fx < -0.5 || fy < -0.5 || fx > width - 0.5 || fy > height - 0.5) {
+  if (height == 0 || width == 0 || fx < -0.5 || fy < -0.5 || fx > width - 0.5 || fy > height - 0.5) {
     std::memcpy(out, background, static_cast<size_t>(channels));
     return;
   }
@@ -183,7 +183,7 @@ void sample_bilinear(const unsigned char* pixels, int height, int width, int cha
 }
 
 bool valid_pixels(int channels, int height, int width) {
-  return (channels == 1 || channels == 3) && height >= 0 && width >= 0;
+  return (channels == 1 || channels == 3) && valid_side(height) && valid_side(width);
 }
 
 }  // namespace
@@ -243,7 +243,7 @@ PREPRO_API int sk_color_mem(prepro_row_callback_fn read_row, void* context, int 
 PREPRO_API int skrotdim(int32_t p, int32_t q, int height, int width, int32_t* new_height,
                         int32_t* new_width) {
   prepro::Turn turn{};
-  if (new_height == nullptr || new_width == nullptr || height < 0 || width < 0 ||
+  if (new_height == nullptr || new_width == nullptr || !prepro::valid_side(height) || !prepro::valid_side(width) ||
       !prepro::decode_angle(p, q, turn)) {
     return PREPRO_ERROR_ARGUMENT;
   }

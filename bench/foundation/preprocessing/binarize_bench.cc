@@ -1,6 +1,7 @@
 // Binarising an A4 page scanned at 300 dpi in grey (2480 x 3508) through the
-// preprocessing library, without and with smoothing, and deskewing the
-// bilevel result.
+// preprocessing library, without and with smoothing, deskewing the bilevel
+// result, and despeckling it with specks sprinkled over it, over keep
+// distances from none to the page's size.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -59,5 +60,18 @@ void BM_DeskewA4Bilevel(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DeskewA4Bilevel)->Unit(benchmark::kMillisecond);
+
+void BM_DespeckleA4Bilevel(benchmark::State& state) {
+  common::BasicImage page = ocr::BinarizedImage(a4_grey_page(), library(), 0, 0, 0);
+  for (int y = 2; y < kHeight; y += 9) {
+    for (int x = 2 + y % 5; x < kWidth; x += 11) page.set_pixel(x, y, 1);
+  }
+  const auto keep_distance = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) {
+    ocr::DespeckledImage despeckled(page, library(), 3, keep_distance);
+    benchmark::DoNotOptimize(despeckled.get_data());
+  }
+}
+BENCHMARK(BM_DespeckleA4Bilevel)->Arg(0)->Arg(2)->Arg(200)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

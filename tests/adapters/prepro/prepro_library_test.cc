@@ -56,8 +56,10 @@ TEST(PreproLoader, ResolvesEveryExportedEntryByName) {
   const PreproFunctions* table = loader.load();
   ASSERT_NE(table, nullptr);
   for (std::size_t k = 0; k < common::kPreproFunctionCount; ++k) {
-    const bool resampling = k >= 21 && k <= 26;  // not exported by our library
-    EXPECT_EQ(entry(table, k) == nullptr, resampling) << common::kPreproFunctionNames[k];
+    // Our library exports neither the resampling functions nor the setters
+    // of the graphics-device hooks, which nothing calls.
+    const bool absent = (k >= 21 && k <= 26) || k == 5 || k == 6;
+    EXPECT_EQ(entry(table, k) == nullptr, absent) << common::kPreproFunctionNames[k];
   }
   EXPECT_EQ(loader.load(), table);
   EXPECT_EQ(loader.module_loads(), 1);

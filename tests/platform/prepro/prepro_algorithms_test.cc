@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -58,17 +59,34 @@ TEST(PreproDespeckle, KeepDistanceSparesMarksBesideStrokes) {
   page.fill(10, 10, 14, 50);
   page.fill(16, 20, 18, 22);
   page.fill(70, 30, 72, 32);
+  // The far dot has 56 white columns between it and the stroke; a distance
+  // far beyond the page keeps every dot.
   struct Case {
     int keep_distance;
-    bool near_dot_kept;
-  } cases[] = {{1, false}, {2, true}, {5, true}};
+    bool near_dot_kept, far_dot_kept;
+  } cases[] = {{1, false, false}, {2, true, false}, {5, true, false}, {55, true, false},
+               {56, true, true}, {1000000, true, true}, {INT_MAX, true, true}};
   for (const Case& c : cases) {
     Bits bits(page);
     ASSERT_EQ(despeckl_c_mem(bits.bytes.data(), 60, 100, bits.bytes_per_row, 3, c.keep_distance), PREPRO_OK);
     const InkPage result = bits.ink();
     EXPECT_EQ(result.at(16, 20) == 1, c.near_dot_kept) << "distance " << c.keep_distance;
-    EXPECT_EQ(result.at(70, 30), 0) << "distance " << c.keep_distance;
+    EXPECT_EQ(result.at(70, 30) == 1, c.far_dot_kept) << "distance " << c.keep_distance;
     EXPECT_EQ(result.at(12, 30), 1);
+  }
+}
+
+TEST(PreproDespeckle, KeepDistanceCountsRowsAsColumns) {
+  // A dot with d white rows below a long stroke is kept for distance d.
+  for (int gap : {1, 4, 9}) {
+    InkPage page(60, 40);
+    page.fill(5, 5, 55, 8);
+    page.fill(30, 8 + gap, 32, 10 + gap);
+    for (int distance = gap - 1; distance <= gap; ++distance) {
+      Bits bits(page);
+      ASSERT_EQ(despeckl_c_mem(bits.bytes.data(), 40, 60, bits.bytes_per_row, 3, distance), PREPRO_OK);
+      EXPECT_EQ(bits.ink().at(30, 8 + gap) == 1, distance >= gap) << "gap " << gap << ", distance " << distance;
+    }
   }
 }
 
@@ -173,6 +191,27 @@ TEST(PreproSkewTurn, NoTurnCopiesThePageExactly) {
   const unsigned char white[3] = {255, 255, 255};
   ASSERT_EQ(skrotimg_bg_mem(0, 65536, 3, turned.data(), 120, 333, white, 120, 333, 0), PREPRO_OK);
   EXPECT_EQ(turned, grey);
+}
+
+TEST(PreproSkewTurn, EmptySourceTurnsIntoBackgroundOnly) {
+  // A page with no pixels, turned into a larger one: every pixel is the
+  // background, and nothing of the (empty) source is read.
+  struct Case {
+    int height, width, new_height, new_width;
+  } cases[] = {{0, 0, 1, 1}, {0, 0, 3, 4}, {0, 5, 2, 6}, {4, 0, 5, 2}};
+  const unsigned char background[3] = {10, 20, 30};
+  for (const Case& c : cases) {
+    for (int channels : {1, 3}) {
+      std::vector<unsigned char> pixels(static_cast<size_t>(c.new_height) * c.new_width * channels, 99);
+      ASSERT_EQ(skrotimg_bg_mem(0, 65536, channels, pixels.data(), c.height, c.width, background, c.new_height,
+                                c.new_width, 0),
+                PREPRO_OK);
+      for (size_t i = 0; i < pixels.size(); ++i) {
+        ASSERT_EQ(pixels[i], background[i % channels]) << c.height << " x " << c.width << " into "
+                                                       << c.new_height << " x " << c.new_width;
+      }
+    }
+  }
 }
 
 TEST(PreproSkewTurn, TurnedSizeIsTheBoundingBox) {

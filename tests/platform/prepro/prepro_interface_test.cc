@@ -27,6 +27,8 @@ int limited_rows(void* context, int, unsigned char* row) {
   return 0;
 }
 
+constexpr int kPastSide = PREPRO_MAX_SIDE + 1;
+
 struct BadCall {
   const char* what;
   std::function<int()> call;
@@ -59,6 +61,16 @@ TEST(PreproInterface, RefusesBadArguments) {
       {"negative keep distance", [&] { return despeckl_c_mem(bits.data(), 8, 64, 8, 3, -1); }},
       {"rule pass without state", [&] { return lrm_do_horz(nullptr, 8); }},
       {"rule pass on a foreign state", [&] { return lrm_do_vert(not_a_handle, 8); }},
+      // Sides past the largest page are refused before any pixel is read.
+      {"binarised width past the largest side", [&] { return bi_gradl_do(handle, nullptr, 1, kPastSide, 0, 1, 0, 1, out.data()); }},
+      {"binarised rows past the largest side", [&] { return bi_gradl_do(handle, nullptr, 1, 64, 0, 64, kPastSide - 1, kPastSide, out.data()); }},
+      {"measured width past the largest side", [&] { return skbitmap_mem(bits.data(), 1, kPastSide, kPastSide / 8 + 1, &a, &b, &h, &w); }},
+      {"turned width past the largest side", [&] { return skrotbmp_mem(0, 65536, bits.data(), 8, 64, 8, out.data(), 1, kPastSide, kPastSide / 8 + 1, 0); }},
+      {"colour height past the largest side", [&] { return sk_color_mem(white_rows, nullptr, 3, kPastSide, 64, &a, &b); }},
+      {"size of a page past the largest side", [&] { return skrotdim(0, 65536, kPastSide, 1, &h, &w); }},
+      {"turned size past the largest side", [&] { return skrotdim(46341, 46341, PREPRO_MAX_SIDE, PREPRO_MAX_SIDE, &h, &w); }},
+      {"grey page past the largest side", [&] { return skrotimg_bg_mem(0, 65536, 1, out.data(), 1, kPastSide, out.data(), 1, 1, 0); }},
+      {"speck page past the largest side", [&] { return despeckl_mem(bits.data(), 1, kPastSide, kPastSide / 8 + 1, 3); }},
   };
   for (const BadCall& c : cases) EXPECT_EQ(c.call(), PREPRO_ERROR_ARGUMENT) << c.what;
   EXPECT_EQ(lrm_init_mem(nullptr, 8, 64, 8), nullptr);
