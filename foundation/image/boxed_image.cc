@@ -25,7 +25,9 @@ uint8_t* BoxedImage::get_row(int32_t y) const {
     case kGreyImage:
       return row + x_min;
     case kColourImage:
-      return row + internal::truncate_coordinate(3.0 * box_.x_min);
+      // Three bytes for each whole column: a fractional x_min must not start
+      // the row inside a pixel (its channels would then be read shifted).
+      return row + 3 * x_min;
     case kFourByteImage:
       return row + 4 * x_min;
     default:

@@ -287,6 +287,12 @@ TEST(BoxedImageViews, ShowTheirRectangleOfTheInnerImage) {
       {2, {100, 9, 70, 0}, false, {}, 7},
       {3, {31, 8, 5, 1}, true, {21, 6, 2, 2}, 0},
       {3, {100, 10, 80, 3}, true, {20, 6, 2, 2}, 4},
+      // Fractional corners: column x of the view is inner column x + (int) x_min,
+      // whatever the pixel size (a colour row must not start inside a pixel).
+      {1, {90, 9, 37.5, 2.5}, false, {}, 0},
+      {2, {30, 9, 3.9, 2}, false, {}, 0},
+      {3, {31.9, 8, 5.5, 1}, false, {}, 0},
+      {3, {40, 9, 1.7, 0}, true, {20, 6, 2.4, 1.2}, 4},
   };
   for (const Case& c : cases) {
     BasicImage owned = patterned(c.type, 100, 10);
