@@ -9,10 +9,6 @@
 
 namespace common {
 
-std::string nesting_too_deep_error() {
-  return "error, records are nested more than " + std::to_string(kMaxObjectNesting) + " levels deep";
-}
-
 template <class Buffer>
 uint16_t VeskSerializeReaderBinary<Buffer>::read_u16() {
   const uint8_t* b = buffer_->take(2);

@@ -40,11 +40,6 @@
 
 namespace common {
 
-// Records may hold records up to this depth; deeper nesting is refused so
-// that a crafted file cannot exhaust the stack.
-inline constexpr int kMaxObjectNesting = 200;
-std::string nesting_too_deep_error();
-
 template <class Buffer>
 class VeskSerializeReaderBinary : public SerializeReaderBase {
  public:
@@ -129,14 +124,7 @@ class VeskSerializeReaderBinary : public SerializeReaderBase {
       return;
     }
     const uint32_t index = read_u32();
-    if (Impl* known = find_raw_pointer<Impl>(index)) {
-      pointer = known;
-      return;
-    }
-    auto object = std::make_unique<Impl>();
-    read_body("pointer_value", *object);
-    enter_raw_pointer(index, object.get());
-    pointer = object.release();
+    pointer = resolve_raw_pointer<Impl>(index, [this](Impl& object) { read_body("pointer_value", object); });
   }
 
   // Shared-pointer record: as read_pointer, with the shared table.
@@ -147,14 +135,7 @@ class VeskSerializeReaderBinary : public SerializeReaderBase {
       return;
     }
     const uint32_t index = read_u32();
-    if (auto known = find_shared_pointer<Impl>(index)) {
-      pointer = std::move(known);
-      return;
-    }
-    auto object = std::make_shared<Impl>();
-    read_body("shared_pointer_value", *object);
-    enter_shared_pointer(index, object);
-    pointer = std::move(object);
+    pointer = resolve_shared_pointer<Impl>(index, [this](Impl& object) { read_body("shared_pointer_value", object); });
   }
 
   // The two class names, then, when both are non-empty, a shared-pointer
@@ -220,20 +201,6 @@ class VeskSerializeReaderBinary : public SerializeReaderBase {
   }
 
  private:
-  class NestingGuard {
-   public:
-    explicit NestingGuard(Self& reader) : reader_(reader) {
-      if (++reader_.depth_ > kMaxObjectNesting) {
-        --reader_.depth_;
-        throw nesting_too_deep_error();
-      }
-    }
-    ~NestingGuard() { --reader_.depth_; }
-
-   private:
-    Self& reader_;
-  };
-
   template <class Base>
   vesk_serialization::BaseLoader<Base, Self>& typed_loader(const std::string& implementation,
                                                            const std::string& base) {
@@ -247,7 +214,6 @@ class VeskSerializeReaderBinary : public SerializeReaderBase {
 
   Buffer* buffer_;
   vesk_serialization::LoaderRegistry<Self> loaders_;
-  int depth_ = 0;
 };
 
 extern template class VeskSerializeReaderBinary<FileReadBuffer>;

@@ -3,6 +3,10 @@
 
 namespace common {
 
+std::string nesting_too_deep_error() {
+  return "error, records are nested more than " + std::to_string(kMaxObjectNesting) + " levels deep";
+}
+
 namespace internal {
 
 std::string index_reused_error(const char* table, uint32_t index) {

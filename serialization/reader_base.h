@@ -20,6 +20,11 @@
 
 namespace common {
 
+// Records may hold records up to this depth; deeper nesting is refused so
+// that a crafted file cannot exhaust the stack.
+inline constexpr int kMaxObjectNesting = 200;
+std::string nesting_too_deep_error();
+
 namespace internal {
 
 // The text thrown when a file uses one index for objects of two classes.
@@ -69,6 +74,43 @@ class SerializeReaderBase {
  protected:
   ~SerializeReaderBase() = default;
 
+  // The object of a pointer record once its flag and index are read: the one
+  // entered for the index, or a new Impl whose body read_body(object) reads,
+  // entered only once that body is complete. A new object goes to the caller.
+  template <class Impl, class BodyReader>
+  Impl* resolve_raw_pointer(uint32_t index, BodyReader read_body) {
+    if (Impl* known = find_raw_pointer<Impl>(index)) return known;
+    auto object = std::make_unique<Impl>();
+    read_body(*object);
+    enter_raw_pointer(index, object.get());
+    return object.release();
+  }
+  // The same for a shared-pointer record, with the shared table.
+  template <class Impl, class BodyReader>
+  std::shared_ptr<Impl> resolve_shared_pointer(uint32_t index, BodyReader read_body) {
+    if (auto known = find_shared_pointer<Impl>(index)) return known;
+    auto object = std::make_shared<Impl>();
+    read_body(*object);
+    enter_shared_pointer(index, object);
+    return object;
+  }
+
+  // Held while a record body is read; throws nesting_too_deep_error() past
+  // kMaxObjectNesting bodies inside one another.
+  class NestingGuard {
+   public:
+    explicit NestingGuard(SerializeReaderBase& reader) : depth_(reader.nesting_depth_) {
+      if (depth_ >= kMaxObjectNesting) throw nesting_too_deep_error();
+      ++depth_;
+    }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+    ~NestingGuard() { --depth_; }
+
+   private:
+    int& depth_;
+  };
+
  private:
   struct RawEntry {
     void* object;
@@ -81,6 +123,7 @@ class SerializeReaderBase {
 
   std::unordered_map<uint32_t, RawEntry> pointers_;
   std::unordered_map<uint32_t, SharedEntry> shared_pointers_;
+  int nesting_depth_ = 0;
 };
 
 }  // namespace common

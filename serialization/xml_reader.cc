@@ -131,30 +131,28 @@ std::string VeskSerializeReaderXml<Buffer>::cast_error(const std::string& text, 
 }
 
 template <class Buffer>
-void VeskSerializeReaderXml<Buffer>::text_to_int(int32_t& value, const std::string& text) const {
+template <class T>
+void VeskSerializeReaderXml<Buffer>::cast_text(T& value, const std::string& text) const {
   try {
-    value = boost::lexical_cast<int32_t>(unfilter_for_xml(text, 0));
+    value = boost::lexical_cast<T>(unfilter_for_xml(text, 0));
   } catch (const boost::bad_lexical_cast& e) {
     throw cast_error(text, e.what());
   }
+}
+
+template <class Buffer>
+void VeskSerializeReaderXml<Buffer>::text_to_int(int32_t& value, const std::string& text) const {
+  cast_text(value, text);
 }
 
 template <class Buffer>
 void VeskSerializeReaderXml<Buffer>::text_to_unsigned(uint32_t& value, const std::string& text) const {
-  try {
-    value = boost::lexical_cast<uint32_t>(unfilter_for_xml(text, 0));
-  } catch (const boost::bad_lexical_cast& e) {
-    throw cast_error(text, e.what());
-  }
+  cast_text(value, text);
 }
 
 template <class Buffer>
 void VeskSerializeReaderXml<Buffer>::text_to_double(double& value, const std::string& text) const {
-  try {
-    value = boost::lexical_cast<double>(unfilter_for_xml(text, 0));
-  } catch (const boost::bad_lexical_cast& e) {
-    throw cast_error(text, e.what());
-  }
+  cast_text(value, text);
 }
 
 template <class Buffer>

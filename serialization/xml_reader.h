@@ -153,17 +153,10 @@ class VeskSerializeReaderXml : public SerializeReaderBase {
       pointer = nullptr;
       return;
     }
-    int32_t signed_index = 0;
-    read_int("pointer_index", signed_index);
-    const uint32_t index = static_cast<uint32_t>(signed_index);
-    if (Impl* known = find_raw_pointer<Impl>(index)) {
-      pointer = known;
-      return;
-    }
-    auto object = std::make_unique<Impl>();
-    read_body("pointer_value", *object);
-    enter_raw_pointer(index, object.get());
-    pointer = object.release();
+    int32_t index = 0;
+    read_int("pointer_index", index);
+    pointer = resolve_raw_pointer<Impl>(static_cast<uint32_t>(index),
+                                        [this](Impl& object) { read_body("pointer_value", object); });
   }
 
   // Shared-pointer record: "is_allocated", "shared_pointer_index",
@@ -176,17 +169,10 @@ class VeskSerializeReaderXml : public SerializeReaderBase {
       pointer.reset();
       return;
     }
-    int32_t signed_index = 0;
-    read_int("shared_pointer_index", signed_index);
-    const uint32_t index = static_cast<uint32_t>(signed_index);
-    if (auto known = find_shared_pointer<Impl>(index)) {
-      pointer = std::move(known);
-      return;
-    }
-    auto object = std::make_shared<Impl>();
-    read_body("shared_pointer_value", *object);
-    enter_shared_pointer(index, object);
-    pointer = std::move(object);
+    int32_t index = 0;
+    read_int("shared_pointer_index", index);
+    pointer = resolve_shared_pointer<Impl>(static_cast<uint32_t>(index),
+                                           [this](Impl& object) { read_body("shared_pointer_value", object); });
   }
 
   // The pair element "classNames" and, when both names are non-empty, a
@@ -264,20 +250,6 @@ class VeskSerializeReaderXml : public SerializeReaderBase {
   }
 
  private:
-  class NestingGuard {
-   public:
-    explicit NestingGuard(Self& reader) : reader_(reader) {
-      if (++reader_.object_depth_ > kMaxObjectNesting) {
-        --reader_.object_depth_;
-        throw nesting_too_deep_error();
-      }
-    }
-    ~NestingGuard() { --reader_.object_depth_; }
-
-   private:
-    Self& reader_;
-  };
-
   template <class Base>
   vesk_serialization::BaseLoader<Base, Self>& typed_loader(const std::string& implementation,
                                                            const std::string& base) {
@@ -294,13 +266,15 @@ class VeskSerializeReaderXml : public SerializeReaderBase {
   void skip_to(char c);
   void check_count(uint32_t count) const;
   std::string cast_error(const std::string& text, const char* what) const;
+  // The entity-decoded text by lexical_cast's rules, or the cast message.
+  template <class T>
+  void cast_text(T& value, const std::string& text) const;
 
   Buffer* buffer_;
   vesk_serialization::LoaderRegistry<Self> loaders_;
   uint32_t line_number_ = 0;
   uint32_t depth_ = 0;
   bool leaf_read_ = false;
-  int object_depth_ = 0;
 };
 
 extern template class VeskSerializeReaderXml<FileReadBuffer>;
