@@ -6,6 +6,7 @@
 
 #include "serialization/enum_reads.h"
 #include "tests/serialization/reader_inputs.h"
+#include "tools/resource_writer/resource_writer.h"
 
 namespace testing_classes {
 namespace {
@@ -54,6 +55,37 @@ TEST(Enumerations, ZoneTypes) {
   EXPECT_EQ(thrown_text([&] { common::zone_type_from_name(*common::zone_type_names(), zone, "ZONE_OTHER"); }),
             "could not convert string to enum: bad value \ngot: ZONE_OTHER\n"
             "expected one of: ZONE_TEXT ZONE_GRAPHIC ZONE_TABLE ZONE_BARCODE ");
+}
+
+// Every name of both tables, written in both forms, reads back as its value.
+TEST(Enumerations, EveryNameRoundTripsInBothForms) {
+  const auto& languages = *common::language_names();
+  ASSERT_EQ(languages.values().size(), 129u);
+  for (int32_t value : languages.values()) {
+    const std::string& name = languages.names_by_value().at(value);
+    resource_writer::BinaryWriter binary;
+    binary.write_enum("language", name);
+    resource_writer::XmlWriter xml;
+    xml.write_enum("language", name);
+    BinaryInput from_binary(binary.bytes(), false);
+    XmlInput from_xml(xml.bytes(), false);
+    common::LanguageTag a = common::NOLANGUAGE, b = common::NOLANGUAGE;
+    from_binary.reader.read_language("language", a);
+    from_xml.reader.read_language("language", b);
+    EXPECT_EQ(a, value) << name;
+    EXPECT_EQ(b, value) << name;
+    EXPECT_TRUE(from_binary.buffer.at_end()) << name;
+  }
+  const auto& zones = *common::zone_type_names();
+  ASSERT_EQ(zones.values(), (std::vector<int32_t>{0, 1, 2, 3}));
+  for (int32_t value : zones.values()) {
+    resource_writer::BinaryWriter binary;
+    binary.write_enum("zone_type", zones.names_by_value().at(value));
+    BinaryInput in(binary.bytes(), false);
+    int32_t zone = -1;
+    in.reader.read_zone_type("zone_type", zone);
+    EXPECT_EQ(zone, value);
+  }
 }
 
 TEST(Enumerations, TablesAreBuiltOnceAcrossThreads) {
