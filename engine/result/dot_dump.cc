@@ -3,9 +3,10 @@
 // Method: pages and zones are written by plain loops. Lines, words and blobs
 // form a graph through next, alternate and first-child links; it is written
 // by a depth-first walk whose frames hold the element and which of its links
-// comes next. A frame writes its node line when it is entered; an edge is
-// written once the element it leads to (and everything below that element)
-// has been written, as a recursive walk would.
+// comes next. A frame writes its node line when it is entered; each link is
+// asked of the result when the walk comes to it, and its edge is written once
+// the element it leads to (and everything below that element) has been
+// written, as a recursive walk would.
 #include "engine/result/dot_dump.h"
 
 #include <ios>
@@ -113,22 +114,25 @@ class DotWriter {
     return kind == Kind::kLine ? lines_ : kind == Kind::kWord ? words_ : blobs_;
   }
 
-  // The links of an element in the order they are followed.
-  std::vector<Link> links_of(Kind kind, int32_t id) {
+  // How many links an element has, and link i of it (next, alternate, first
+  // child), asked of the result only when the walk comes to it.
+  static size_t link_count(Kind kind) { return kind == Kind::kBlob ? 2 : 3; }
+
+  Link link_of(Kind kind, int32_t id, size_t i) {
     switch (kind) {
       case Kind::kLine:
-        return {{Kind::kLine, result_.get_next_line(id), "next line", "red"},
-                {Kind::kLine, result_.get_next_alternate_line(id), "alternate line", "blue"},
-                {Kind::kWord, result_.get_first_word(id), "first word", nullptr}};
+        if (i == 0) return {Kind::kLine, result_.get_next_line(id), "next line", "red"};
+        if (i == 1) return {Kind::kLine, result_.get_next_alternate_line(id), "alternate line", "blue"};
+        return {Kind::kWord, result_.get_first_word(id), "first word", nullptr};
       case Kind::kWord:
-        return {{Kind::kWord, result_.get_next_word(id), "next word", "red"},
-                {Kind::kWord, result_.get_next_alternate_word(id), "alternate word", "blue"},
-                {Kind::kBlob, result_.get_first_blob(id), "first blob", nullptr}};
+        if (i == 0) return {Kind::kWord, result_.get_next_word(id), "next word", "red"};
+        if (i == 1) return {Kind::kWord, result_.get_next_alternate_word(id), "alternate word", "blue"};
+        return {Kind::kBlob, result_.get_first_blob(id), "first blob", nullptr};
       case Kind::kBlob:
-        return {{Kind::kBlob, result_.get_next_blob(id), "next blob", "red"},
-                {Kind::kBlob, result_.get_next_alternate_blob(id), "alternate blob", "blue"}};
+        if (i == 0) return {Kind::kBlob, result_.get_next_blob(id), "next blob", "red"};
+        return {Kind::kBlob, result_.get_next_alternate_blob(id), "alternate blob", "blue"};
     }
-    return {};
+    return {kind, -1, "", nullptr};
   }
 
   void write_node(Kind kind, int32_t id, int node) {
@@ -163,9 +167,9 @@ class DotWriter {
     Kind kind;
     int32_t id;
     int node;
-    std::vector<Link> links;
     size_t next_link;
-    bool waiting;  // the link before next_link awaits its edge
+    bool waiting;  // `pending` awaits its edge
+    Link pending;
   };
 
   // Writes the element (when it has no node yet) and everything below it.
@@ -176,16 +180,17 @@ class DotWriter {
     while (!stack.empty()) {
       Frame& frame = stack.back();
       if (frame.waiting) {
-        const Link& done = frame.links[frame.next_link - 1];
+        const Link& done = frame.pending;
         write_edge(frame.node, nodes_of(done.kind)[done.id], done.label, done.colour);
         frame.waiting = false;
       }
-      if (frame.next_link == frame.links.size()) {
+      if (frame.next_link == link_count(frame.kind)) {
         stack.pop_back();
         continue;
       }
-      const Link link = frame.links[frame.next_link++];
+      const Link link = link_of(frame.kind, frame.id, frame.next_link++);
       if (link.id < 0) continue;
+      frame.pending = link;
       frame.waiting = true;
       if (!nodes_of(link.kind).count(link.id)) enter(stack, link.kind, link.id);
     }
@@ -195,7 +200,7 @@ class DotWriter {
     const int node = counter_++;
     nodes_of(kind)[id] = node;
     write_node(kind, id, node);
-    stack.push_back({kind, id, node, links_of(kind, id), 0, false});
+    stack.push_back({kind, id, node, 0, false, Link{kind, -1, "", nullptr}});
   }
 
   std::ostream& out_;

@@ -104,6 +104,43 @@ TEST(DotDumpTest, ABlobAlreadyWrittenGetsOnlyItsEdge) {
   EXPECT_NE(text.find("6 -> 5[label = \"alternate blob\", color = blue ]"), std::string::npos) << text;
 }
 
+// A result whose alternate-line query fails for its first line: the next
+// line is written before that query is made, as the failure ends the dump.
+class FailingAlternateLine : public BasicOCRResult {
+ public:
+  int32_t get_next_alternate_line(int32_t line) const override {
+    if (line == failing_) throw "no alternate lines here";
+    return BasicOCRResult::get_next_alternate_line(line);
+  }
+  int32_t failing_ = -1;
+};
+
+TEST(DotDumpTest, AFailingQueryEndsTheDumpWhereItIsAsked) {
+  FailingAlternateLine r;
+  ocr::BasicBlob blob;
+  blob.value = u"a";
+  r.blobs().add(blob);
+  blob.value = u"b";
+  r.blobs().add(blob);
+  r.words().add(ocr::BasicWord(-1, 0, -1, 0, 0, Box{}, false));
+  r.words().add(ocr::BasicWord(-1, 1, -1, 0, 0, Box{}, false));
+  r.lines().add(ocr::BasicLine(1, 0, 0, Box{}, false, false, nullptr));
+  r.lines().add(ocr::BasicLine(-1, 1, 0, Box{}, false, false, nullptr));
+  r.zones().add(ocr::BasicZone(-1, 0, -1, Box{}, 2, OCRResult::ZONE_TEXT));
+  r.set_first_zone(0);
+  r.failing_ = 0;
+  std::ostringstream out;
+  EXPECT_THROW(ocr::write_dot_graph(out, r), const char*);
+  const std::string text = out.str();
+  // Line "b" (node 4) and everything below it, then the edge to it, and
+  // nothing after: the first line's alternate query comes next.
+  EXPECT_NE(text.find("4 [label = \"LINE = b\" ];"), std::string::npos) << text;
+  EXPECT_NE(text.find("BLOB (id=1)"), std::string::npos) << text;
+  const std::string last_edge = "3 -> 4[label = \"next line\", color = red ]\n";
+  ASSERT_GE(text.size(), last_edge.size());
+  EXPECT_EQ(text.substr(text.size() - last_edge.size()), last_edge) << text;
+}
+
 TEST(DotDumpTest, LongChainsAreWrittenWithoutRecursion) {
   ResultBuilder b;
   std::vector<int32_t> blobs;
