@@ -356,8 +356,11 @@ TEST(BlockExtractor, ExtractionAllocatesNothingBeyondTheNormalisation) {
   extractor->extract(image, integers, nullptr);  // the caller's vectors reach their size
   extractor->compute_features(image, doubles, nullptr);
   common::Image64_64 target;
+  // The hook sees the library's allocations...
+  EXPECT_EQ(allocations_of([] { common::hooked_free(common::hooked_malloc(16)); }), 1);
+  // ...and the extraction makes none beyond those of the normalisation,
+  // whatever these are (none at all once it works in place).
   const int normalisation = allocations_of([&] { common::normalize_to_64x64(image, target, tables); });
-  EXPECT_GT(normalisation, 0);  // the hook sees the allocations
   EXPECT_EQ(allocations_of([&] { extractor->extract(image, integers, nullptr); }), normalisation);
   EXPECT_EQ(allocations_of([&] { extractor->compute_features(image, doubles, nullptr); }), normalisation);
 }
