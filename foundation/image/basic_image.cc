@@ -12,6 +12,7 @@
 
 #include "foundation/core/memory_hooks.h"
 #include "foundation/image/bit_rows.h"
+#include "foundation/image/pixel_access.h"
 
 namespace common {
 namespace {
@@ -268,40 +269,11 @@ uint8_t* BasicImage::get_row(int32_t y) const {
 }
 
 uint32_t BasicImage::get_pixel(int32_t x, int32_t y) const {
-  const uint8_t* row = data_ + static_cast<int64_t>(y) * bytes_per_row_;
-  switch (type_) {
-    case kBilevelImage:
-      return internal::get_bit(row, x) ? 1u : 0u;
-    case kGreyImage:
-      return row[x];
-    case kColourImage: {
-      const uint8_t* p = row + 3 * static_cast<int64_t>(x);
-      return (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
-    }
-    default:
-      return 0;
-  }
+  return internal::read_pixel(data_ + static_cast<int64_t>(y) * bytes_per_row_, 0, type_, x);
 }
 
 void BasicImage::set_pixel(int32_t x, int32_t y, uint32_t value) {
-  uint8_t* row = data_ + static_cast<int64_t>(y) * bytes_per_row_;
-  switch (type_) {
-    case kBilevelImage:
-      internal::set_bit(row, x, value != 0);
-      break;
-    case kGreyImage:
-      row[x] = static_cast<uint8_t>(value);
-      break;
-    case kColourImage: {
-      uint8_t* p = row + 3 * static_cast<int64_t>(x);
-      p[0] = static_cast<uint8_t>(value >> 16);
-      p[1] = static_cast<uint8_t>(value >> 8);
-      p[2] = static_cast<uint8_t>(value);
-      break;
-    }
-    default:
-      break;
-  }
+  internal::write_pixel(data_ + static_cast<int64_t>(y) * bytes_per_row_, 0, type_, x, value);
 }
 
 void BasicImage::Swap(Image& other) {

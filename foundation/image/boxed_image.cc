@@ -2,6 +2,7 @@
 #include "foundation/image/boxed_image.h"
 
 #include "foundation/image/bit_rows.h"
+#include "foundation/image/pixel_access.h"
 
 namespace common {
 
@@ -44,40 +45,17 @@ int32_t BoxedImage::get_first_bit_offset() const {
 uint32_t BoxedImage::get_pixel(int32_t x, int32_t y) const {
   const uint8_t* row = get_row(y);
   if (row == nullptr) return 0;
-  switch (inner_->get_type()) {
-    case kBilevelImage:
-      return internal::get_bit(row, static_cast<int64_t>(get_first_bit_offset()) + x) ? 1u : 0u;
-    case kGreyImage:
-      return row[x];
-    case kColourImage: {
-      const uint8_t* p = row + 3 * static_cast<int64_t>(x);
-      return (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
-    }
-    default:
-      return 0;
-  }
+  const int32_t type = inner_->get_type();
+  const int64_t offset = type == kBilevelImage ? get_first_bit_offset() : 0;
+  return internal::read_pixel(row, offset, type, x);
 }
 
 void BoxedImage::set_pixel(int32_t x, int32_t y, uint32_t value) {
   uint8_t* row = get_row(y);
   if (row == nullptr) return;
-  switch (inner_->get_type()) {
-    case kBilevelImage:
-      internal::set_bit(row, static_cast<int64_t>(get_first_bit_offset()) + x, value != 0);
-      break;
-    case kGreyImage:
-      row[x] = static_cast<uint8_t>(value);
-      break;
-    case kColourImage: {
-      uint8_t* p = row + 3 * static_cast<int64_t>(x);
-      p[0] = static_cast<uint8_t>(value >> 16);
-      p[1] = static_cast<uint8_t>(value >> 8);
-      p[2] = static_cast<uint8_t>(value);
-      break;
-    }
-    default:
-      break;
-  }
+  const int32_t type = inner_->get_type();
+  const int64_t offset = type == kBilevelImage ? get_first_bit_offset() : 0;
+  internal::write_pixel(row, offset, type, x, value);
 }
 
 }  // namespace common

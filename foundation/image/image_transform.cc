@@ -2,65 +2,46 @@
 // image and conversion of a colour image to grey.
 //
 // The rotations read each source row once through its row pointer and move
-// pixels by direct byte and bit access into the new image's buffer.
+// pixels by direct byte and bit access into the new image's buffer, whose
+// rows are found from its stride rather than by a call per pixel.
 #include <cstring>
 
 #include "foundation/image/bit_rows.h"
 #include "foundation/image/image_algorithms.h"
+#include "foundation/image/pixel_access.h"
 
 namespace common {
 namespace {
 
-// A pixel of one row as raw bits: bilevel 0/1, grey byte, colour RGB, four bytes.
+// A pixel of one row as its raw value: the image model's rules, and the four
+// bytes as they are for type 4 (rotations carry every type).
 uint32_t read_raw(const uint8_t* row, int64_t offset, int32_t type, int64_t x) {
-  switch (type) {
-    case kBilevelImage:
-      return internal::get_bit(row, offset + x) ? 1u : 0u;
-    case kGreyImage:
-      return row[x];
-    case kColourImage: {
-      const uint8_t* p = row + 3 * x;
-      return (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
-    }
-    case kFourByteImage: {
-      uint32_t v;
-      std::memcpy(&v, row + 4 * x, 4);
-      return v;
-    }
-    default:
-      return 0;
-  }
+  if (type != kFourByteImage) return internal::read_pixel(row, offset, type, x);
+  uint32_t v;
+  std::memcpy(&v, row + 4 * x, 4);
+  return v;
 }
 
 void write_raw(uint8_t* row, int32_t type, int64_t x, uint32_t v) {
-  switch (type) {
-    case kBilevelImage:
-      internal::set_bit(row, x, v != 0);
-      break;
-    case kGreyImage:
-      row[x] = static_cast<uint8_t>(v);
-      break;
-    case kColourImage:
-      row[3 * x] = static_cast<uint8_t>(v >> 16);
-      row[3 * x + 1] = static_cast<uint8_t>(v >> 8);
-      row[3 * x + 2] = static_cast<uint8_t>(v);
-      break;
-    case kFourByteImage:
-      std::memcpy(row + 4 * x, &v, 4);
-      break;
-    default:
-      break;
+  if (type != kFourByteImage) {
+    internal::write_pixel(row, 0, type, x, v);
+  } else {
+    std::memcpy(row + 4 * x, &v, 4);
   }
 }
 
 // clockwise: (x, y) -> (H - 1 - y, x); otherwise (x, y) -> (y, W - 1 - x).
+// The new image owns compact rows, so its row r starts r strides into its
+// buffer: no call per pixel.
 std::shared_ptr<BasicImage> rotate(const Image& image, bool clockwise) {
   const int32_t width = image.get_width();
   const int32_t height = image.get_height();
   const int32_t type = image.get_type();
   auto result = std::make_shared<BasicImage>(width, height, type, image.get_x_resolution(),
                                              image.get_y_resolution());
-  if (result->get_data() == nullptr) return result;
+  uint8_t* out = result->get_data();
+  if (out == nullptr) return result;
+  const int64_t stride = result->get_bytes_per_row();
   const int64_t offset = type == kBilevelImage ? image.get_first_bit_offset() : 0;
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* in = image.get_row(y);
@@ -69,9 +50,9 @@ std::shared_ptr<BasicImage> rotate(const Image& image, bool clockwise) {
       const uint32_t v = read_raw(in, offset, type, x);
       if (v == 0) continue;  // the new image is all 0
       if (clockwise) {
-        write_raw(result->get_row(x), type, height - 1 - y, v);
+        write_raw(out + x * stride, type, height - 1 - y, v);
       } else {
-        write_raw(result->get_row(width - 1 - x), type, y, v);
+        write_raw(out + (width - 1 - x) * stride, type, y, v);
       }
     }
   }
