@@ -176,4 +176,21 @@ TEST(PreproLoader, ProcessTableFollowsTheHostsHandOver) {
   EXPECT_TRUE(ocr::set_prepro_functions(&original));
 }
 
+TEST(PreproLoader, HostTableThroughTheExportReplacesTheProcessTable) {
+  const PreproFunctions* loaded = ocr::load_prepro_library();
+  const PreproFunctions original = *loaded;
+
+  PreproFunctions host;
+  host.bi_setup = host_bi_setup;
+  EXPECT_EQ(asian_set_prepro(&host), 0);
+  EXPECT_EQ(ocr::load_prepro_library(), loaded);
+  EXPECT_EQ(std::memcmp(loaded, &host, sizeof(host)), 0);
+  // A null table is no table: the one in place stays.
+  EXPECT_EQ(asian_set_prepro(nullptr), 0);
+  EXPECT_EQ(loaded->bi_setup, host.bi_setup);
+  EXPECT_EQ(ocr::internal::process_prepro_loader().module_loads(), 1);
+
+  EXPECT_EQ(asian_set_prepro(&original), 0);
+}
+
 }  // namespace
