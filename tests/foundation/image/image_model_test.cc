@@ -230,34 +230,49 @@ TEST(BasicImageOwnership, AllocationFailuresThrowTheirText) {
   asian_redefine_malloc(failing_malloc);
   BasicImage keep = patterned(2, 4, 4);
   BasicImage bilevel = patterned(1, 9, 2);
+  BasicImage colour = patterned(3, 5, 2);
   struct Case {
     const char* text;
-    void (*run)(BasicImage& keep, const BasicImage& bilevel);
+    void (*run)(BasicImage& keep, const BasicImage& bilevel, BasicImage& colour);
   } cases[] = {
       {"error while constructing image, could not allocate enough memory",
-       [](BasicImage&, const BasicImage&) { BasicImage(10, 10, 2, 300, 300); }},
+       [](BasicImage&, const BasicImage&, BasicImage&) { BasicImage(10, 10, 2, 300, 300); }},
       {"error while copying image, could not allocate enough memory",
-       [](BasicImage& k, const BasicImage&) { BasicImage copy(k); }},
+       [](BasicImage& k, const BasicImage&, BasicImage&) { BasicImage copy(k); }},
+      {"error while copying image, could not allocate enough memory",
+       [](BasicImage& k, const BasicImage& b, BasicImage&) { k = b; }},
       {"error while copy-constructing image, could not allocate enough memory",
-       [](BasicImage& k, const BasicImage&) {
+       [](BasicImage& k, const BasicImage&, BasicImage&) {
          BoxedImage view(k, 3, 3, 1, 1);
          BasicImage copy(view);
        }},
       {"error while reseting image, could not allocate enough memory",
-       [](BasicImage& k, const BasicImage&) { k.reset(20, 20, 2, 300, 300); }},
+       [](BasicImage& k, const BasicImage&, BasicImage&) { k.reset(20, 20, 2, 300, 300); }},
+      {"error while reseting image, could not allocate enough memory",
+       [](BasicImage& k, const BasicImage& b, BasicImage&) { k.assign(b); }},
       {"error while copy-constructing image, could not allocate enough memory",
-       [](BasicImage& k, const BasicImage& b) { k.expand_bilevel_to_grey(b); }},
+       [](BasicImage& k, const BasicImage& b, BasicImage&) { k.expand_bilevel_to_grey(b); }},
+      {"error while allocating image, could not allocate enough memory",
+       [](BasicImage& k, const BasicImage&, BasicImage& c) { k.average_rgb_to_grey(c); }},
+      {"error while allocating image, could not allocate enough memory",
+       [](BasicImage&, const BasicImage&, BasicImage& c) { c.convert_rgb_to_grey(true); }},
+      {"error while constructing image, could not allocate enough memory",
+       [](BasicImage& k, const BasicImage&, BasicImage&) { k.binarize(128); }},
   };
   for (const Case& c : cases) {
     failing_mallocs = 1;
     try {
-      c.run(keep, bilevel);
+      c.run(keep, bilevel, colour);
       ADD_FAILURE() << "no throw for " << c.text;
     } catch (const char* message) {
       EXPECT_STREQ(message, c.text);
     }
+    // The images are left as they were.
     EXPECT_EQ(keep.get_width(), 4);
+    EXPECT_EQ(keep.get_type(), 2);
     EXPECT_EQ(keep.get_pixel(3, 3), pattern(2, 3, 3));
+    EXPECT_EQ(colour.get_type(), 3);
+    EXPECT_EQ(colour.get_pixel(4, 1), pattern(3, 4, 1));
   }
   failing_mallocs = 0;
   asian_redefine_malloc(saved);
