@@ -45,6 +45,35 @@ double filter_total(const std::vector<double>& features, int k) {
   return sum;
 }
 
+// The raw magnitudes sqrt(even^2 + odd^2) of the 25 windows of a binarised
+// 64 x 64 image, straight from the accumulator, in the unpermuted layout:
+// windows column by column, each column from the top.
+std::vector<double> window_magnitudes(std::span<const uint8_t> pixels) {
+  std::vector<double> raw;
+  for (int xi = 0; xi < 5; ++xi) {
+    for (int yi = 0; yi < 5; ++yi) {
+      ocr::GaborBlockResponses block{};
+      const int32_t min_x = -10 + 12 * xi, min_y = -10 + 12 * yi;
+      ocr::accumulate_gabor_block(pixels, 64, block, min_x, min_x + 32, min_y, min_y + 32);
+      for (const auto& pair : block.filters) {
+        // even^2 + odd^2 stays below 2^31 (and is exact in a double).
+        const int32_t energy = pair.even * pair.even + pair.odd * pair.odd;
+        raw.push_back(std::sqrt(static_cast<double>(energy)));
+      }
+    }
+  }
+  return raw;
+}
+
+// The same for a character image, normalised and binarised as the
+// extractor does it.
+std::vector<double> window_magnitudes(const common::Image& image) {
+  common::Image64_64 normalized;
+  common::normalize_to_64x64(image, normalized);
+  normalized.binarize(128);
+  return window_magnitudes(std::span<const uint8_t>(normalized.get_data(), 4096));
+}
+
 TEST(BlockExtractor, MagnitudesFollowTheWindowSumsScaledToMeanTwoHundred) {
   const common::BasicImage image = features_testing::corner_shape();
   const std::vector<double> features = unpermuted_features(image);
@@ -53,17 +82,7 @@ TEST(BlockExtractor, MagnitudesFollowTheWindowSumsScaledToMeanTwoHundred) {
   // The same windows straight through the accumulator.
   common::Image64_64 normalized;
   const auto [h, v] = common::normalize_to_64x64(image, normalized);
-  normalized.binarize(128);
-  std::vector<double> raw;
-  for (int xi = 0; xi < 5; ++xi) {
-    for (int yi = 0; yi < 5; ++yi) {
-      ocr::GaborBlockResponses block{};
-      const int32_t min_x = -10 + 12 * xi, min_y = -10 + 12 * yi;
-      ocr::accumulate_gabor_block(std::span<const uint8_t>(normalized.get_data(), 4096), 64, block, min_x,
-                                  min_x + 32, min_y, min_y + 32);
-      for (const auto& pair : block.filters) raw.push_back(std::hypot<double>(pair.even, pair.odd));
-    }
-  }
+  const std::vector<double> raw = window_magnitudes(image);
   const double total = std::accumulate(raw.begin(), raw.end(), 0.0);
   ASSERT_GT(total, 0.0);
   double clipped_sum = 0.0;
@@ -82,15 +101,7 @@ TEST(BlockExtractor, BlankAndFullImages) {
   const std::vector<double> blank = unpermuted_features(blank_bilevel(30, 30));
   EXPECT_EQ(blank[300], 1020.0);
   const std::vector<uint8_t> paper(4096, 255);
-  std::vector<double> raw;
-  for (int xi = 0; xi < 5; ++xi) {
-    for (int yi = 0; yi < 5; ++yi) {
-      ocr::GaborBlockResponses block{};
-      const int32_t min_x = -10 + 12 * xi, min_y = -10 + 12 * yi;
-      ocr::accumulate_gabor_block(paper, 64, block, min_x, min_x + 32, min_y, min_y + 32);
-      for (const auto& pair : block.filters) raw.push_back(std::hypot<double>(pair.even, pair.odd));
-    }
-  }
+  const std::vector<double> raw = window_magnitudes(paper);
   const double total = std::accumulate(raw.begin(), raw.end(), 0.0);
   for (int i = 0; i < 300; ++i) EXPECT_NEAR(blank[i], std::min(60000.0 / total * raw[i], 1020.0), 1e-9) << i;
 
@@ -102,6 +113,31 @@ TEST(BlockExtractor, BlankAndFullImages) {
   for (int k = 0; k < 12; ++k) EXPECT_EQ(inked[12 * 12 + k], 0.0) << k;
   EXPECT_GT(std::accumulate(inked.begin(), inked.begin() + 300, 0.0), 0.0);
   EXPECT_DOUBLE_EQ(inked[300], 80.0);  // a square: equal spreads
+}
+
+TEST(BlockExtractor, MagnitudesAboveTheCeilingAreClippedAfterScaling) {
+  // A square of ink: the windows around it see the paper of the padding and
+  // two of them scale above 1020.
+  common::BasicImage full = blank_bilevel(30, 30);
+  fill(full, 0, 0, 30, 30);
+  const std::vector<double> features = unpermuted_features(full);
+  const std::vector<double> raw = window_magnitudes(full);
+  const double total = std::accumulate(raw.begin(), raw.end(), 0.0);
+  double scaled_sum = 0.0;
+  int clipped = 0;
+  for (int i = 0; i < 300; ++i) {
+    const double scaled = 300.0 * 200.0 / total * raw[i];
+    scaled_sum += scaled;
+    if (scaled > 1020.0) {
+      ++clipped;
+      EXPECT_EQ(features[i], 1020.0) << i;
+    } else {
+      EXPECT_EQ(features[i], scaled) << i;
+    }
+  }
+  EXPECT_GE(clipped, 1);
+  EXPECT_NEAR(scaled_sum, 60000.0, 1e-6);  // the mean is 200 before the clip
+  EXPECT_LT(std::accumulate(features.begin(), features.begin() + 300, 0.0), 60000.0);
 }
 
 TEST(BlockExtractor, BarsExciteTheFiltersOfTheirOrientation) {
