@@ -263,17 +263,27 @@ TEST(ResultRecords, VersionGatesOfRecords) {
                         {versions(3, 3, 1), true, true, true}};
   const ocr::BasicOCRResult original = sample_result();
   for (const auto& c : cases) {
-    BinaryInput in(result_record<BinaryWriter>(original, c.v));
-    ocr::BasicOCRResult read;
-    in.reader.read_body("result", read);
-    EXPECT_TRUE(in.buffer.at_end());
-    const ocr::BasicLine defaults;
-    const ocr::BasicCell cell_defaults;
-    EXPECT_EQ(read.lines()[0].last_character_terminates_a_word,
-              c.has_terminates ? true : defaults.last_character_terminates_a_word);
-    EXPECT_EQ(read.lines()[0].next_line_in_page, c.has_page_links ? 1 : defaults.next_line_in_page);
-    EXPECT_EQ(read.cells()[0].row_span, c.has_spans ? 3 : cell_defaults.row_span);
-    EXPECT_EQ(read.lines()[0].global_proba, 0.75);
+    // The XML form gates by the version attribute of each entry's element.
+    for (int form = 0; form < 2; ++form) {
+      ocr::BasicOCRResult read;
+      if (form == 0) {
+        BinaryInput in(result_record<BinaryWriter>(original, c.v));
+        in.reader.read_body("result", read);
+        EXPECT_TRUE(in.buffer.at_end());
+      } else {
+        XmlInput in(result_record<XmlWriter>(original, c.v));
+        in.reader.read_body("result", read);
+      }
+      const ocr::BasicLine defaults;
+      const ocr::BasicCell cell_defaults;
+      EXPECT_EQ(read.lines()[0].last_character_terminates_a_word,
+                c.has_terminates ? true : defaults.last_character_terminates_a_word)
+          << form;
+      EXPECT_EQ(read.lines()[0].next_line_in_page, c.has_page_links ? 1 : defaults.next_line_in_page) << form;
+      EXPECT_EQ(read.cells()[0].row_span, c.has_spans ? 3 : cell_defaults.row_span) << form;
+      EXPECT_EQ(read.lines()[0].global_proba, 0.75) << form;
+      EXPECT_EQ(read.blobs()[0].value, original.blobs()[0].value) << form;
+    }
   }
 }
 
