@@ -59,6 +59,28 @@ TEST(BinaryWriterFixtures, Values) {
                            bytes({0, 0, 0, 0, 5, 0, 0, 0}));
 }
 
+TEST(BinaryWriterFixtures, SmallValuesOfTheFormatExamples) {
+  struct Case {
+    const char* what;
+    void (*write)(BinaryWriter&);
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"two empty class names", [](BinaryWriter& w) { w.write_class_names("", ""); }, bytes({0, 0, 0, 0})},
+      {"empty string", [](BinaryWriter& w) { w.write_string("s", ""); }, bytes({0, 0})},
+      {"wide string of two units", [](BinaryWriter& w) { w.write_wstring("w", u"a中"); },
+       bytes({2, 0, 'a', 0, 0x2D, 0x4E})},
+      {"identifier none", [](BinaryWriter& w) { w.write_id("id", -1); }, bytes({0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF})},
+      {"empty plain vector", [](BinaryWriter& w) { w.begin_vector("v", 0); }, bytes({0, 0, 0, 0})},
+      {"record version", [](BinaryWriter& w) { w.begin_object("r", 0x01020304); }, bytes({4, 3, 2, 1})},
+  };
+  for (const auto& c : cases) {
+    BinaryWriter w;
+    c.write(w);
+    EXPECT_EQ(w.bytes(), c.expected) << c.what;
+  }
+}
+
 TEST(BinaryWriterFixtures, OverlongStringIsRefused) {
   BinaryWriter w;
   EXPECT_THROW(w.write_string("s", std::string(70000, 'a')), std::string);
