@@ -235,8 +235,8 @@ int read_grey_page(prepro_row_callback_fn read_row, void* context, int channels,
 void threshold_page(GreyPage& page, const ThresholdSettings& settings, unsigned char* out,
                     int64_t bytes_per_row) {
   const int w = page.width, h = page.height;
+  if (w == 0 || h == 0) return;  // no byte to write (out may be null)
   for (int y = 0; y < h; ++y) std::memset(out + y * bytes_per_row, 0, static_cast<size_t>(bytes_per_row));
-  if (w == 0 || h == 0) return;
   if (settings.smoothing != 0) smooth_3x3(page);
   RowRule rule;
   rule.k = static_cast<float>(settings.sensitivity != 0 ? settings.sensitivity : kDefaultSensitivity) / 256.0f;

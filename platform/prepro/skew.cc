@@ -149,6 +149,7 @@ Walk walk_row(const Turn& turn, int height, int width, int new_height, int new_w
 
 void turn_bilevel(const Turn& turn, const Bitmap& source, unsigned char* out, int new_height,
                   int new_width, int64_t new_bytes_per_row) {
+  if (new_bytes_per_row == 0) return;  // rows of no byte (out may be null)
   for (int y = 0; y < new_height; ++y) {
     unsigned char* row = out + y * new_bytes_per_row;
     std::memset(row, 0, static_cast<size_t>(new_bytes_per_row));

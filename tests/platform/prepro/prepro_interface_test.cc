@@ -79,6 +79,30 @@ TEST(PreproInterface, RefusesBadArguments) {
   EXPECT_EQ(bi_upset(handle), PREPRO_OK);
 }
 
+TEST(PreproInterface, EmptyPagesNeedNoBuffers) {
+  // No pixel to read or write: null buffers are fine and nothing is touched.
+  void* handle = bi_setup(white_rows);
+  ASSERT_NE(handle, nullptr);
+  int32_t a = 0, b = 0, h = -1, w = -1;
+  const unsigned char white = 255;
+  const std::vector<BadCall> cases = {
+      {"binarise no columns of rows", [&] { return bi_gradl_do(handle, nullptr, 1, 64, 5, 5, 0, 8, nullptr); }},
+      {"binarise no rows", [&] { return bi_gradl_do(handle, nullptr, 3, 64, 0, 64, 4, 4, nullptr); }},
+      {"binarise a page of no width", [&] { return bi_gradl_do(handle, nullptr, 1, 0, 0, 0, 0, 3, nullptr); }},
+      {"measure rows of no width", [&] { return skbitmap_mem(nullptr, 6, 0, 0, &a, &b, &h, &w); }},
+      {"turn into rows of no width", [&] { return skrotbmp_mem(0, 65536, nullptr, 0, 0, 0, nullptr, 6, 0, 0, 0); }},
+      {"turn pixels of no width", [&] { return skrotimg_bg_mem(0, 65536, 1, nullptr, 4, 0, &white, 5, 0, 0); }},
+      {"despeckle rows of no width", [&] { return despeckl_c_mem(nullptr, 7, 0, 0, 3, 2); }},
+  };
+  for (const BadCall& c : cases) EXPECT_EQ(c.call(), PREPRO_OK) << c.what;
+  EXPECT_EQ(bi_upset(handle), PREPRO_OK);
+  void* state = lrm_init_mem(nullptr, 9, 0, 0);
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(lrm_do_horz(state, 0), PREPRO_OK);
+  EXPECT_EQ(lrm_do_vert(state, 0), PREPRO_OK);
+  EXPECT_EQ(lrm_exit(state), PREPRO_OK);
+}
+
 TEST(PreproInterface, RowSourceThatStopsEarlyIsAnError) {
   void* handle = bi_setup(limited_rows);
   ASSERT_NE(handle, nullptr);
