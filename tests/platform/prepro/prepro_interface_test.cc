@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -101,6 +103,83 @@ TEST(PreproInterface, EmptyPagesNeedNoBuffers) {
   EXPECT_EQ(lrm_do_horz(state, 0), PREPRO_OK);
   EXPECT_EQ(lrm_do_vert(state, 0), PREPRO_OK);
   EXPECT_EQ(lrm_exit(state), PREPRO_OK);
+}
+
+// Rows of a grey or colour page held in memory, for the row source.
+struct MemoryRows {
+  const std::vector<uint8_t>* pixels;
+  int row_bytes;
+  int row;
+};
+
+int memory_rows(void* context, int next, unsigned char* row) {
+  auto* rows = static_cast<MemoryRows*>(context);
+  rows->row = next == 0 ? 0 : rows->row + 1;
+  const size_t at = static_cast<size_t>(rows->row) * rows->row_bytes;
+  if (at + rows->row_bytes > rows->pixels->size()) return 1;
+  std::copy_n(rows->pixels->data() + at, rows->row_bytes, row);
+  return 0;
+}
+
+TEST(PreproInterface, ColumnAndRowRangeBinarisesThatPartAlone) {
+  // The part of a page given by the ranges comes out as that part given as a
+  // page of its own would, in rows of its own width.
+  struct Range {
+    int width, height, x_begin, x_end, y_begin, y_end, channels;
+  } ranges[] = {{131, 97, 0, 131, 0, 97, 1}, {131, 97, 13, 77, 9, 60, 1}, {131, 97, 40, 41, 96, 97, 1},
+                {70, 45, 33, 70, 0, 31, 3}, {70, 45, 1, 69, 44, 45, 3}};
+  const prepro_test::InkPage ink = prepro_test::text_page(131, 97, 3);
+  for (const Range& r : ranges) {
+    prepro_test::InkPage page(r.width, r.height);
+    for (int y = 0; y < r.height; ++y) {
+      for (int x = 0; x < r.width; ++x) page.at(x, y) = ink.at(x, y);
+    }
+    const std::vector<uint8_t> pixels = r.channels == 3 ? prepro_test::colour_scan(page, 0.7, 5)
+                                                        : prepro_test::grey_scan(page, 0.7, 5);
+    std::vector<uint8_t> part;
+    for (int y = r.y_begin; y < r.y_end; ++y) {
+      const uint8_t* row = pixels.data() + (static_cast<size_t>(y) * r.width + r.x_begin) * r.channels;
+      part.insert(part.end(), row, row + static_cast<size_t>(r.x_end - r.x_begin) * r.channels);
+    }
+    const int part_width = r.x_end - r.x_begin, part_height = r.y_end - r.y_begin;
+    void* handle = bi_setup(memory_rows);
+    prepro_test::Bits from_range(part_width, part_height), from_part(part_width, part_height);
+    MemoryRows whole{&pixels, r.width * r.channels, 0};
+    ASSERT_EQ(bi_gradl_do(handle, &whole, r.channels, r.width, r.x_begin, r.x_end, r.y_begin, r.y_end,
+                          from_range.bytes.data()),
+              PREPRO_OK);
+    MemoryRows alone{&part, part_width * r.channels, 0};
+    ASSERT_EQ(bi_gradl_do(handle, &alone, r.channels, part_width, 0, part_width, 0, part_height,
+                          from_part.bytes.data()),
+              PREPRO_OK);
+    EXPECT_EQ(from_range.bytes, from_part.bytes) << r.x_begin << ".." << r.x_end << " x " << r.y_begin << ".." << r.y_end;
+    EXPECT_EQ(bi_upset(handle), PREPRO_OK);
+  }
+}
+
+TEST(PreproInterface, TurningInPlaceStaysInsideTheLargerOfTheTwoPages) {
+  // The buffer holds exactly the larger of the unturned and the turned page:
+  // AddressSanitizer sees any byte read or written past it.
+  struct Turned {
+    int height, width, channels;
+    double degrees;
+  } cases[] = {{1, 1, 1, 4.0}, {7, 3, 3, -5.0}, {33, 65, 1, 0.7}, {64, 1, 3, 2.5}, {1, 90, 1, -3.3}};
+  const unsigned char background[3] = {1, 2, 3};
+  for (const Turned& c : cases) {
+    const double r = c.degrees * prepro_test::kPi / 180.0;
+    const auto p = static_cast<int32_t>(std::lround(std::sin(r) * 65536)), q = static_cast<int32_t>(std::lround(std::cos(r) * 65536));
+    int32_t h = 0, w = 0;
+    ASSERT_EQ(skrotdim(p, q, c.height, c.width, &h, &w), PREPRO_OK);
+    const size_t size = std::max(static_cast<size_t>(c.height) * c.width, static_cast<size_t>(h) * w) * c.channels;
+    std::vector<unsigned char> pixels(size, 200);
+    ASSERT_EQ(skrotimg_bg_mem(p, q, c.channels, pixels.data(), c.height, c.width, background, h, w, 0), PREPRO_OK);
+    // The bilevel turn into a page of exactly the turned size.
+    prepro_test::Bits source(c.width, c.height), out(w, h);
+    for (int y = 0; y < c.height; ++y) source.set(c.width / 2, y);
+    ASSERT_EQ(skrotbmp_mem(p, q, source.bytes.data(), c.height, c.width, source.bytes_per_row, out.bytes.data(), h,
+                           w, out.bytes_per_row, 0),
+              PREPRO_OK);
+  }
 }
 
 TEST(PreproInterface, RowSourceThatStopsEarlyIsAnError) {
