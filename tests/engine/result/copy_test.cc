@@ -127,6 +127,10 @@ TEST(CopyTest, BlobReachedTwiceIsCopiedOnceAndFieldsAreCarried) {
   const int32_t cx = copy.get_first_blob(0);
   const int32_t cy = copy.get_next_alternate_blob(cx);
   EXPECT_EQ(copy.get_next_blob(cx), copy.get_next_blob(cy));
+  // The next blob is copied first, then the alternate, then the blob.
+  EXPECT_EQ(copy.get_next_blob(cx), 0);
+  EXPECT_EQ(cy, 1);
+  EXPECT_EQ(cx, 2);
   EXPECT_EQ(copy.get_blob_value(cx), u"x");
   EXPECT_EQ(copy.get_blob_nb_pixels(cx), 33);
   EXPECT_EQ(copy.get_blob_point_size(cx), 14);
@@ -151,6 +155,15 @@ TEST(CopyTest, WordAlternatesAreCopied) {
   EXPECT_EQ(ocr::get_word_text(copy, cw), u"ab");
   EXPECT_EQ(ocr::get_word_text(copy, copy.get_next_alternate_word(cw)), u"cd");
   EXPECT_EQ(ocr::get_word_text(copy, copy.get_next_word(cw)), u"ef");
+  // Post order: the next word and its blobs, then the alternate and its
+  // blobs, then the word's own blobs and the word itself.
+  EXPECT_EQ(cw, 2);
+  EXPECT_EQ(copy.get_next_word(cw), 0);
+  EXPECT_EQ(copy.get_next_alternate_word(cw), 1);
+  EXPECT_EQ(copy.get_first_blob(0), 1);
+  EXPECT_EQ(copy.get_first_blob(1), 3);
+  EXPECT_EQ(copy.get_first_blob(cw), 5);
+  EXPECT_EQ(copy.get_next_blob(5), 4);
 }
 
 // A source whose blob graph loops (next of the last blob back to the first)

@@ -97,13 +97,15 @@ TEST(PassesTest, FixZoneDirections) {
     int32_t direction;
     std::u16string expected_first_line;
     int32_t expected_direction;
+    bool merged;
   } cases[] = {
-      {"rows of one character", {{u"一"}, {u"二"}, {u"三"}}, 2, u"一 二 三", 1},
-      {"columns of one character", {{u"一"}, {u"二"}, {u"三"}}, 1, u"三 二 一", 2},
-      {"unset direction", {{u"一"}, {u"二"}}, 0, u"一 二", 0},
-      {"a line of two words", {{u"一"}, {u"二", u"三"}}, 2, u"一", 2},
-      {"a word of two characters", {{u"一"}, {u"二三"}}, 2, u"一", 2},
-      {"a single line", {{u"一"}}, 2, u"一", 2},
+      {"rows of one character", {{u"一"}, {u"二"}, {u"三"}}, 2, u"一 二 三", 1, true},
+      {"columns of one character", {{u"一"}, {u"二"}, {u"三"}}, 1, u"三 二 一", 2, true},
+      {"unset direction", {{u"一"}, {u"二"}}, 0, u"一 二", 0, true},
+      {"another direction", {{u"一"}, {u"二"}}, 3, u"二 一", 3, true},
+      {"a line of two words", {{u"一"}, {u"二", u"三"}}, 2, u"一", 2, false},
+      {"a word of two characters", {{u"一"}, {u"二三"}}, 2, u"一", 2, false},
+      {"a single line", {{u"一"}}, 2, u"一", 2, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,9 +122,7 @@ TEST(PassesTest, FixZoneDirections) {
     const BasicOCRResult& r = b.result();
     EXPECT_EQ(ocr::get_line_text(r, r.get_first_line(zone)), c.expected_first_line);
     EXPECT_EQ(r.get_text_direction(zone), c.expected_direction);
-    const bool merged = c.expected_first_line.size() > 1 && c.lines.size() > 1 && c.lines[1].size() == 1 &&
-                        c.lines[1][0].size() == 1;
-    if (merged) {
+    if (c.merged) {
       EXPECT_EQ(r.get_next_line(r.get_first_line(zone)), -1);
       EXPECT_EQ(r.get_line_box(r.get_first_line(zone)), (Box{x, 10, 0, 0}));
     } else {
