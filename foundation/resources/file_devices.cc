@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <iostream>
+#include <system_error>
 
 #include "foundation/resources/search_path.h"
 #include "platform/process.h"
@@ -76,8 +77,14 @@ std::shared_ptr<FileAutoClose> open_sink_file(const fs::path& path, std::ios_bas
 }
 
 std::shared_ptr<FileAutoClose> open_source_file(const fs::path& path, std::ios_base::openmode mode) {
+  const char* const failure = "creation of easy_file_source failed for file: ";
   const std::string open_text = source_open_text(mode);
-  return open_file(make_absolute(path), open_text, "creation of easy_file_source failed for file: ");
+  const fs::path absolute = make_absolute(path);
+  // The C run time here opens a directory for reading and then reads
+  // nothing from it; refuse it as a file that cannot be opened.
+  std::error_code ignored;
+  if (fs::is_directory(absolute, ignored)) throw std::string(failure) + absolute.string();
+  return open_file(absolute, open_text, failure);
 }
 
 std::streamsize read_file(std::FILE* file, void* buffer, std::size_t unit, std::streamsize count) {

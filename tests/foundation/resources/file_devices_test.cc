@@ -235,6 +235,20 @@ TEST(FileSource, RefusesOutputModesAndNamesTheMissingFile) {
   EXPECT_FALSE(fs::exists(dir / "missing"));  // reading creates nothing
 }
 
+TEST(FileSource, ADirectoryIsNotAFileToRead) {
+  TempDir dir;
+  CurrentDirectory cwd(dir.path());
+  fs::create_directories(dir / "images/page.pgm");
+  for (ios_base::openmode mode : {in, in | binary}) {
+    try {
+      io::easy_file_source<char> source(fs::path("images/page.pgm"), mode);
+      ADD_FAILURE() << "a directory opened for reading";
+    } catch (const std::string& text) {
+      EXPECT_NE(text.find((dir / "images/page.pgm").string()), std::string::npos) << text;
+    }
+  }
+}
+
 TEST(LazyFileStream, OpensOnTheFirstRequestOnly) {
   TempDir dir;
   const fs::path log_path = dir.write("logs/typographical_model.log", "previous run");
