@@ -21,19 +21,34 @@ inline void merge_byte(uint8_t& d, uint8_t v, uint8_t mask, BitOp op) {
   }
 }
 
-// Whole aligned bytes: the loops the compiler turns into wide operations.
+// Whole aligned bytes. Spans that lie apart in memory are combined 64 bytes
+// at a time as eight 64-bit words (wide registers without relying on the
+// compiler to prove the rows apart); overlapping ones and the tail a byte at
+// a time, in order.
 void combine_aligned_bytes(uint8_t* d, const uint8_t* s, int64_t n, BitOp op) {
   if (n <= 0) return;
-  switch (op) {
-    case BitOp::kCopy:
-      if (d != s) std::memmove(d, s, static_cast<size_t>(n));
-      break;
-    case BitOp::kOr:
-      for (int64_t i = 0; i < n; ++i) d[i] |= s[i];
-      break;
-    case BitOp::kAnd:
-      for (int64_t i = 0; i < n; ++i) d[i] &= s[i];
-      break;
+  if (op == BitOp::kCopy) {
+    if (d != s) std::memmove(d, s, static_cast<size_t>(n));
+    return;
+  }
+  const auto da = reinterpret_cast<uintptr_t>(d);
+  const auto sa = reinterpret_cast<uintptr_t>(s);
+  const auto size = static_cast<uintptr_t>(n);
+  int64_t i = 0;
+  if (da + size <= sa || sa + size <= da) {
+    for (; i + 64 <= n; i += 64) {
+      uint64_t a[8];
+      uint64_t b[8];
+      std::memcpy(a, d + i, sizeof a);
+      std::memcpy(b, s + i, sizeof b);
+      for (int k = 0; k < 8; ++k) a[k] = op == BitOp::kOr ? (a[k] | b[k]) : (a[k] & b[k]);
+      std::memcpy(d + i, a, sizeof a);
+    }
+  }
+  if (op == BitOp::kOr) {
+    for (; i < n; ++i) d[i] |= s[i];
+  } else {
+    for (; i < n; ++i) d[i] &= s[i];
   }
 }
 

@@ -63,6 +63,41 @@ TEST(CombineBilevel, MatchesThePerPixelReferenceOnViewsAndOffsets) {
   }
 }
 
+// Rows long enough for whole 64-byte blocks (and a tail), at byte-aligned
+// offsets, into plain images and views sharing the source's bit alignment.
+TEST(CombineBilevel, WideRowsMatchTheReference) {
+  struct Case {
+    int32_t width;
+    double x, y;
+    int view_x_min;  // both images seen through views starting here, or 0
+  } cases[] = {{700, 0, 0, 0}, {700, 8, 1, 0}, {1100, 64, -2, 0}, {1100, -136, 3, 0},
+               {1100, 16, 0, 5}, {520, 0, 0, 3}, {1030, 512, 0, 0}};
+  for (const Case& c : cases) {
+    for (Op op : {Op::kOr, Op::kAnd}) {
+      BasicImage dst_plain = patterned(1, c.width + c.view_x_min, 6, 11);
+      BasicImage src_plain = patterned(1, c.width + c.view_x_min, 5, 12);
+      BasicImage ref_plain = dst_plain;
+      const double right = c.width + c.view_x_min;
+      BoxedImage dst(dst_plain, right, 6, c.view_x_min, 0);
+      BoxedImage ref(ref_plain, right, 6, c.view_x_min, 0);
+      BoxedImage src(src_plain, right, 5, c.view_x_min, 0);
+      if (op == Op::kOr) common::paste_bilevel_image(dst, src, c.x, c.y);
+      if (op == Op::kAnd) common::and_bilevel_image(dst, src, c.x, c.y);
+      reference_combine(ref, src, static_cast<int>(c.x), static_cast<int>(c.y), op);
+      ASSERT_EQ(image_test::as_text(dst_plain), image_test::as_text(ref_plain))
+          << "width " << c.width << " offset " << c.x << "," << c.y << " view " << c.view_x_min
+          << " op " << static_cast<int>(op);
+      EXPECT_TRUE(image_test::padding_is_clear(dst_plain));
+    }
+  }
+  // An image combined with itself: the spans are the same bytes.
+  BasicImage self = patterned(1, 900, 3, 13);
+  const BasicImage before = self;
+  common::paste_bilevel_image(self, self, 0, 0);
+  common::and_bilevel_image(self, self, 0, 0);
+  EXPECT_EQ(image_test::as_text(self), image_test::as_text(before));
+}
+
 TEST(CombineBilevel, NegativeFractionalOffsetTruncatesTowardZero) {
   BasicImage dst(12, 12, 1, 300, 300);
   BasicImage src(10, 10, 1, 300, 300);
