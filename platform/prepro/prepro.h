@@ -73,6 +73,8 @@ typedef void (*prepro_free_hook_fn)(void* block, prepro_default_free_fn next);
 typedef void* (*prepro_aligned_malloc_hook_fn)(size_t size, size_t alignment,
                                                prepro_default_aligned_malloc_fn next);
 typedef void (*prepro_aligned_free_hook_fn)(void* block, prepro_default_free_fn next);
+/* The graphics-device hooks have table entries of these types, but this
+ * library allocates nothing on a device and exports no setter for them. */
 typedef void* (*prepro_gpu_malloc_hook_fn)(size_t size, prepro_default_gpu_malloc_fn next);
 typedef void (*prepro_gpu_free_hook_fn)(void* block, prepro_default_free_fn next);
 
@@ -82,8 +84,6 @@ PREPRO_API void prepro_redefine_realloc(prepro_realloc_hook_fn hook);
 PREPRO_API void prepro_redefine_free(prepro_free_hook_fn hook);
 PREPRO_API void prepro_redefine_aligned_malloc(prepro_aligned_malloc_hook_fn hook);
 PREPRO_API void prepro_redefine_aligned_free(prepro_aligned_free_hook_fn hook);
-/* The graphics-device hooks have table entries of these types, but this
- * library allocates nothing on a device and exports no setter for them. */
 
 /* ---- Row source --------------------------------------------------------
  * Called with next = 0 for the first row and next != 0 for each following
