@@ -52,6 +52,31 @@ void combine_aligned_bytes(uint8_t* d, const uint8_t* s, int64_t n, BitOp op) {
   }
 }
 
+// Whole destination bytes 1 .. last - 1 of a span whose source is shifted
+// by `shift` bits (non-zero): every one is built from two source bytes, all
+// of which hold bits of the span.
+template <BitOp kOp>
+void combine_shifted_bytes(uint8_t* d, const uint8_t* s, int64_t last, int shift) {
+  auto put = [d](int64_t i, uint32_t v) {
+    const auto b = static_cast<uint8_t>(v);
+    if constexpr (kOp == BitOp::kCopy) d[i] = b;
+    if constexpr (kOp == BitOp::kOr) d[i] = static_cast<uint8_t>(d[i] | b);
+    if constexpr (kOp == BitOp::kAnd) d[i] = static_cast<uint8_t>(d[i] & b);
+  };
+  if (shift > 0) {
+    const int back = 8 - shift;
+    for (int64_t i = 1; i < last; ++i) {
+      put(i, (static_cast<uint32_t>(s[i]) << shift) | (static_cast<uint32_t>(s[i + 1]) >> back));
+    }
+  } else {
+    const int right = -shift;
+    const int left = 8 + shift;
+    for (int64_t i = 1; i < last; ++i) {
+      put(i, (static_cast<uint32_t>(s[i]) >> right) | (static_cast<uint32_t>(s[i - 1]) << left));
+    }
+  }
+}
+
 }  // namespace
 
 void combine_bits(uint8_t* dst, int64_t dst_bit, const uint8_t* src, int64_t src_bit,
@@ -76,21 +101,38 @@ void combine_bits(uint8_t* dst, int64_t dst_bit, const uint8_t* src, int64_t src
     merge_byte(dst[last], src[last], byte_span_mask(0, tail), op);
     return;
   }
-  for (int64_t i = 0; i <= last; ++i) {
-    const int lo = i == 0 ? d0 : 0;
-    const int hi = i == last ? static_cast<int>(end - 8 * last) : 8;
+  // Destination byte i takes source bits 8i + shift ..: from source bytes i
+  // and i + 1 (shift > 0) or i - 1 and i (shift < 0). The first and last
+  // bytes read only the source bytes that hold bits of the span.
+  auto edge_byte = [&](int64_t i, int lo, int hi) {
     uint32_t v;
     if (shift > 0) {
-      // Destination byte i takes source bits 8i + shift .. from bytes i, i + 1.
       v = static_cast<uint32_t>(src[i]) << shift;
       if (hi - 1 + shift >= 8) v |= static_cast<uint32_t>(src[i + 1]) >> (8 - shift);
     } else {
-      // Source bits 8i + shift ..: from bytes i - 1 and i.
       v = static_cast<uint32_t>(src[i]) >> -shift;
       if (lo + shift < 0) v |= static_cast<uint32_t>(src[i - 1]) << (8 + shift);
     }
-    merge_byte(dst[i], static_cast<uint8_t>(v), byte_span_mask(lo, hi), op);
+    return static_cast<uint8_t>(v);
+  };
+  const int tail = static_cast<int>(end - 8 * last);
+  if (last == 0) {
+    merge_byte(dst[0], edge_byte(0, d0, tail), byte_span_mask(d0, tail), op);
+    return;
   }
+  merge_byte(dst[0], edge_byte(0, d0, 8), byte_span_mask(d0, 8), op);
+  switch (op) {
+    case BitOp::kCopy:
+      combine_shifted_bytes<BitOp::kCopy>(dst, src, last, shift);
+      break;
+    case BitOp::kOr:
+      combine_shifted_bytes<BitOp::kOr>(dst, src, last, shift);
+      break;
+    case BitOp::kAnd:
+      combine_shifted_bytes<BitOp::kAnd>(dst, src, last, shift);
+      break;
+  }
+  merge_byte(dst[last], edge_byte(last, 0, tail), byte_span_mask(0, tail), op);
 }
 
 void fill_bits(uint8_t* dst, int64_t dst_bit, int64_t count, bool value) {

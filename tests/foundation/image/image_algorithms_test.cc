@@ -64,16 +64,18 @@ TEST(CombineBilevel, MatchesThePerPixelReferenceOnViewsAndOffsets) {
 }
 
 // Rows long enough for whole 64-byte blocks (and a tail), at byte-aligned
-// offsets, into plain images and views sharing the source's bit alignment.
+// and shifted offsets, into plain images and views.
 TEST(CombineBilevel, WideRowsMatchTheReference) {
   struct Case {
     int32_t width;
     double x, y;
     int view_x_min;  // both images seen through views starting here, or 0
   } cases[] = {{700, 0, 0, 0}, {700, 8, 1, 0}, {1100, 64, -2, 0}, {1100, -136, 3, 0},
-               {1100, 16, 0, 5}, {520, 0, 0, 3}, {1030, 512, 0, 0}};
+               {1100, 16, 0, 5}, {520, 0, 0, 3}, {1030, 512, 0, 0},
+               // Shifted sources: each byte from two source bytes.
+               {700, 3, 0, 0}, {700, -5, 1, 0}, {1100, 13, 0, 6}, {1100, 1, -1, 30}};
   for (const Case& c : cases) {
-    for (Op op : {Op::kOr, Op::kAnd}) {
+    for (Op op : {Op::kOr, Op::kAnd, Op::kCopy}) {
       BasicImage dst_plain = patterned(1, c.width + c.view_x_min, 6, 11);
       BasicImage src_plain = patterned(1, c.width + c.view_x_min, 5, 12);
       BasicImage ref_plain = dst_plain;
@@ -83,6 +85,7 @@ TEST(CombineBilevel, WideRowsMatchTheReference) {
       BoxedImage src(src_plain, right, 5, c.view_x_min, 0);
       if (op == Op::kOr) common::paste_bilevel_image(dst, src, c.x, c.y);
       if (op == Op::kAnd) common::and_bilevel_image(dst, src, c.x, c.y);
+      if (op == Op::kCopy) common::paste_image(dst, src, c.x, c.y);
       reference_combine(ref, src, static_cast<int>(c.x), static_cast<int>(c.y), op);
       ASSERT_EQ(image_test::as_text(dst_plain), image_test::as_text(ref_plain))
           << "width " << c.width << " offset " << c.x << "," << c.y << " view " << c.view_x_min
