@@ -1,6 +1,7 @@
 // Connected components of an A4 page at 300 dpi (2480 x 3508 bilevel) set
-// with about 3,500 synthetic glyphs of one to three strokes each, with and
-// without keeping the runs; and the run scan of the same page alone.
+// with 3,120 synthetic glyphs (60 lines of 52) of one to three parts each,
+// about 5,500 components, with and without keeping the runs; and the run
+// scan of the same page alone.
 #include <benchmark/benchmark.h>
 
 #include <random>
