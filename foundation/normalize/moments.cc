@@ -1,10 +1,17 @@
 // Ink moments through the per-byte tables, and the moment normalisation.
+//
+// The normalisation writes straight into the caller's 64 x 64 image when it
+// holds its buffer, so a character costs no allocation; otherwise (a target
+// changed through its base, a source read from the target itself, a colour
+// source) the grey copy is resampled into a new image that is handed over.
 #include "foundation/normalize/moments.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/image/basic_image.h"
 #include "foundation/image/bit_rows.h"
+#include "foundation/normalize/window_resampling.h"
 
 namespace common {
 namespace {
@@ -20,34 +27,75 @@ struct RowSums {
 RowSums row_sums(const uint8_t* row, int64_t offset, int64_t width,
                  const ImageStatsMappingTables& tables) {
   RowSums sums;
-  const int64_t first_bit = offset;
-  const int64_t end_bit = offset + width;
-  for (int64_t k = first_bit >> 3; k <= (end_bit - 1) >> 3; ++k) {
-    const int lo = k == (first_bit >> 3) ? static_cast<int>(first_bit & 7) : 0;
-    const int hi = k == ((end_bit - 1) >> 3) ? static_cast<int>(((end_bit - 1) & 7) + 1) : 8;
-    const uint8_t byte = row[k] & internal::byte_span_mask(lo, hi);
+  const int64_t first_byte = offset >> 3;
+  const int64_t last_byte = (offset + width - 1) >> 3;
+  // Only the first and last bytes hold bits outside the image's columns.
+  const uint8_t first_mask = internal::byte_span_mask(static_cast<int>(offset & 7), 8);
+  const uint8_t last_mask =
+      internal::byte_span_mask(0, static_cast<int>(((offset + width - 1) & 7) + 1));
+  // Sums of the bit positions X = 8k + i within the row; x = X - offset.
+  int64_t n = 0, sx = 0, sxx = 0;
+  for (int64_t k = first_byte; k <= last_byte; ++k) {
+    uint8_t byte = row[k];
+    if (k == first_byte) byte &= first_mask;
+    if (k == last_byte) byte &= last_mask;
     if (byte == 0) continue;
-    const int64_t n = internal::kBitCounts[byte];
-    int64_t s = 0;  // sums of the bit positions X = 8k + i within the row
-    int64_t q = 0;
+    n += internal::kBitCounts[byte];
     if (k < ImageStatsMappingTables::kPositions) {
-      s = tables.sum(static_cast<int32_t>(k), byte);
-      q = tables.sum_of_squares(static_cast<int32_t>(k), byte);
-    } else {
-      for (int i = 0; i < 8; ++i) {
-        if (byte & (0x80 >> i)) {
-          const int64_t x = 8 * k + i;
-          s += x;
-          q += x * x;
-        }
+      sx += tables.sum(static_cast<int32_t>(k), byte);
+      sxx += tables.sum_of_squares(static_cast<int32_t>(k), byte);
+      continue;
+    }
+    for (int i = 0; i < 8; ++i) {
+      if (byte & (0x80 >> i)) {
+        const int64_t x = 8 * k + i;
+        sx += x;
+        sxx += x * x;
       }
     }
-    // x = X - offset.
-    sums.count += n;
-    sums.sum += s - offset * n;
-    sums.sum_of_squares += q - 2 * offset * s + offset * offset * n;
   }
+  sums.count = n;
+  sums.sum = sx - offset * n;
+  sums.sum_of_squares = sxx - 2 * offset * sx + offset * offset * n;
   return sums;
+}
+
+// The tables for callers that pass none: built once, on first use.
+const ImageStatsMappingTables& default_tables() {
+  static const ImageStatsMappingTables tables;
+  return tables;
+}
+
+// True when the bytes the resampling reads of the image may lie in the
+// buffer (or when that cannot be told).
+bool reads_from(const Image& image, const uint8_t* buffer, size_t size) {
+  const int32_t height = image.get_height();
+  const int32_t width = image.get_width();
+  if (height <= 0 || width <= 0) return false;
+  const uint8_t* first = image.get_row(0);
+  const uint8_t* last = image.get_row(height - 1);
+  if (first == nullptr || last == nullptr) return true;
+  const int64_t row_bytes = image.get_type() == kBilevelImage
+                                ? (static_cast<int64_t>(image.get_first_bit_offset()) + width + 7) / 8
+                                : width;
+  const uintptr_t low = std::min(reinterpret_cast<uintptr_t>(first), reinterpret_cast<uintptr_t>(last));
+  const uintptr_t high = std::max(reinterpret_cast<uintptr_t>(first), reinterpret_cast<uintptr_t>(last)) +
+                         static_cast<uintptr_t>(row_bytes);
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(buffer);
+  return low < begin + size && high > begin;
+}
+
+// True when the target can take the pixels in place: it holds its own
+// buffer and the fixed geometry, and the source is not read from it.
+bool fills_in_place(const Image& image, const Image64_64& target) {
+  constexpr int32_t kSide = Image64_64::kSide;
+  const int32_t type = image.get_type();
+  return (type == kBilevelImage || type == kGreyImage) && target.owns_buffer() &&
+         target.get_data() != nullptr && target.get_buffer_size() == kSide * kSide &&
+         target.get_height() == kSide && target.get_width() == kSide &&
+         target.get_bytes_per_row() == kSide && target.get_type() == kGreyImage &&
+         target.get_x_resolution() == 300 && target.get_y_resolution() == 300 &&
+         !reads_from(image, target.get_data(), kSide * kSide);
 }
 
 }  // namespace
@@ -59,9 +107,7 @@ void compute_ink_moments(const Image& image, double& mean_x, double& mean_y, dou
   if (image.get_type() != kBilevelImage || image.get_width() <= 0 || image.get_height() <= 0) {
     return;
   }
-  std::shared_ptr<const ImageStatsMappingTables> own;
-  if (!tables) own = std::make_shared<ImageStatsMappingTables>();
-  const ImageStatsMappingTables& lookup = tables ? *tables : *own;
+  const ImageStatsMappingTables& lookup = tables ? *tables : default_tables();
 
   const int64_t offset = image.get_first_bit_offset();
   int64_t n = 0, sx = 0, sxx = 0, sy = 0, syy = 0;
@@ -105,9 +151,16 @@ std::pair<double, double> normalize_to_64x64(
     if (std::trunc(x1) < image.get_width() - 1.0) border_flags[0] = 1;
     if (std::trunc(y1) < image.get_height() - 1.0) border_flags[1] = 1;
   }
-  const GreyLevelImage grey(image);
-  Image64_64 local(grey, x0, x1, y0, y1);
-  target.swap_contents(local);
+  if (fills_in_place(image, target)) {
+    // Read as the grey copy would be: black 0, white 255, a grey image's
+    // padding up to its stride 0.
+    internal::resample_window(image, internal::GreyRowEnd::kBlackToStride, x0, x1, y0, y1,
+                              target.get_data());
+  } else {
+    const GreyLevelImage grey(image);
+    Image64_64 local(grey, x0, x1, y0, y1);
+    target.swap_contents(local);
+  }
   return {sigma_x, sigma_y};
 }
 

@@ -23,7 +23,8 @@ namespace common {
 // Mean and sigma (standard deviation + 0.25) of the black pixels of a
 // bilevel image, x the column and y the row from the image's column and row
 // 0. All four are 0 for an image without ink (or of another type). Tables
-// may be shared between calls; without them a temporary set is built.
+// may be shared between calls; without them one set, built on first use, is
+// read. Allocates nothing.
 void compute_ink_moments(const Image& image, double& mean_x, double& mean_y, double& sigma_x,
                          double& sigma_y,
                          const std::shared_ptr<const ImageStatsMappingTables>& tables = nullptr);
@@ -33,6 +34,9 @@ void compute_ink_moments(const Image& image, double& mean_x, double& mean_y, dou
 // border_flags[0] is set to 1 when the window ends before the image's last
 // column and border_flags[1] when it ends before its last row; neither is
 // ever cleared.
+// Allocates nothing for a bilevel or grey image when the target holds its
+// own 64 x 64 buffer (as every Image64_64 does unless changed through its
+// base), so one target can serve every character.
 std::pair<double, double> normalize_to_64x64(
     const Image& image, Image64_64& target,
     const std::shared_ptr<const ImageStatsMappingTables>& tables = nullptr,

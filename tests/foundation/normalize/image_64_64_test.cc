@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "foundation/image/boxed_image.h"
 
@@ -67,23 +68,67 @@ TEST(Image64_64Test, HasTheFixedGeometry) {
   EXPECT_EQ(image.get_y_resolution(), 300);
 }
 
-TEST(Image64_64Test, ResamplingAgreesWithThePlainRule) {
-  const BasicImage source = random_grey(37, 29, 7);
-  std::mt19937 random(11);
-  std::uniform_real_distribution<double> coordinate(-20.0, 60.0);
-  for (int trial = 0; trial < 40; ++trial) {
-    double x_min = coordinate(random), x_max = coordinate(random);
-    double y_min = coordinate(random), y_max = coordinate(random);
-    if (trial % 4 == 0) {  // integral windows too
-      x_min = std::floor(x_min);
-      y_max = std::floor(y_max);
+// The grey form the resampling reads from a bilevel source: black 0, white
+// 255, one byte a column.
+BasicImage grey_form(const Image& bilevel) {
+  BasicImage grey(bilevel.get_height(), bilevel.get_width(), kGreyImage, 300, 300);
+  for (int32_t y = 0; y < bilevel.get_height(); ++y) {
+    for (int32_t x = 0; x < bilevel.get_width(); ++x) {
+      grey.set_pixel(x, y, bilevel.get_pixel(x, y) ? 0 : 255);
     }
-    const Image64_64 image(source, x_min, x_max, y_min, y_max);
-    for (int j = 0; j < 64; ++j) {
-      for (int i = 0; i < 64; ++i) {
-        ASSERT_EQ(image.get_pixel(i, j), plain_sample(source, x_min, x_max, y_min, y_max, i, j))
-            << "window " << x_min << " " << x_max << " " << y_min << " " << y_max << " at " << i
-            << "," << j;
+  }
+  return grey;
+}
+
+BasicImage random_bilevel(int32_t height, int32_t width, uint32_t seed) {
+  std::mt19937 random(seed);
+  BasicImage image(height, width, kBilevelImage, 300, 300);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) image.set_pixel(x, y, random() % 2);
+  }
+  return image;
+}
+
+TEST(Image64_64Test, ResamplingAgreesWithThePlainRule) {
+  const BasicImage grey = random_grey(37, 29, 7);
+  // A host buffer whose rows are padded: the padding bytes are read as
+  // pixels up to the stride, white only beyond it.
+  std::vector<uint8_t> host(35 * 37);
+  std::mt19937 fill(5);
+  for (uint8_t& b : host) b = static_cast<uint8_t>(fill());
+  const BasicImage padded(host.data(), 29, 37, 35, kGreyImage, 300, 300);
+  const BasicImage bilevel = random_bilevel(37, 29, 9);
+  const BasicImage page = random_bilevel(50, 70, 13);
+  const BoxedImage view(page, 66.0, 45.0, 37.0, 8.0);  // column 0 at bit 5 of its byte
+  const BasicImage view_form = grey_form(view);
+  const BasicImage bilevel_form = grey_form(bilevel);
+  struct Case {
+    const char* name;
+    const Image* source;
+    const BasicImage* read_as;  // what the plain rule reads
+  } cases[] = {{"grey", &grey, &grey},
+               {"padded_grey", &padded, &padded},
+               {"bilevel", &bilevel, &bilevel_form},
+               {"bilevel_view", &view, &view_form}};
+
+  for (const Case& c : cases) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> coordinate(-20.0, 60.0);
+    for (int trial = 0; trial < 40; ++trial) {
+      double x_min = coordinate(random), x_max = coordinate(random);
+      double y_min = coordinate(random), y_max = coordinate(random);
+      if (trial % 4 == 0) {  // integral windows too
+        x_min = std::floor(x_min);
+        y_max = std::floor(y_max);
+      }
+      const Image64_64 image(*c.source, x_min, x_max, y_min, y_max);
+      for (int j = 0; j < 64; ++j) {
+        for (int i = 0; i < 64; ++i) {
+          ASSERT_EQ(image.get_pixel(i, j),
+                    plain_sample(*c.read_as, x_min, x_max, y_min, y_max, i, j))
+              << c.name << " window " << x_min << " " << x_max << " " << y_min << " " << y_max
+              << " at " << i << "," << j;
+        }
       }
     }
   }

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "foundation/image/boxed_image.h"
 
@@ -167,6 +169,115 @@ TEST(NormalizeTo64x64Test, ShapesOfCharacters) {
     // The character's centre binarises as ink.
     EXPECT_LT(target.get_pixel(32, 32), 128u) << c.name;
   }
+}
+
+// The normalisation as the composition of its steps: the moments, the
+// window, and the grey copy of the image (black 0, white 255) resampled.
+Image64_64 composed_normalisation(const Image& image) {
+  Moments m = table_moments(image);
+  if (m.sigma_x > m.sigma_y) {
+    m.sigma_y = std::sqrt(m.sigma_x * m.sigma_y);
+  } else if (m.sigma_y > m.sigma_x) {
+    m.sigma_x = std::sqrt(m.sigma_x * m.sigma_y);
+  }
+  const GreyLevelImage grey(image);
+  return Image64_64(grey, m.mean_x - 2.25 * m.sigma_x + 0.5, m.mean_x + 2.25 * m.sigma_x + 0.5,
+                    m.mean_y - 2.25 * m.sigma_y + 0.5, m.mean_y + 2.25 * m.sigma_y + 0.5);
+}
+
+void expect_fixed_geometry(const Image64_64& image, const std::string& what) {
+  EXPECT_EQ(image.get_height(), 64) << what;
+  EXPECT_EQ(image.get_width(), 64) << what;
+  EXPECT_EQ(image.get_type(), kGreyImage) << what;
+  EXPECT_EQ(image.get_bytes_per_row(), 64) << what;
+  EXPECT_EQ(image.get_buffer_size(), 4096) << what;
+  EXPECT_TRUE(image.owns_buffer()) << what;
+  EXPECT_EQ(image.get_x_resolution(), 300) << what;
+  EXPECT_EQ(image.get_y_resolution(), 300) << what;
+}
+
+TEST(NormalizeTo64x64Test, EverySourceReadsAsItsGreyCopy) {
+  const BasicImage page = random_bilevel(60, 90, 21, 35);
+  const BoxedImage view(page, 70.0, 50.0, 13.0, 4.0);  // column 0 at bit 5
+  const BoxedImage nested(view, 50.0, 40.0, 3.0, 2.0);
+  const BasicImage wide = random_bilevel(7, 950, 22, 20);  // beyond the tables' 800 columns
+  BasicImage corner(20, 20, kBilevelImage, 300, 300);
+  corner.set_pixel(19, 19, 1);
+  corner.set_pixel(18, 19, 1);
+  // A host's grey buffer with padded rows.
+  std::vector<uint8_t> host(40 * 24, 200);
+  for (int32_t k = 0; k < 24; ++k) host[k * 40 + 35] = 7;
+  for (int32_t k = 0; k < 24; ++k) host[k * 40 + 2] = 0;
+  const BasicImage padded_grey(host.data(), 33, 24, 40, kGreyImage, 300, 300);
+  // Grey images have no ink moments, so the window sits at the first pixel;
+  // one pixel wide, it reaches into the padding, which reads as black.
+  std::vector<uint8_t> narrow_host(4 * 3, 200);
+  const BasicImage narrow_padded_grey(narrow_host.data(), 1, 3, 4, kGreyImage, 300, 300);
+  const BasicImage one_grey_pixel(1, 1, kGreyImage, 300, 300);
+  const BasicImage colour(10, 10, kColourImage, 300, 300);
+  const BasicImage empty;
+  struct Case {
+    const char* name;
+    const Image* image;
+  } cases[] = {{"view", &view},
+               {"nested_view", &nested},
+               {"wide", &wide},
+               {"corner", &corner},
+               {"padded_grey", &padded_grey},
+               {"narrow_padded_grey", &narrow_padded_grey},
+               {"one_grey_pixel", &one_grey_pixel},
+               {"colour", &colour},
+               {"empty", &empty}};
+
+  const auto tables = std::make_shared<const ImageStatsMappingTables>();
+  Image64_64 reused;
+  for (const Case& c : cases) {
+    const Image64_64 expected = composed_normalisation(*c.image);
+    std::fill_n(reused.get_data(), 4096, 99);
+    normalize_to_64x64(*c.image, reused, tables);
+    expect_fixed_geometry(reused, c.name);
+    for (int k = 0; k < 4096; ++k) {
+      ASSERT_EQ(reused.get_data()[k], expected.get_data()[k]) << c.name << " byte " << k;
+    }
+  }
+}
+
+TEST(NormalizeTo64x64Test, ATargetChangedThroughItsBaseGetsItsGeometryBack) {
+  const BasicImage character = random_bilevel(30, 25, 31, 40);
+  const Image64_64 expected = composed_normalisation(character);
+  struct Case {
+    const char* name;
+    void (*change)(BasicImage&);
+  } cases[] = {
+      {"same_size_other_shape", [](BasicImage& b) { b.reset(32, 128, kGreyImage, 300, 300); }},
+      {"other_resolution", [](BasicImage& b) { b.reset(64, 64, kGreyImage, 150, 300); }},
+      {"released", [](BasicImage& b) { b.release_data(); }},
+      {"small_grey", [](BasicImage& b) { b.expand_bilevel_to_grey(BasicImage(3, 5, kBilevelImage, 300, 300)); }},
+  };
+  for (const Case& c : cases) {
+    Image64_64 target;
+    c.change(target);
+    normalize_to_64x64(character, target);
+    expect_fixed_geometry(target, c.name);
+    for (int k = 0; k < 4096; ++k) {
+      ASSERT_EQ(target.get_data()[k], expected.get_data()[k]) << c.name << " byte " << k;
+    }
+  }
+}
+
+TEST(NormalizeTo64x64Test, ATargetNormalisedFromItselfReadsItsOldPixels) {
+  Image64_64 target;
+  for (int k = 0; k < 4096; ++k) target.get_data()[k] = static_cast<uint8_t>(k * 7);
+  const Image64_64 before = target;
+  const Image64_64 expected = composed_normalisation(before);
+  normalize_to_64x64(target, target);
+  for (int k = 0; k < 4096; ++k) ASSERT_EQ(target.get_data()[k], expected.get_data()[k]) << k;
+  const BoxedImage view(before, 60.0, 50.0, 10.0, 3.0);
+  Image64_64 second = before;
+  const BoxedImage own_view(second, 60.0, 50.0, 10.0, 3.0);
+  const Image64_64 expected_view = composed_normalisation(view);
+  normalize_to_64x64(own_view, second);
+  for (int k = 0; k < 4096; ++k) ASSERT_EQ(second.get_data()[k], expected_view.get_data()[k]) << k;
 }
 
 TEST(NormalizeTo64x64Test, HorizontalBarRaisesTheSmallerSigma) {
