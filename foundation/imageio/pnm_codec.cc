@@ -51,6 +51,17 @@ class PgmHeaderReader {
     }
     return text;
   }
+  // Whether the characters up to (not including) the line feed are exactly
+  // `expected`; a line of any length is consumed without being kept.
+  bool line_is(const std::string& expected) {
+    size_t matched = 0;
+    bool same = true;
+    for (int c = next(); c != '\n'; c = next()) {
+      same = same && matched < expected.size() && c == static_cast<unsigned char>(expected[matched]);
+      ++matched;
+    }
+    return same && matched == expected.size();
+  }
   // Bytes of the file taken so far.
   int64_t consumed() const { return consumed_; }
 
@@ -128,7 +139,7 @@ void read_pgm(BasicImage& target, const std::u16string& file_name) {
   if (pixels > std::numeric_limits<int32_t>::max()) {
     throw std::string("Image: pgm image " + name + " is too large");
   }
-  if (header.read_until('\n') != "255") {
+  if (!header.line_is("255")) {
     throw "We only manages Grey_levels images with each pixel encoded on one byte.";
   }
   // Refused before the buffer is made, so a tiny file cannot ask for a huge one.

@@ -315,6 +315,10 @@ INSTANTIATE_TEST_SUITE_P(
         PgmCase{"empty", "", Kind::kCString, "magic tag P5"},
         PgmCase{"sixteen_bit", "P5\n3 2\n65535\n" + kPixels, Kind::kCString,
                 "We only manages Grey_levels images with each pixel encoded on one byte."},
+        // However long the maximum value line, it is only ever not 255.
+        PgmCase{"long_maximum", "P5\n3 2\n" + std::string(40, '5') + "\n" + kPixels,
+                Kind::kCString,
+                "We only manages Grey_levels images with each pixel encoded on one byte."},
         PgmCase{"two_spaces", "P5\n3  2\n255\n" + kPixels, Kind::kException, "bad lexical cast"},
         PgmCase{"negative", "P5\n-3 2\n255\n" + kPixels, Kind::kString, "negative size"},
         PgmCase{"too_large", "P5\n70000 70000\n255\n" + kPixels, Kind::kString, "too large"},
