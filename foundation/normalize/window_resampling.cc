@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/image/basic_image.h"
 
 namespace common::internal {
 namespace {
@@ -71,6 +72,12 @@ class RowBlender {
     if (!bilevel_ && row_end == GreyRowEnd::kPixelsToStride) data_end = pad_end = stride;
     if (!bilevel_ && row_end == GreyRowEnd::kBlackToStride) pad_end = std::max(stride, width);
     const int64_t offset = bilevel_ ? source.get_first_bit_offset() : 0;
+    // A row the source cannot give (a buffer released) reads as the grey
+    // form would have it: a buffer read as it stands gives nothing (white);
+    // a copy has 0 bytes there, and so has the grey form of a bilevel image
+    // when it is expanded in place (a BasicImage), not from a compact copy.
+    missing_row_is_zero_ = bilevel_ ? dynamic_cast<const BasicImage*>(&source) != nullptr
+                                    : row_end != GreyRowEnd::kPixelsToStride;
     for (int32_t i = 0; i < kSide; ++i) {
       right_weight_[i] = static_cast<uint16_t>(columns.fraction[i]);
       left_weight_[i] = static_cast<uint16_t>(64 - columns.fraction[i]);
@@ -94,11 +101,11 @@ class RowBlender {
     uint8_t right[kSide];
     if (row == nullptr) {
       // Outside the source every sample is white; a row the source cannot
-      // give reads as its copy would, 0 up to the end of the padding.
-      const bool outside = y < 0 || y >= height() || bilevel_;
+      // give is 0 up to the end of its padding, or white.
+      const bool zero = y >= 0 && y < height() && missing_row_is_zero_;
       for (int32_t i = 0; i < kSide; ++i) {
-        left[i] = outside ? kWhite : left_.fill[i];
-        right[i] = outside ? kWhite : right_.fill[i];
+        left[i] = zero ? left_.fill[i] : kWhite;
+        right[i] = zero ? right_.fill[i] : kWhite;
       }
     } else if (bilevel_) {
       for (int32_t i = 0; i < kSide; ++i) {
@@ -119,6 +126,7 @@ class RowBlender {
  private:
   const Image& source_;
   bool bilevel_ = false;
+  bool missing_row_is_zero_ = false;
   Taps left_;
   Taps right_;
   uint16_t left_weight_[kSide];   // 64 - fx

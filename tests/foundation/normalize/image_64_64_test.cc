@@ -187,6 +187,21 @@ TEST(Image64_64Test, BilevelSourcesAndViews) {
   for (int k = 0; k < 4096; ++k) ASSERT_EQ(from_view.get_data()[k], from_copy.get_data()[k]) << k;
 }
 
+TEST(Image64_64Test, SourcesWithoutBuffersReadAsTheirGreyForm) {
+  BasicImage grey(12, 12, kGreyImage, 300, 300);
+  grey.release_data();
+  const Image64_64 from_grey(grey, -2.0, 14.0, -3.0, 13.0);
+  for (int k = 0; k < 4096; ++k) ASSERT_EQ(from_grey.get_data()[k], 255) << k;
+
+  BasicImage bilevel(12, 12, kBilevelImage, 300, 300);
+  bilevel.release_data();
+  BasicImage grey_of_bilevel;
+  grey_of_bilevel.expand_bilevel_to_grey(bilevel);
+  const Image64_64 from_bilevel(bilevel, -2.0, 14.0, -3.0, 13.0);
+  const Image64_64 expected(grey_of_bilevel, -2.0, 14.0, -3.0, 13.0);
+  for (int k = 0; k < 4096; ++k) ASSERT_EQ(from_bilevel.get_data()[k], expected.get_data()[k]) << k;
+}
+
 TEST(Image64_64Test, Refusals) {
   const BasicImage colour(5, 5, kColourImage, 300, 300);
   EXPECT_EQ(thrown_text([&] { Image64_64 image(colour, 0, 5, 0, 5); }),

@@ -216,10 +216,17 @@ TEST(NormalizeTo64x64Test, EverySourceReadsAsItsGreyCopy) {
   const BasicImage one_grey_pixel(1, 1, kGreyImage, 300, 300);
   const BasicImage colour(10, 10, kColourImage, 300, 300);
   const BasicImage empty;
+  // Sizes kept, buffers gone: no row can be read.
+  BasicImage released_bilevel(12, 12, kBilevelImage, 300, 300);
+  released_bilevel.release_data();
+  BasicImage released_grey(12, 12, kGreyImage, 300, 300);
+  released_grey.release_data();
   struct Case {
     const char* name;
     const Image* image;
-  } cases[] = {{"view", &view},
+  } cases[] = {{"released_bilevel", &released_bilevel},
+               {"released_grey", &released_grey},
+               {"view", &view},
                {"nested_view", &nested},
                {"wide", &wide},
                {"corner", &corner},
