@@ -158,9 +158,14 @@ void read_jpeg(BasicImage& target, const std::u16string& file_name) {
   }
   if (jpeg_step_start(&session) != 0) throw_codec_failure(session, name);
 
+  // A file without a JFIF segment carries no density at all (the codec then
+  // reports 1 x 1): like a PNG without pHYs, the image keeps its resolution.
+  const int32_t x_dpi = info.saw_JFIF_marker ? density_to_dpi(info.X_density, info.density_unit)
+                                              : target.get_x_resolution();
+  const int32_t y_dpi = info.saw_JFIF_marker ? density_to_dpi(info.Y_density, info.density_unit)
+                                              : target.get_y_resolution();
   target.reset(static_cast<int32_t>(info.output_height), static_cast<int32_t>(info.output_width),
-               type, density_to_dpi(info.X_density, info.density_unit),
-               density_to_dpi(info.Y_density, info.density_unit));
+               type, x_dpi, y_dpi);
   if (info.output_height > 0 &&
       jpeg_step_scanlines(&session, target.get_data(), target.get_bytes_per_row()) != 0) {
     throw_codec_failure(session, name);

@@ -112,6 +112,20 @@ TEST(JpegReaderTest, DensityUnitIsHonoured) {
   }
 }
 
+TEST(JpegReaderTest, WithoutAJfifSegmentTheImageKeepsItsResolution) {
+  const Bytes grey = testing_files::data_file("grey_16x8.jpg");
+  ASSERT_GT(grey.size(), 20u);
+  ASSERT_EQ(grey[2], 0xFF);
+  ASSERT_EQ(grey[3], 0xE0);  // APP0, the JFIF segment, right after the start marker
+  const size_t app0_length = (static_cast<size_t>(grey[4]) << 8) | grey[5];
+  Bytes without(grey.begin(), grey.begin() + 2);
+  without.insert(without.end(), grey.begin() + 4 + app0_length, grey.end());
+  const BasicImage image = read_jpeg_bytes(without);
+  EXPECT_EQ(image.get_width(), 16);
+  EXPECT_EQ(image.get_x_resolution(), 300);  // an empty target's resolution, not the codec's 1
+  EXPECT_EQ(image.get_y_resolution(), 300);
+}
+
 TEST(JpegReaderTest, EveryCutOfAFileIsRefused) {
   for (const char* file : {"grey_16x8.jpg", "colour_17x9.jpg", "colour_progressive_17x9.jpg"}) {
     const Bytes whole = testing_files::data_file(file);
