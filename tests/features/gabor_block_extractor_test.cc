@@ -383,7 +383,7 @@ int allocations_of(Fn&& fn) {
   return g_allocations;
 }
 
-TEST(BlockExtractor, ExtractionAllocatesNothingBeyondTheNormalisation) {
+TEST(BlockExtractor, ExtractionAllocatesNothingOnceInitialised) {
   const common::BasicImage image = features_testing::corner_shape();
   auto extractor = make_extractor(true);
   auto tables = std::make_shared<common::ImageStatsMappingTables>();
@@ -394,11 +394,11 @@ TEST(BlockExtractor, ExtractionAllocatesNothingBeyondTheNormalisation) {
   common::Image64_64 target;
   // The hook sees the library's allocations...
   EXPECT_EQ(allocations_of([] { common::hooked_free(common::hooked_malloc(16)); }), 1);
-  // ...and the extraction makes none beyond those of the normalisation,
-  // whatever these are (none at all once it works in place).
-  const int normalisation = allocations_of([&] { common::normalize_to_64x64(image, target, tables); });
-  EXPECT_EQ(allocations_of([&] { extractor->extract(image, integers, nullptr); }), normalisation);
-  EXPECT_EQ(allocations_of([&] { extractor->compute_features(image, doubles, nullptr); }), normalisation);
+  // ...and neither the normalisation into a ready 64 x 64 image nor a whole
+  // extraction makes any.
+  EXPECT_EQ(allocations_of([&] { common::normalize_to_64x64(image, target, tables); }), 0);
+  EXPECT_EQ(allocations_of([&] { extractor->extract(image, integers, nullptr); }), 0);
+  EXPECT_EQ(allocations_of([&] { extractor->compute_features(image, doubles, nullptr); }), 0);
 }
 
 }  // namespace
