@@ -16,6 +16,7 @@
 #include "foundation/normalize/image_64_64.h"
 #include "foundation/normalize/moments.h"
 #include "tests/features/test_images.h"
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
@@ -366,22 +367,7 @@ TEST(BlockExtractor, DebugImagesOnlyWithADebugDirectory) {
 
 namespace {
 
-int g_allocations = 0;
-void* counting_malloc(size_t size, asian_default_malloc_fn next) {
-  ++g_allocations;
-  return next(size);
-}
-
-// Allocations made through the library's hooks while fn runs.
-template <class Fn>
-int allocations_of(Fn&& fn) {
-  const asian_malloc_hook_fn previous = common::get_malloc_hook();
-  g_allocations = 0;
-  asian_redefine_malloc(counting_malloc);
-  fn();
-  asian_redefine_malloc(previous);
-  return g_allocations;
-}
+using testing_support::allocations_of;
 
 TEST(BlockExtractor, ExtractionAllocatesNothingOnceInitialised) {
   const common::BasicImage image = features_testing::corner_shape();

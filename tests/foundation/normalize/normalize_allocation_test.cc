@@ -8,54 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "foundation/core/memory_hooks.h"
 #include "foundation/image/boxed_image.h"
 #include "foundation/normalize/image_64_64.h"
 #include "foundation/normalize/moments.h"
+#include "tests/support/allocation_counter.h"
 
 namespace common {
 namespace {
 
-int malloc_calls = 0;
-int realloc_calls = 0;
-bool fail_next = false;
-
-void* counting_malloc(size_t size, asian_default_malloc_fn next) {
-  ++malloc_calls;
-  if (fail_next) {
-    fail_next = false;
-    return nullptr;
-  }
-  return next(size);
-}
-void* counting_realloc(void* block, size_t size, asian_default_realloc_fn next) {
-  ++realloc_calls;
-  return next(block, size);
-}
-
-// Installs the counting hooks for one test and restores the previous ones.
-class CountingHooks : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_malloc_ = get_malloc_hook();
-    saved_realloc_ = get_realloc_hook();
-  }
-  void TearDown() override { stop_counting(); }
-  void start_counting() {
-    malloc_calls = realloc_calls = 0;
-    fail_next = false;
-    asian_redefine_malloc(counting_malloc);
-    asian_redefine_realloc(counting_realloc);
-  }
-  void stop_counting() {
-    asian_redefine_malloc(saved_malloc_);
-    asian_redefine_realloc(saved_realloc_);
-  }
-  int allocations() const { return malloc_calls + realloc_calls; }
-
-  asian_malloc_hook_fn saved_malloc_ = nullptr;
-  asian_realloc_hook_fn saved_realloc_ = nullptr;
-};
+using testing_support::AllocationCounter;
+using testing_support::allocations_of;
 
 BasicImage random_bilevel(int32_t height, int32_t width, uint32_t seed) {
   std::mt19937 random(seed);
@@ -66,7 +28,7 @@ BasicImage random_bilevel(int32_t height, int32_t width, uint32_t seed) {
   return image;
 }
 
-TEST_F(CountingHooks, NormalisingIntoAnExistingTargetAllocatesNothing) {
+TEST(NormalizeAllocations, NormalisingIntoAnExistingTargetAllocatesNothing) {
   const BasicImage character = random_bilevel(45, 38, 3);
   const BasicImage wide = random_bilevel(6, 900, 4);  // beyond the tables' 800 columns
   BasicImage corner(30, 30, kBilevelImage, 300, 300);
@@ -88,40 +50,41 @@ TEST_F(CountingHooks, NormalisingIntoAnExistingTargetAllocatesNothing) {
   for (const Case& c : cases) {
     for (const bool shared : {true, false}) {
       normalize_to_64x64(*c.image, target, shared ? tables : nullptr, flags);  // settles once
-      start_counting();
-      normalize_to_64x64(*c.image, target, shared ? tables : nullptr, flags);
-      double mx = 0, my = 0, sx = 0, sy = 0;
-      compute_ink_moments(*c.image, mx, my, sx, sy, shared ? tables : nullptr);
-      stop_counting();
-      EXPECT_EQ(allocations(), 0) << c.name << (shared ? " with tables" : " without tables");
+      const int allocations = allocations_of([&] {
+        normalize_to_64x64(*c.image, target, shared ? tables : nullptr, flags);
+        double mx = 0, my = 0, sx = 0, sy = 0;
+        compute_ink_moments(*c.image, mx, my, sx, sy, shared ? tables : nullptr);
+      });
+      EXPECT_EQ(allocations, 0) << c.name << (shared ? " with tables" : " without tables");
     }
   }
 }
 
-TEST_F(CountingHooks, AWindowImageAllocatesOnlyItsOwnBuffer) {
+TEST(NormalizeAllocations, AWindowImageAllocatesOnlyItsOwnBuffer) {
   const BasicImage bilevel = random_bilevel(20, 50, 8);
   const BoxedImage view(bilevel, 47.0, 19.0, 5.0, 1.0);
   const BasicImage grey(20, 50, kGreyImage, 300, 300);
   for (const Image* source : {static_cast<const Image*>(&bilevel),
                               static_cast<const Image*>(&view), static_cast<const Image*>(&grey)}) {
-    start_counting();
-    { const Image64_64 image(*source, -10.0, 60.0, -5.0, 30.0); }
-    stop_counting();
-    EXPECT_EQ(allocations(), 1) << "type " << source->get_type();
+    EXPECT_EQ(allocations_of([&] { const Image64_64 image(*source, -10.0, 60.0, -5.0, 30.0); }), 1)
+        << "type " << source->get_type();
   }
 }
 
-TEST_F(CountingHooks, AFailedBufferAllocationIsReported) {
+TEST(NormalizeAllocations, AFailedBufferAllocationIsReported) {
   const char* text = "<nothing thrown>";
-  start_counting();
-  fail_next = true;
-  try {
-    const Image64_64 image;
-  } catch (const char* thrown) {
-    text = thrown;
+  int mallocs = 0;
+  {
+    AllocationCounter counter;
+    counter.fail_next_malloc();
+    try {
+      const Image64_64 image;
+    } catch (const char* thrown) {
+      text = thrown;
+    }
+    mallocs = counter.mallocs();
   }
-  stop_counting();
-  EXPECT_EQ(malloc_calls, 1);
+  EXPECT_EQ(mallocs, 1);
   EXPECT_STREQ(text, "error while copy-constructing image, could not allocate enough memory");
 }
 
