@@ -10,6 +10,7 @@
 #include "engine/api/handles.h"
 #include "engine/ocr_engine.h"
 #include "engine/result/basic_ocr_result.h"
+#include "engine/single_char_result.h"
 #include "foundation/image/image.h"
 #include "foundation/resources/ressources_manager.h"
 
@@ -31,6 +32,11 @@ class TestEngine : public ocr::OCREngine {
     seen_type = page.get_type();
     monitor->progress(50);
     if (fail_with != nullptr) throw fail_with;
+    if (single_character) {
+      auto one = std::make_shared<ocr::BasicSingleCharResult>();
+      one->candidates = {{u"\u4e00", 1.0, false}};
+      return one;
+    }
     auto result = std::make_shared<ocr::BasicOCRResult>();
     int32_t next = -1;
     for (int i = static_cast<int>(text.size()) - 1; i >= 0; --i) {
@@ -66,6 +72,7 @@ class TestEngine : public ocr::OCREngine {
   int direction = 2;
   int seen_width = 0, seen_height = 0, seen_type = -1;
   const char* fail_with = nullptr;
+  bool single_character = false;  // a result that refuses a page box
   CharacterSet characters;
 };
 
@@ -172,6 +179,20 @@ TEST_F(Exports, FailuresOfTheEngineBecomeTheReadCode) {
   EXPECT_EQ(read(), -10004);
   EXPECT_STREQ(asian_get_last_error(handle_), "set_deskew is not implemented for your engine.");
   EXPECT_EQ(asian_get_first_page(result_), -1);  // nothing was stored
+}
+
+TEST_F(Exports, AResultRefusingThePageBoxFailsTheReadAndKeepsTheOldResult) {
+  ASSERT_EQ(read(), 0);
+  const int first_blob = blobs()[0];
+  engine_->single_character = true;
+  const double box[4] = {10, 110, 20, 220};
+  EXPECT_EQ(read(box), -10004);
+  EXPECT_STREQ(asian_get_last_error(handle_), "error, this OCR result does not support set_page_bounding_box");
+  char16_t value[2];
+  ASSERT_EQ(asian_get_blob_value(result_, first_blob, value, 2), 0);
+  EXPECT_EQ(value[0], u'a');  // the earlier result, not the single character
+  EXPECT_EQ(read(), 0);       // without a box no page box is set
+  EXPECT_EQ(asian_get_next_alternate_blob(result_, 0), -1);
 }
 
 TEST_F(Exports, ImpossibleGeometryIsRefusedBeforeTheEngineRuns) {
