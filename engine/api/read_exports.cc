@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <variant>
 
 #include "engine/api/guarded.h"
@@ -89,12 +90,18 @@ const ocr::OCRResult* result_of(ResultHandle* handle) {
   return handle->result_.get();
 }
 
-// An identifier query on a live result; -1 when anything is wrong.
+// A value query on a live result; fallback when anything is wrong.
+template <typename T, typename Query>
+T value_query(ResultHandle* handle, T fallback, Query&& query) {
+  const ocr::OCRResult* result = result_of(handle);
+  if (result == nullptr) return fallback;
+  return run_or<T>(fallback, [&] { return static_cast<T>(query(*result)); });
+}
+
+// An identifier query: -1 when anything is wrong.
 template <typename Query>
 int id_query(ResultHandle* handle, Query&& query) {
-  const ocr::OCRResult* result = result_of(handle);
-  if (result == nullptr) return -1;
-  return run_or<int>(-1, [&] { return static_cast<int>(query(*result)); });
+  return value_query<int>(handle, -1, std::forward<Query>(query));
 }
 
 void host_box(const Box& b, double out[4]) {
@@ -267,50 +274,40 @@ ASIAN_API int asian_get_blob_value(ResultHandle* r, int blob, char16_t* buffer, 
 }
 
 ASIAN_API int asian_get_blob_point_size(ResultHandle* r, int blob) {
-  const ocr::OCRResult* result = result_of(r);
-  if (result == nullptr) return 0;
-  return run_or<int>(0, [&] { return static_cast<int>(result->get_blob_point_size(blob)); });
+  return value_query<int>(r, 0, [blob](const ocr::OCRResult& o) { return o.get_blob_point_size(blob); });
 }
 
 ASIAN_API int asian_get_blob_local_proba(ResultHandle* r, int blob, double* out) {
-  if (out == nullptr) return 0;
-  const ocr::OCRResult* result = result_of(r);
-  *out = result == nullptr ? 0.0 : run_or<double>(0.0, [&] { return result->get_blob_local_proba(blob); });
+  if (out != nullptr) {
+    *out = value_query<double>(r, 0.0, [blob](const ocr::OCRResult& o) { return o.get_blob_local_proba(blob); });
+  }
   return 0;
 }
 
 ASIAN_API int asian_get_blob_global_proba(ResultHandle* r, int blob, double* out) {
-  if (out == nullptr) return 0;
-  const ocr::OCRResult* result = result_of(r);
-  *out = result == nullptr ? 0.0 : run_or<double>(0.0, [&] { return result->get_blob_global_proba(blob); });
+  if (out != nullptr) {
+    *out = value_query<double>(r, 0.0, [blob](const ocr::OCRResult& o) { return o.get_blob_global_proba(blob); });
+  }
   return 0;
 }
 
 ASIAN_API int asian_get_blob_font_name(ResultHandle*, int) { return 5; }
 
 ASIAN_API int asian_is_blob_italic(ResultHandle* r, int blob) {
-  const ocr::OCRResult* result = result_of(r);
-  if (result == nullptr) return 0;
-  return run_or<int>(0, [&] { return result->is_blob_italic(blob) ? 1 : 0; });
+  return value_query<int>(r, 0, [blob](const ocr::OCRResult& o) { return o.is_blob_italic(blob) ? 1 : 0; });
 }
 
 ASIAN_API int asian_is_blob_underlined(ResultHandle* r, int blob) {
-  const ocr::OCRResult* result = result_of(r);
-  if (result == nullptr) return 0;
-  return run_or<int>(0, [&] { return result->is_blob_underlined(blob) ? 1 : 0; });
+  return value_query<int>(r, 0, [blob](const ocr::OCRResult& o) { return o.is_blob_underlined(blob) ? 1 : 0; });
 }
 
 ASIAN_API int asian_is_blob_dropcap(ResultHandle* r, int blob) {
-  const ocr::OCRResult* result = result_of(r);
-  if (result == nullptr) return 0;
-  return run_or<int>(0, [&] { return result->is_blob_dropcap(blob) ? 1 : 0; });
+  return value_query<int>(r, 0, [blob](const ocr::OCRResult& o) { return o.is_blob_dropcap(blob) ? 1 : 0; });
 }
 
 ASIAN_API int asian_which_text_direction(ResultHandle* r, int zone) {
-  const ocr::OCRResult* result = result_of(r);
-  if (result == nullptr) return 3;
-  return run_or<int>(3, [&] {
-    const int32_t direction = result->get_text_direction(zone);
+  return value_query<int>(r, 3, [zone](const ocr::OCRResult& o) {
+    const int32_t direction = o.get_text_direction(zone);
     return direction == 1 || direction == 2 ? static_cast<int>(direction) : 3;
   });
 }
