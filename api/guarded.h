@@ -13,7 +13,7 @@
 #include <exception>
 #include <string>
 
-#include "engine/api/handles.h"
+#include "api/handles.h"
 #include "foundation/core/exceptions.h"
 
 namespace ocr::api {

@@ -12,8 +12,8 @@
 #include <utility>
 #include <variant>
 
-#include "engine/api/guarded.h"
-#include "engine/api/handles.h"
+#include "api/guarded.h"
+#include "api/handles.h"
 #include "engine/meta_data.h"
 #include "engine/ocr_engine.h"
 #include "engine/result/ocr_result.h"

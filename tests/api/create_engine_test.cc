@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "asian_ocr.h"
-#include "engine/api/engine_loading.h"
-#include "engine/api/handles.h"
+#include "api/engine_loading.h"
+#include "api/handles.h"
 #include <unistd.h>
 #include "engine/ocr_engine.h"
 #include "foundation/resources/ressources_manager.h"

@@ -1,5 +1,5 @@
 // Handle allocation and the registry of live handles.
-#include "engine/api/handles.h"
+#include "api/handles.h"
 
 #include <mutex>
 #include <unordered_set>

@@ -1,5 +1,5 @@
 // Engine creation steps that reach past the engine interface.
-#include "engine/api/engine_loading.h"
+#include "api/engine_loading.h"
 
 #include <mutex>
 

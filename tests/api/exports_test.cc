@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "asian_ocr.h"
-#include "engine/api/handles.h"
+#include "api/handles.h"
 #include "engine/ocr_engine.h"
 #include "engine/result/basic_ocr_result.h"
 #include "engine/single_char_result.h"
