@@ -27,7 +27,7 @@
 
 #include "engine/result/basic_ocr_result.h"
 #include "engine/result/enum_names.h"
-#include "engine/result/pool.h"
+#include "foundation/core/pool.h"
 #include "engine/result/records.h"
 #include "engine/single_char_result.h"
 

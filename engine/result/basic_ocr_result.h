@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/result/ocr_result.h"
-#include "engine/result/pool.h"
+#include "foundation/core/pool.h"
 #include "engine/result/records.h"
 
 namespace ocr {

@@ -1,6 +1,6 @@
 // Tests of common::Pool: identifier reuse, reset, checked access and the
 // records' defaults and copies.
-#include "engine/result/pool.h"
+#include "foundation/core/pool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The failure text of a pool access out of range.
-#include "engine/result/pool.h"
+#include "foundation/core/pool.h"
 
 namespace common {
 

@@ -6,8 +6,8 @@
 // holds 0, 1, ..., n-1, so records are reused from the highest identifier
 // down. Every access checks that the identifier lies inside the vector;
 // is_live() tells whether it also names a record in use.
-#ifndef ENGINE_RESULT_POOL_H_
-#define ENGINE_RESULT_POOL_H_
+#ifndef FOUNDATION_CORE_POOL_H_
+#define FOUNDATION_CORE_POOL_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -94,4 +94,4 @@ class Pool {
 
 }  // namespace common
 
-#endif  // ENGINE_RESULT_POOL_H_
+#endif  // FOUNDATION_CORE_POOL_H_
