@@ -5,7 +5,7 @@
 
 namespace ocr {
 
-std::shared_ptr<SingleCharRecognizer> SingleCharRecognizer::clone_single_char() {
+std::shared_ptr<SingleCharRecognizer> SingleCharRecognizer::clone_single_char(bool) {
   throw std::string("clone_single_char() function not redefined for class : ") + get_class_name();
 }
 
@@ -36,12 +36,12 @@ void SingleCharRecognizer::set_auto_init_latin_resources(bool) {
         "set_auto_init_latin_resources";
 }
 
-std::shared_ptr<SingleCharRecognizer> SingleCharRecognizerFromFeatureVec::clone_single_char() {
-  return clone_single_char_from_feature_vec();
+std::shared_ptr<SingleCharRecognizer> SingleCharRecognizerFromFeatureVec::clone_single_char(bool clone) {
+  return clone_single_char_from_feature_vec(clone);
 }
 
 std::shared_ptr<SingleCharRecognizerFromFeatureVec>
-SingleCharRecognizerFromFeatureVec::clone_single_char_from_feature_vec() {
+SingleCharRecognizerFromFeatureVec::clone_single_char_from_feature_vec(bool) {
   throw std::string("clone_single_char_from_feature_vec() function not redefined for class : ") +
       get_class_name();
 }

@@ -30,7 +30,9 @@ class SingleCharRecognizer {
   SingleCharRecognizer& operator=(const SingleCharRecognizer&) = default;
   virtual ~SingleCharRecognizer() = default;
 
-  virtual std::shared_ptr<SingleCharRecognizer> clone_single_char();
+  // A copy of this recognizer; `clone` is passed on to the members' own
+  // clones (extractors, sub-recognizers).
+  virtual std::shared_ptr<SingleCharRecognizer> clone_single_char(bool clone);
   // recognise with the hint dropped.
   virtual const SingleBlobResult* recognise_ex(const common::Image& image, int hint,
                                                common::ProgressMonitor* monitor, MetaData* meta_data,
@@ -48,7 +50,9 @@ class SingleCharRecognizer {
   virtual std::shared_ptr<common::RessourcesManager> create_ressources_manager() = 0;
   virtual int get_nb_languages() const = 0;
   virtual int32_t get_nth_language(int n) const = 0;
-  virtual void set_text_direction(int direction) = 0;
+  // A 32-bit setting (the line builders pass the text direction through it);
+  // a recognizer with a sub-recognizer passes it on.
+  virtual void set_option_value(uint32_t value) = 0;
   virtual std::string get_class_name() const { return "SingleCharRecognizer"; }
   virtual void set_debug_log_dir(const std::u16string& directory) {}
   virtual void set_print_debug_log(bool print) {}
@@ -61,9 +65,9 @@ class SingleCharRecognizer {
 class SingleCharRecognizerFromFeatureVec : public SingleCharRecognizer {
  public:
   std::string get_class_name() const override { return "SingleCharRecognizerFromFeatureVec"; }
-  std::shared_ptr<SingleCharRecognizer> clone_single_char() override;
+  std::shared_ptr<SingleCharRecognizer> clone_single_char(bool clone) override;
 
-  virtual std::shared_ptr<SingleCharRecognizerFromFeatureVec> clone_single_char_from_feature_vec();
+  virtual std::shared_ptr<SingleCharRecognizerFromFeatureVec> clone_single_char_from_feature_vec(bool clone);
   virtual const SingleBlobResult* recognise_from_features(const common::Image& image,
                                                           const std::vector<int>& features,
                                                           common::ProgressMonitor* monitor,

@@ -64,7 +64,7 @@ class BareRecognizer : public ocr::SingleCharRecognizerFromFeatureVec {
   }
   int get_nb_languages() const override { return 1; }
   int32_t get_nth_language(int) const override { return common::JAPANESE; }
-  void set_text_direction(int) override {}
+  void set_option_value(uint32_t) override {}
 
   ocr::BasicSingleBlobResult result;
   bool last_allow_rotated = false;
@@ -120,7 +120,7 @@ TEST(OCREngine, RefusalsNameTheOperationOrClass) {
        "char*:error, this engine does not need latin resources"},
       {"languages", [&] { engine.set_languages(); },
        "char*:error, this engine does not set languages to recognize"},
-      {"recognizer clone", [&] { recognizer.clone_single_char(); },
+      {"recognizer clone", [&] { recognizer.clone_single_char(true); },
        "string:clone_single_char_from_feature_vec() function not redefined for class : "
        "SingleCharRecognizerFromFeatureVec"},
       {"recognizer latin resources", [&] { recognizer.set_latin_resources(nullptr); },
