@@ -26,6 +26,11 @@
 //  5. A result is used by one thread at a time; it holds no lock.
 //  6. Optional operations that a kind of result does not support throw a
 //     plain character string that names the operation.
+//  7. A reference handed out into a result's records (get_blob_value, the
+//     pooled result's get_blob_other_engine_kinds and its pools' element
+//     access) stays valid only until the next record is added to that
+//     result: an add may move the records. Copy the value, or keep the
+//     identifier and look again, across any add.
 #ifndef ENGINE_RESULT_OCR_RESULT_H_
 #define ENGINE_RESULT_OCR_RESULT_H_
 
@@ -123,6 +128,7 @@ class OCRResult {
   virtual void set_page_bounding_box(const Box& box);
 
   // Values, probabilities and distances.
+  // The reference dies at the next add to the result (convention 7).
   virtual const std::u16string& get_blob_value(int32_t blob) const = 0;
   virtual int32_t get_blob_point_size(int32_t blob) const = 0;
   // A second size attribute; 100 as every producer sets it.
