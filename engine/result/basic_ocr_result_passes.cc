@@ -12,9 +12,9 @@
 // memo per word or line so that shared parts are handled once.
 #include <cstddef>
 #include <map>
-#include <utility>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/result/basic_ocr_result.h"
