@@ -16,9 +16,12 @@
 //     (page, zone, row, cell, line, word, blob) has its own numbering.
 //  2. Boxes are in the result's own coordinates; get_global_coordinates
 //     subtracts the page box's minimum corner to give image coordinates.
-//  3. An identifier stays valid for the life of the result: records are never
-//     removed one by one; an edit that unlinks a node leaves it unreachable.
-//     Only a pool reset (or the result's destruction) invalidates identifiers.
+//  3. An identifier stays valid for the life of the result: the result's own
+//     operations never remove a record one by one; an edit that unlinks a
+//     node leaves it unreachable. Only a pool reset, a pool remove (whose
+//     identifier the next add hands out again; remove only what nothing
+//     links to) or the result's destruction invalidates identifiers. A
+//     copy or move of a pooled result keeps every identifier.
 //  4. No walk recurses along a chain or graph of the page: chains are
 //     followed in loops, graphs with explicit stacks, in identifier-link
 //     order. Walks over a result from outside stop at a node already met,
