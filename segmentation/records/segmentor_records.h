@@ -60,7 +60,7 @@ struct Record<ocr_asian::NearestNeighborSegmentor> {
   template <class Reader>
   static void read_unsigned_as_int(Reader& reader, const char* name, uint32_t& value) {
     int32_t stored = 0;
-    reader.read_int(name, stored);
+    reader.read(name, stored);
     value = static_cast<uint32_t>(stored);
   }
 };
