@@ -85,6 +85,34 @@ TEST_F(FontMetricsGeneratorTest, WritesBothFormsThatReadBack) {
   EXPECT_NEAR(from_bin.best_font_distance(u"M", false, box_a, u"a", false, box_v, 2, false, nullptr), 0.0, 1e-9);
 }
 
+TEST_F(FontMetricsGeneratorTest, CjkFontGetsFullWidthCellsBothWays) {
+  const std::filesystem::path font = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";  // fonts-ipafont-gothic
+  if (!std::filesystem::exists(font)) GTEST_SKIP() << font << " is not installed (fonts-ipafont-gothic)";
+  const auto bin = dir_ / "cjk.bin";
+  ASSERT_EQ(run("--chars 'あい' --output \"" + bin.string() + "\" \"" + font.string() + "\""), 0) << output_;
+  ocr::AllFontMetrics metrics;
+  ocr::load_font_metrics(metrics, bin);
+  ASSERT_EQ(metrics.font_descriptions.size(), 1u);
+  const ocr::GlyphMetrics* a = metrics.font_descriptions[0].find_glyph(u'あ');
+  ASSERT_NE(a, nullptr);
+  // A 100-pixel em cell along both lines; the vertical ink hangs below the
+  // origin, centred on the column.
+  EXPECT_EQ(a->size_full_char, 100);
+  EXPECT_EQ(a->height_full_char, 100);
+  EXPECT_GT(a->vertical_box.min.y, 0);
+  EXPECT_LT(a->vertical_box.max.y, 100);
+  EXPECT_NEAR(a->vertical_box.min.x + a->vertical_box.max.x, 0, 3);
+  // Two characters set as the font sets them, down a column.
+  const ocr::GlyphMetrics* i = metrics.font_descriptions[0].find_glyph(u'い');
+  ASSERT_NE(i, nullptr);
+  const Box box_a{double(a->vertical_box.max.x), double(a->vertical_box.max.y), double(a->vertical_box.min.x),
+                  double(a->vertical_box.min.y)};
+  const double o = a->height_full_char;
+  const Box box_i{double(i->vertical_box.max.x), o + i->vertical_box.max.y, double(i->vertical_box.min.x),
+                  o + i->vertical_box.min.y};
+  EXPECT_NEAR(metrics.best_font_distance(u"あ", false, box_a, u"い", false, box_i, 1, false, nullptr), 0.0, 1e-9);
+}
+
 TEST_F(FontMetricsGeneratorTest, CommandLineErrors) {
   EXPECT_EQ(run("--help"), 0);
   EXPECT_NE(output_.find("usage: font_metrics_generator"), std::string::npos);

@@ -331,11 +331,11 @@ TEST_F(FontMetricsFileTest, EveryTruncationIsRefused) {
   ASSERT_NO_THROW(ocr::load_font_metrics(whole, write("good.bin", good)));
   const std::string xml = font_metrics_tool::font_metrics_xml(sample_metrics());
   for (size_t size = 0; size < good.size(); ++size) {
-    EXPECT_EQ(load_failure(write("cut.bin", good.substr(0, size))).code(), -15002) << size;
+    EXPECT_EQ(load_failure(write("cut" + std::to_string(size) + ".bin", good.substr(0, size))).code(), -15002) << size;
   }
   // The XML form, cut at every 61st byte.
   for (size_t size = 0; size + 20 < xml.size(); size += 61) {
-    EXPECT_EQ(load_failure(write("cut.xml", xml.substr(0, size))).code(), -15002) << size;
+    EXPECT_EQ(load_failure(write("cut" + std::to_string(size) + ".xml", xml.substr(0, size))).code(), -15002) << size;
   }
 }
 
