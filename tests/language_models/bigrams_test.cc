@@ -9,6 +9,7 @@
 #include "serialization/binary_reader.h"
 #include "serialization/xml_reader.h"
 #include "tests/language_models/data_files.h"
+#include "tests/support/allocation_counter.h"
 #include "tools/language_data/language_data_writers.h"
 
 namespace language_models_test {
@@ -67,6 +68,20 @@ TEST(BigramLookup, PairsAsTable) {
   }
   // The product is single precision, not a rounded double.
   EXPECT_EQ(b.bigram_probability(u'A', u'C', 2), 0.1f * 0.01f);
+}
+
+TEST(BigramLookup, LookupsAllocateNothing) {
+  const ocr::Bigrams b = sample_bigrams();
+  const std::u16string earlier = u"AB(\uFE35\uFF21Z";
+  const std::u16string later = u"ABC\uFF22 ";
+  testing_support::AllocationCounter counter;
+  float sum = 0;
+  for (char16_t c1 : earlier) {
+    for (char16_t c2 : later) sum += b.bigram_probability(c1, c2, 2);
+    sum += b.monogram_probability(c1);
+  }
+  EXPECT_EQ(counter.allocations(), 0);
+  EXPECT_GT(sum, 0.0f);
 }
 
 TEST(BigramLookup, NotANumberProductGivesTheBound) {
