@@ -60,12 +60,15 @@ struct Record<common::StaticHashTable<R, Traits>> {
     reader.read_int("sizePointersArray_", table.sizePointersArray_);
     internal::read_growing_vector(reader, "values", table.values);
     if (table.values.empty()) {
-      // Nothing to index: the lookups find nothing whatever the count says.
-      if (table.sizePointersArray_ < 0) {
-        table.release();
+      // Nothing to index: the lookups find nothing whatever the count says,
+      // so no bucket is built.
+      const int32_t bucket_count = table.sizePointersArray_;
+      table.release();
+      if (bucket_count < 0) {
         throw common::BasicException("malformed hash table in a data file: negative bucket count",
                                      common::kCorruptDataFileCode);
       }
+      table.sizePointersArray_ = bucket_count;
       return;
     }
     const int64_t limit = 16 * static_cast<int64_t>(table.values.size()) + internal::kBucketSlack;
