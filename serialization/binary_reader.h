@@ -4,6 +4,8 @@
 // padding: a record is a 32-bit version followed by its fields in the order
 // its class reads them. Kinds of value:
 //   int, unsigned   4 bytes          double   8 bytes (IEEE 754 binary64)
+//   float           4 bytes (binary32)  int64  8 bytes
+//   character       2 bytes, one UTF-16 unit
 //   bool            1 byte, nonzero is true
 //   string          u16 byte count, then the bytes
 //   wide string     u16 unit count, then 2 bytes a UTF-16 unit
@@ -24,6 +26,7 @@
 #ifndef SERIALIZATION_BINARY_READER_H_
 #define SERIALIZATION_BINARY_READER_H_
 
+#include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -82,6 +85,14 @@ class VeskSerializeReaderBinary : public SerializeReaderBase {
   void read(const char* name, std::filesystem::path& value) { read_path(name, value); }
   void read(const char* name, Box& value) { read_box(name, value); }
   void read(const char* name, LanguageTag& value) { read_language(name, value); }
+  // The value kinds of the data tables: a UTF-16 unit (2 bytes), a single-
+  // precision float (4 bytes) and a signed 64-bit integer (8 bytes).
+  void read(const char* name, char16_t& value) { value = static_cast<char16_t>(read_u16()); }
+  void read(const char* name, float& value) { value = std::bit_cast<float>(read_u32()); }
+  void read(const char* name, int64_t& value) {
+    const uint64_t low = read_u32();
+    value = static_cast<int64_t>(low | (static_cast<uint64_t>(read_u32()) << 32));
+  }
   template <class A, class B>
   void read(const char* name, std::pair<A, B>& pair) {
     read("first", pair.first);

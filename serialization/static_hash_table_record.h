@@ -12,7 +12,7 @@
 // Counts read from a file never size anything: a count that the bytes left
 // cannot hold is refused up front, and the vector grows one record at a time
 // while the data lasts. A bucket count beyond any use for the records read
-// (more than 4 per record plus 65536) is refused, so that a crafted file
+// (more than 16 per record plus 65536) is refused, so that a crafted file
 // cannot make the bucket array huge; prepare_after_read then refuses the
 // other malformed tables (records without buckets, buckets of more than 32767
 // records). Every refusal is a common::BasicException with code -15002.
@@ -47,7 +47,7 @@ namespace internal {
 
 // The largest bucket count accepted for a table of record_count records.
 inline int64_t max_stored_buckets(size_t record_count) {
-  return 4 * static_cast<int64_t>(record_count) + 65536;
+  return 16 * static_cast<int64_t>(record_count) + 65536;
 }
 
 [[noreturn]] inline void refuse_count(uint32_t count, size_t bytes_left) {

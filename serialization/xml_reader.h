@@ -74,6 +74,8 @@ class VeskSerializeReaderXml : public SerializeReaderBase {
   void text_to_int(int32_t& value, const std::string& text) const;
   void text_to_unsigned(uint32_t& value, const std::string& text) const;
   void text_to_double(double& value, const std::string& text) const;
+  void text_to_float(float& value, const std::string& text) const;
+  void text_to_int64(int64_t& value, const std::string& text) const;
   void text_to_bool(bool& value, const std::string& text) const;
   void text_to_string(std::string& value, const std::string& text) const;
   // The leaf text, entity-decoded and decoded from UTF-8.
@@ -103,6 +105,11 @@ class VeskSerializeReaderXml : public SerializeReaderBase {
   void read(const char* name, std::filesystem::path& value) { read_path(name, value); }
   void read(const char* name, Box& value) { read_box(name, value); }
   void read(const char* name, LanguageTag& value) { read_language(name, value); }
+  // A character leaf is UTF-8 text of which the first UTF-16 unit counts (0
+  // for an empty text); floats and 64-bit integers by lexical_cast's rules.
+  void read(const char* name, char16_t& value);
+  void read(const char* name, float& value);
+  void read(const char* name, int64_t& value);
   template <class A, class B>
   void read(const char* name, std::pair<A, B>& pair) {
     begin_element();
