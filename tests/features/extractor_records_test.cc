@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "serialization/loader_catalogue.h"
 #include "serialization/resource_loading.h"
 #include "tools/resource_writer/resource_writer.h"
 
@@ -70,7 +71,8 @@ void write_pca_root(Writer& w, uint32_t version, bool serialize, const std::stri
 class ExtractorRecords : public testing::Test {
  protected:
   void SetUp() override {
-    ocr::register_feature_extractor_records();
+    vesk_serialization::add_resource_class<common::FeatureExtractor, ocr::GaborFeatureExtractorInlinedByBlock>();
+    vesk_serialization::add_resource_class<common::FeatureExtractor, ocr::FeatureExtractorWithPCA>();
     dir_ = std::filesystem::path(ASIAN_BINARY_DIR) / "features_test_out" / "records";
     std::filesystem::create_directories(dir_);
   }
