@@ -103,12 +103,13 @@ class SerializeReaderBase {
   // reads it, never sized from the stored count first: a count larger than
   // the data holds then fails at the end of the data with memory committed
   // only for the items actually present (an item in memory may be many
-  // times its stored size). The first reservation is bounded by the bytes
-  // left, so it costs at most the file's size again.
+  // times its stored size). The first reservation is bounded by twice the
+  // bytes left, which spares most records a regrowth and costs at most twice
+  // the file's size.
   template <class T, class ItemReader>
   static void read_counted_items(std::vector<T>& items, uint32_t count, size_t bytes_left, ItemReader read_item) {
     items.clear();
-    items.reserve(std::min<size_t>(count, bytes_left / sizeof(T)));
+    items.reserve(std::min<size_t>(count, 2 * bytes_left / sizeof(T)));
     for (uint32_t i = 0; i < count; ++i) {
       if constexpr (std::is_same_v<T, bool>) {
         bool item = false;
@@ -128,7 +129,7 @@ class SerializeReaderBase {
   static void read_kept_members(std::vector<T>& members, uint32_t count, size_t bytes_left,
                                 MemberReader read_member) {
     if (members.size() > count) members.resize(count);
-    members.reserve(std::min<size_t>(count, members.size() + bytes_left / sizeof(T)));
+    members.reserve(std::min<size_t>(count, members.size() + 2 * bytes_left / sizeof(T)));
     for (uint32_t i = 0; i < count; ++i) {
       if (i == members.size()) members.emplace_back();
       read_member(members[i]);
