@@ -3,20 +3,24 @@
 
 #include <mutex>
 
+#include "api/registry_table.h"
 #include "engine/ocr_engine.h"
-#include "features/records/extractor_records.h"
 #include "foundation/resources/search_path.h"
 #include "serialization/engine_loading.h"
-#include "serialization/result_records.h"
 
 namespace ocr::api {
 
 void register_resource_classes() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    ocr::register_result_classes();
-    ocr::register_feature_extractor_records();
-  });
+  // A mutex and a flag rather than std::call_once: the table allocates, and
+  // an exception leaving call_once aborts the process once the unwinder is
+  // linked statically (-static-libgcc, as the shared library is). A failed
+  // attempt leaves the flag down, so the next creation tries again.
+  static std::mutex mutex;
+  static bool done = false;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (done) return;
+  add_registry_table();
+  done = true;
 }
 
 void load_engine(std::shared_ptr<OCREngine>& engine, const std::u16string& file,

@@ -1,6 +1,8 @@
 // The text layer and the value reads of the XML resource form.
 #include "serialization/xml_reader.h"
 
+#include <cstdint>
+
 #include <boost/lexical_cast.hpp>
 
 #include "foundation/resources/search_path.h"
@@ -198,6 +200,20 @@ void VeskSerializeReaderXml<Buffer>::read_int(const char* name, int32_t& value) 
 template <class Buffer>
 void VeskSerializeReaderXml<Buffer>::read_unsigned(const char* name, uint32_t& value) {
   ASIAN_XML_LEAF(text_to_unsigned);
+}
+
+template <class Buffer>
+void VeskSerializeReaderXml<Buffer>::read_index(const char* name, uint32_t& value) {
+  begin_element();
+  const std::string text = read_leaf_text();
+  int64_t wide = 0;
+  cast_text(wide, text);
+  if (wide < INT32_MIN || wide > static_cast<int64_t>(UINT32_MAX)) {
+    throw cast_error(text, kBadCast);
+  }
+  value = static_cast<uint32_t>(wide);
+  leaf_read_ = true;
+  end_element();
 }
 
 template <class Buffer>

@@ -127,7 +127,8 @@ class BasicOCRResult : public OCRResult {
   bool is_blob_aux_flag(int32_t blob) const override { return false; }
   bool get_last_character_terminates_a_word(int32_t line) const override;
 
-  std::string get_class_name() const override { return "BasicOcrResult"; }
+  static constexpr const char* kClassName = "BasicOcrResult";
+  std::string get_class_name() const override { return kClassName; }
   int32_t get_page_aux_int() const override { return 0; }
   void do_nothing() override {}
   int32_t get_nb_zones() const override { return zones_.live_count(); }

@@ -164,6 +164,7 @@ class OCRResult {
   virtual bool get_last_character_terminates_a_word(int32_t line) const;
 
   // Whole result.
+  static constexpr const char* kClassName = "OCRResult";
   virtual std::string get_class_name() const;
   virtual int32_t get_page_aux_int() const;
   virtual void do_nothing();
