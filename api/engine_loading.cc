@@ -3,9 +3,11 @@
 
 #include <mutex>
 
+#include "adapters/prepro/prepro_library.h"
 #include "api/registry_table.h"
 #include "engine/ocr_engine.h"
 #include "foundation/resources/search_path.h"
+#include "segmentation/segmentor/prepro_source.h"
 #include "serialization/engine_loading.h"
 
 namespace ocr::api {
@@ -20,6 +22,9 @@ void register_resource_classes() {
   std::lock_guard<std::mutex> lock(mutex);
   if (done) return;
   add_registry_table();
+  // Segmentors reach the preprocessing library through the adapters, which
+  // sit above them.
+  ocr_asian::set_prepro_table_source(&load_prepro_library);
   done = true;
 }
 

@@ -24,6 +24,7 @@
 #include "features/records/extractor_records.h"
 #include "serialization/loader_catalogue.h"
 #include "serialization/result_records.h"
+#include "segmentation/records/segmentor_records.h"
 
 namespace ocr::api {
 namespace {
@@ -36,6 +37,8 @@ void pair() {
 }  // namespace
 
 void add_registry_table() {
+  pair<ocr_asian::TextSegmentor, ocr_asian::NearestNeighborSegmentor>();
+  pair<ocr_asian::TextSegmentor, FittedSegmentor>();
   pair<OCRResult, BasicOCRResult>();
   pair<OCRResult, FeatureBasedSingleCharResult>();
   pair<common::FeatureExtractor, FeatureExtractorWithPCA>();

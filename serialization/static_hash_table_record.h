@@ -123,14 +123,4 @@ struct Record<common::StaticHashTable<R, Traits>> {
 
 }  // namespace vesk_serialization
 
-namespace common {
-
-// Bridge to the readers' read_fields (found by argument-dependent lookup).
-template <class Reader, class R, class Traits>
-void read_fields(Reader& reader, StaticHashTable<R, Traits>& table, uint32_t version) {
-  vesk_serialization::Record<StaticHashTable<R, Traits>>::read(reader, table, version);
-}
-
-}  // namespace common
-
 #endif  // SERIALIZATION_STATIC_HASH_TABLE_RECORD_H_

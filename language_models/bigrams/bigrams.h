@@ -156,11 +156,4 @@ struct Record<ocr::Bigrams> {
 
 }  // namespace vesk_serialization
 
-namespace ocr {
-
-template <class Reader>
-void read_fields(Reader& r, Bigrams& o, uint32_t v) { vesk_serialization::Record<Bigrams>::read(r, o, v); }
-
-}  // namespace ocr
-
 #endif  // LANGUAGE_MODELS_BIGRAMS_BIGRAMS_H_

@@ -181,20 +181,4 @@ struct Record<ocr::AllFontMetrics> {
 
 }  // namespace vesk_serialization
 
-namespace ocr {
-
-// Bridges to the readers' read_fields (found by argument-dependent lookup).
-template <class Reader>
-void read_fields(Reader& r, GlyphPoint& o, uint32_t v) { vesk_serialization::Record<GlyphPoint>::read(r, o, v); }
-template <class Reader>
-void read_fields(Reader& r, GlyphBox& o, uint32_t v) { vesk_serialization::Record<GlyphBox>::read(r, o, v); }
-template <class Reader>
-void read_fields(Reader& r, GlyphMetrics& o, uint32_t v) { vesk_serialization::Record<GlyphMetrics>::read(r, o, v); }
-template <class Reader>
-void read_fields(Reader& r, FontDescription& o, uint32_t v) { vesk_serialization::Record<FontDescription>::read(r, o, v); }
-template <class Reader>
-void read_fields(Reader& r, AllFontMetrics& o, uint32_t v) { vesk_serialization::Record<AllFontMetrics>::read(r, o, v); }
-
-}  // namespace ocr
-
 #endif  // LANGUAGE_MODELS_FONT_METRICS_FONT_METRICS_RECORDS_H_

@@ -62,11 +62,4 @@ struct Record<ocr::Lexicon> {
 
 }  // namespace vesk_serialization
 
-namespace ocr {
-
-template <class Reader>
-void read_fields(Reader& r, Lexicon& o, uint32_t v) { vesk_serialization::Record<Lexicon>::read(r, o, v); }
-
-}  // namespace ocr
-
 #endif  // LANGUAGE_MODELS_LEXICON_LEXICON_H_

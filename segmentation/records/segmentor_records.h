@@ -79,14 +79,4 @@ struct Record<ocr::FittedSegmentor> {
 
 }  // namespace vesk_serialization
 
-namespace ocr_asian {
-template <class Reader>
-void read_fields(Reader& r, NearestNeighborSegmentor& o, uint32_t v) { vesk_serialization::Record<NearestNeighborSegmentor>::read(r, o, v); }
-}  // namespace ocr_asian
-
-namespace ocr {
-template <class Reader>
-void read_fields(Reader& r, FittedSegmentor& o, uint32_t v) { vesk_serialization::Record<FittedSegmentor>::read(r, o, v); }
-}  // namespace ocr
-
 #endif  // SEGMENTATION_RECORDS_SEGMENTOR_RECORDS_H_

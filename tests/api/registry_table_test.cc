@@ -17,6 +17,7 @@
 #include "features/records/extractor_records.h"
 #include "serialization/loader_catalogue.h"
 #include "serialization/result_records.h"
+#include "segmentation/records/segmentor_records.h"
 
 namespace registry_table_test {
 namespace {
@@ -44,8 +45,8 @@ Row pending(const char* implementation, const char* base) { return Row{implement
 const std::vector<Row>& full_table() {
   static const std::vector<Row> rows = {
       pending("ComputationCache", "DoubleVectorCompressor"),
-      pending("NearestNeighborSegmentor", "TextSegmentor"),
-      pending("FittedSegmentor", "TextSegmentor"),
+      built<ocr_asian::TextSegmentor, ocr_asian::NearestNeighborSegmentor>("NearestNeighborSegmentor", "TextSegmentor"),
+      built<ocr_asian::TextSegmentor, ocr::FittedSegmentor>("FittedSegmentor", "TextSegmentor"),
       pending("DecisionEngine", "OCREngine"),
       pending("FeatureBasedSingleCharRecognizer", "SingleCharRecognizer"),
       pending("FeatureBasedSingleCharRecognizer", "OCREngine"),
