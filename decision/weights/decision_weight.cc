@@ -105,9 +105,9 @@ void write_probability(std::ostream& out, double x) {
     e += m >= 1e16 ? 1 : -1;
     m = scale_by_power_of_ten(x, 15 - e);
   }
-  std::string digits = std::to_string(static_cast<int64_t>(m));
-  if (digits.size() > 1) digits.insert(1, ".");
-  out << digits;
+  // m has 16 digits: the point goes after the first.
+  const std::string digits = std::to_string(static_cast<int64_t>(m));
+  out << digits[0] << '.' << (digits.c_str() + 1);
   write_exponent(out, e);
 }
 
