@@ -30,11 +30,19 @@
 //    empty string where there is nothing to say.
 //
 // Weights: explicit transducers carry ocr::AverageProba, implicit ones (the
-// language models) ocr::DecisionGraphWeight; greater is better, and the laws
-// of fuse (one composition level) and combine (one more step of a path) are
-// those of decision/weights/decision_weight.h. Labels are
-// ocr::DecisionGraphLabelPointer everywhere: every model of a chain of
-// compositions reads the same decision-graph candidate.
+// language models) ocr::DecisionGraphWeight, converted to AverageProba
+// ({p, n, n}) where they meet. What the algorithms use of a weight, with the
+// laws stated in full in decision/weights/decision_weight.h:
+//  - the default weight {0, 0, 0}, the cost of the empty path;
+//  - fuse(below, model): one composition level; 0.5 is neutral, and a model
+//    that speaks for more pixels never lifts the probability;
+//  - combine(path, step): one more arc, final weight or distance; symmetric,
+//    pixel counts add up, and a step of fewer than 5 pixels lifts the mean
+//    (results above 1 occur and keep their rank);
+//  - is_better(a, b): strict, greater probability first, then more real
+//    pixels; everything searched is a maximum under it.
+// Labels are ocr::DecisionGraphLabelPointer everywhere: every model of a
+// chain of compositions reads the same decision-graph candidate.
 //
 // The concrete graphs and models below the interfaces do not know
 // identifiers: they offer plain values, wrapped by the adapters of
