@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,10 @@ TEST_F(DecisionGraphTest, LabelsReadTheCandidate) {
   EXPECT_FALSE(space_label.is_rotated());
   EXPECT_EQ(space_label.engine_kind(), kEngineUnset);
   EXPECT_EQ(space_label.other_engine_kinds(), nullptr);
+
+  std::ostringstream written;
+  write_decision_graph_label(written, blob_label);
+  EXPECT_EQ(written.str(), "rotated(\xe5\xad\x97)");
 
   const DecisionGraphEdge no_label;
   const DecisionGraphLabelPointer none(&no_label, &result_);

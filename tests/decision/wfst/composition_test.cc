@@ -191,6 +191,42 @@ TEST_F(CompositionTest, ThreeLevelsFuseInOrderAndMapBackToTheEdge) {
   expect_weight(map->primary_weight(c_arc, 1), 0.7, 30, 30);
 }
 
+// A model that reads every label twice, once per pixel count it knows.
+class TwiceModel {
+ public:
+  using node_type = common::ID<int>;
+  struct arc_type {
+    DecisionGraphLabelPointer label;
+    int32_t pixels = 0;
+    uint64_t hash() const { return static_cast<uint64_t>(pixels); }
+    friend bool operator==(const arc_type&, const arc_type&) = default;
+  };
+  node_type initial_node() const { return node_type(0); }
+  node_type target_node(const arc_type&) const { return node_type(0); }
+  void visit_arcs(const DecisionGraphLabelPointer& label, const node_type&, ArcVisitor<arc_type>& visitor) const {
+    visitor.visit(arc_type{label, 5});
+    visitor.visit(arc_type{label, 40});
+  }
+  DecisionGraphWeight arc_weight(const arc_type& arc) const { return {0.5, arc.pixels}; }
+  std::string arc_text(const arc_type&) const { return "twice"; }
+};
+
+struct TwiceLanguageModel : TwiceModel, VirtualImplicitWFST<TwiceModel> {
+  TwiceLanguageModel() : VirtualImplicitWFST<TwiceModel>(static_cast<TwiceModel*>(this)) {}
+};
+
+TEST_F(CompositionTest, TwoModelArcsForOneLabelGiveTwoComposedArcs) {
+  auto composed = compose(level0_, std::make_shared<TwiceLanguageModel>());
+  const auto& adapter = dynamic_cast<const ComposedAdapter&>(*composed);
+  const std::vector<ArcID> arcs = arcs_of(*composed, composed->initial_node());
+  ASSERT_EQ(arcs.size(), 4u);  // x twice, then a twice
+  EXPECT_EQ(adapter.wrapped_arc(arcs[0]).explicit_half, adapter.wrapped_arc(arcs[1]).explicit_half);
+  // A neutral model keeps the probability; the pixel count is the greater.
+  expect_weight(composed->arc_weight(arcs[0]), 0.6, 10, 10);
+  expect_weight(composed->arc_weight(arcs[1]), 0.6, 10, 40);
+  EXPECT_EQ(composed->arc_label(arcs[2]).value(), u"a");
+}
+
 TEST_F(CompositionTest, ResetGoesDownTheLevelsAndLeavesThePools) {
   std::shared_ptr<const MapToOriginalDecisionGraph> map = map0_;
   auto level1 = add_level(level0_, map, model(ToyModel("m1")), 1);
