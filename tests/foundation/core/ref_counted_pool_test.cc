@@ -47,6 +47,9 @@ TEST(IDTest, DefaultIsMinusOneAndHashSignExtends) {
   EXPECT_EQ(std::hash<ID<int>>{}(none), ~size_t{0});
   EXPECT_EQ(ID<int>(7).hash(), 7u);
   EXPECT_NE(ID<int>(7), ID<int>(8));
+  EXPECT_LT(ID<int>(7), ID<int>(8));
+  EXPECT_TRUE(ID<int>::none().is_none());
+  EXPECT_EQ(ID<int>(7).get(), 7);
 }
 
 TEST(RefCountedPoolTest, FreedIndicesAreReusedLastFreedFirst) {
