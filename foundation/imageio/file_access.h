@@ -49,6 +49,32 @@ void require_type(const BasicImage& image, int32_t type, const char* format,
 // Bytes of pixel data of one row (bilevel: whole bytes), at most the stride.
 int32_t row_data_size(const BasicImage& image);
 
+// The rows of an image whose size a file claims but has not yet backed with
+// data. The buffer grows (doubling, never past the claimed height) as rows
+// are decoded, so a small file that claims a huge image commits little
+// memory before its data runs out; a file that does hold the image costs at
+// most one and a half times its size while the last rows arrive.
+class GrowingImage {
+ public:
+  // Throws the image's size texts when the claimed size cannot be an image.
+  GrowingImage(int32_t height, int32_t width, int32_t type, int32_t x_resolution,
+               int32_t y_resolution);
+
+  int32_t height() const { return height_; }
+  int32_t bytes_per_row() const { return rows_.get_bytes_per_row(); }
+  int32_t rows_done() const { return done_; }
+  // The next row (zero-filled), growing the buffer when it is full; null once
+  // every claimed row was handed out.
+  uint8_t* next_row();
+  // Moves the image into the target; every row must have been handed out.
+  void finish_into(BasicImage& target);
+
+ private:
+  BasicImage rows_;
+  int32_t height_;
+  int32_t done_ = 0;
+};
+
 }  // namespace common::internal
 
 #endif  // FOUNDATION_IMAGEIO_FILE_ACCESS_H_

@@ -1,11 +1,12 @@
 // TIFF files through libtiff: the only file that includes libtiff's header.
 //
 // Reading takes one of two paths. A 1-bit, one-sample file in white-is-zero
-// or black-is-zero form is decoded strip by strip into a packed buffer,
-// turned to 1 = black, and laid out in 32-bit padded rows with the bits past
-// the last column cleared. Every other file goes through libtiff's RGBA
-// reader (bottom row first in its raster) and becomes a colour image; so
-// grey, palette and colour files of every layout libtiff decodes are read.
+// or black-is-zero form is decoded a row at a time, turned to 1 = black, and
+// laid out in 32-bit padded rows with the bits past the last column cleared.
+// Every other file goes through libtiff's RGBA reader, a band of rows at a
+// time, and becomes a colour image; so grey, palette and colour files of
+// every layout libtiff decodes are read. Either way the image grows with the
+// rows decoded, so a small file claiming a huge image fails cheaply.
 // libtiff already hands strips over in most-significant-bit-first order
 // whatever the file's FillOrder, so no bit reversal is done here.
 //
@@ -13,6 +14,7 @@
 // open file (no process-wide handler is touched) and never printed.
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -117,73 +119,98 @@ std::string allocation_failure(const std::string& name) {
   return "Image: Could not allocate enough memory for the decompression of tif image " + name;
 }
 
+std::string strip_failure(TIFF* tiff, int32_t row, const std::string& name) {
+  uint32_t rows_per_strip = 0;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows_per_strip);
+  const int64_t strip = rows_per_strip == 0 ? 0 : row / static_cast<int64_t>(rows_per_strip);
+  return "Image: read error on input strip number " + std::to_string(strip) + " on tiff image " +
+         name;
+}
+
+// Decoded a row at a time (libtiff's scan-line reader), so memory follows
+// the rows the file really holds rather than the strip sizes it claims.
 void read_bilevel(TIFF* tiff, const TiffLayout& layout, BasicImage& target,
                   const std::string& name) {
   const int32_t width = static_cast<int32_t>(layout.width);
   const int32_t height = static_cast<int32_t>(layout.height);
   const int64_t packed_row = (static_cast<int64_t>(width) + 7) / 8;
-  const int64_t strips = TIFFNumberOfStrips(tiff);
-  const int64_t strip_size = TIFFStripSize(tiff);
-  const int64_t wanted = std::max(packed_row * height, strips * strip_size);
-  if (strip_size < 0 || wanted > std::numeric_limits<int32_t>::max()) {
+  const int64_t scanline = TIFFScanlineSize64(tiff);
+  if (scanline < packed_row || scanline > std::numeric_limits<int32_t>::max()) {
     throw allocation_failure(name);
   }
-  HookedArray<uint8_t> packed(
-      static_cast<uint8_t*>(hooked_calloc(static_cast<size_t>(std::max<int64_t>(wanted, 1)), 1)));
-  if (!packed) throw allocation_failure(name);
-
-  int64_t filled = 0;
-  for (int64_t s = 0; s < strips; ++s) {
-    const tmsize_t got = TIFFReadEncodedStrip(tiff, static_cast<uint32_t>(s), packed.get() + filled,
-                                              static_cast<tmsize_t>(strip_size));
-    if (got < 0) {
-      throw std::string("Image: read error on input strip number " + std::to_string(s) +
-                        " on tiff image " + name);
-    }
-    filled += got;
-  }
-  // A file whose strips hold fewer rows than it claims is truncated.
-  if (filled < packed_row * height) {
-    throw std::string("Image: tif image " + name + " holds fewer rows than its height");
-  }
-  if (layout.photometric == PHOTOMETRIC_MINISBLACK) {
-    for (int64_t i = 0; i < packed_row * height; ++i) packed[i] = static_cast<uint8_t>(~packed[i]);
-  }
-
-  target.reset(height, width, kBilevelImage, layout.x_resolution, layout.y_resolution);
+  internal::GrowingImage rows(height, width, kBilevelImage, layout.x_resolution,
+                              layout.y_resolution);
+  HookedArray<uint8_t> line(
+      static_cast<uint8_t*>(hooked_calloc(static_cast<size_t>(std::max<int64_t>(scanline, 1)), 1)));
+  if (!line) throw allocation_failure(name);
+  const bool black_is_zero = layout.photometric == PHOTOMETRIC_MINISBLACK;
   for (int32_t y = 0; y < height; ++y) {
-    uint8_t* row = target.get_row(y);
-    std::memcpy(row, packed.get() + y * packed_row, static_cast<size_t>(packed_row));
+    if (TIFFReadScanline(tiff, line.get(), static_cast<uint32_t>(y), 0) < 0) {
+      throw strip_failure(tiff, y, name);
+    }
+    uint8_t* row = rows.next_row();
+    std::memcpy(row, line.get(), static_cast<size_t>(packed_row));
+    if (black_is_zero) {
+      for (int64_t i = 0; i < packed_row; ++i) row[i] = static_cast<uint8_t>(~row[i]);
+    }
     if (width % 8 != 0) row[packed_row - 1] &= internal::byte_span_mask(0, width % 8);
   }
+  rows.finish_into(target);
 }
 
+struct RgbaReader {
+  TIFFRGBAImage image{};
+  bool begun = false;
+  ~RgbaReader() {
+    if (begun) TIFFRGBAImageEnd(&image);
+  }
+};
+
+// libtiff's RGBA reader, a band of rows at a time (each band bottom row
+// first in the raster), so neither the raster nor the image is committed
+// before the rows decode.
 void read_colour(TIFF* tiff, const TiffLayout& layout, BasicImage& target,
                  const std::string& name) {
+  constexpr int64_t kBandBytes = 4 << 20;
   const int32_t width = static_cast<int32_t>(layout.width);
   const int32_t height = static_cast<int32_t>(layout.height);
-  const int64_t pixels = static_cast<int64_t>(width) * height;
-  if (pixels * 3 > std::numeric_limits<int32_t>::max()) throw allocation_failure(name);
-  try {
-    target.reset(height, width, kColourImage, layout.x_resolution, layout.y_resolution);
-  } catch (const char*) {
-    throw allocation_failure(name);
+  internal::GrowingImage rows(height, width, kColourImage, layout.x_resolution,
+                              layout.y_resolution);
+  if (static_cast<int64_t>(width) * height == 0) {
+    rows.finish_into(target);
+    return;
   }
-  HookedArray<uint32_t> raster(static_cast<uint32_t*>(
-      hooked_malloc(static_cast<size_t>(std::max<int64_t>(pixels, 1)) * sizeof(uint32_t))));
-  if (!raster) throw allocation_failure(name);
-  if (pixels > 0 && TIFFReadRGBAImage(tiff, layout.width, layout.height, raster.get(), 1) != 1) {
+  RgbaReader reader;
+  char message[1024] = {0};
+  if (TIFFRGBAImageOK(tiff, message) != 1 ||
+      TIFFRGBAImageBegin(&reader.image, tiff, 1, message) != 1) {
     throw "error while reading tiff image";
   }
-  for (int32_t y = 0; y < height; ++y) {
-    const uint32_t* source = raster.get() + static_cast<int64_t>(height - 1 - y) * width;
-    uint8_t* row = target.get_row(y);
-    for (int32_t x = 0; x < width; ++x) {
-      row[3 * x] = static_cast<uint8_t>(TIFFGetR(source[x]));
-      row[3 * x + 1] = static_cast<uint8_t>(TIFFGetG(source[x]));
-      row[3 * x + 2] = static_cast<uint8_t>(TIFFGetB(source[x]));
+  reader.begun = true;
+  const int32_t band = static_cast<int32_t>(
+      std::clamp<int64_t>(kBandBytes / (4 * static_cast<int64_t>(width)), 1, height));
+  HookedArray<uint32_t> raster(static_cast<uint32_t*>(
+      hooked_malloc(static_cast<size_t>(band) * static_cast<size_t>(width) * sizeof(uint32_t))));
+  if (!raster) throw allocation_failure(name);
+  for (int32_t top = 0; top < height; top += band) {
+    const int32_t count = std::min(band, height - top);
+    reader.image.row_offset = top;
+    reader.image.col_offset = 0;
+    if (TIFFRGBAImageGet(&reader.image, raster.get(), layout.width,
+                         static_cast<uint32_t>(count)) != 1) {
+      throw "error while reading tiff image";
+    }
+    for (int32_t k = 0; k < count; ++k) {
+      const uint32_t* source = raster.get() + static_cast<int64_t>(count - 1 - k) * width;
+      uint8_t* row = rows.next_row();
+      for (int32_t x = 0; x < width; ++x) {
+        row[3 * x] = static_cast<uint8_t>(TIFFGetR(source[x]));
+        row[3 * x + 1] = static_cast<uint8_t>(TIFFGetG(source[x]));
+        row[3 * x + 2] = static_cast<uint8_t>(TIFFGetB(source[x]));
+      }
     }
   }
+  rows.finish_into(target);
 }
 
 void set_common_tags(TIFF* tiff, const BasicImage& image, uint16_t bits, uint16_t samples,
