@@ -125,11 +125,12 @@ struct Claim {
 
 TEST(HugeClaimsTest, SmallFilesClaimingHugeImagesFailWithLittleMemory) {
   const Claim claims[] = {
-      {"jpeg_baseline", ".jpg", jpeg_claiming("colour_17x9.jpg", 47888, 39208)},
-      {"jpeg_progressive", ".jpg", jpeg_claiming("colour_progressive_17x9.jpg", 47888, 39208)},
-      {"jpeg_grey_widest", ".jpg", jpeg_claiming("grey_16x8.jpg", 65500, 65500)},
+      {"jpeg_grey", ".jpg", jpeg_claiming("grey_16x8.jpg", 47888, 39208)},
+      {"jpeg_grey_widest", ".jpg", jpeg_claiming("grey_16x8.jpg", 32000, 65500)},
+      {"jpeg_colour", ".jpg", jpeg_claiming("colour_17x9.jpg", 30000, 20000)},
+      {"jpeg_progressive", ".jpg", jpeg_claiming("colour_progressive_17x9.jpg", 30000, 20000)},
       {"tiff_bilevel", ".tif", tiff_claiming(40000, 40000, 1, 1, 0)},
-      {"tiff_grey", ".tif", tiff_claiming(40000, 50000, 8, 1, 1)},
+      {"tiff_grey", ".tif", tiff_claiming(20000, 30000, 8, 1, 1)},
       {"tiff_colour", ".tif", tiff_claiming(20000, 30000, 8, 3, 2)},
       {"png_grey", ".png", testing_files::make_png(40000, 40000, 8, 0, {Bytes(16, 0)})},
       {"png_rgba", ".png", testing_files::make_png(20000, 20000, 8, 6, {Bytes(16, 0)})},
