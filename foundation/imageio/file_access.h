@@ -64,7 +64,7 @@ class GrowingImage {
   int32_t bytes_per_row() const { return rows_.get_bytes_per_row(); }
   int32_t rows_done() const { return done_; }
   // The next row (zero-filled), growing the buffer when it is full; null once
-  // every claimed row was handed out.
+  // every claimed row was handed out, and for an image of width 0.
   uint8_t* next_row();
   // Moves the image into the target; every row must have been handed out.
   void finish_into(BasicImage& target);

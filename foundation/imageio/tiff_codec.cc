@@ -176,10 +176,6 @@ void read_colour(TIFF* tiff, const TiffLayout& layout, BasicImage& target,
   const int32_t height = static_cast<int32_t>(layout.height);
   internal::GrowingImage rows(height, width, kColourImage, layout.x_resolution,
                               layout.y_resolution);
-  if (static_cast<int64_t>(width) * height == 0) {
-    rows.finish_into(target);
-    return;
-  }
   RgbaReader reader;
   char message[1024] = {0};
   if (TIFFRGBAImageOK(tiff, message) != 1 ||
@@ -237,7 +233,11 @@ void read_tiff(BasicImage& target, const std::u16string& file_name) {
   const bool bilevel = layout.bits_per_sample == 1 && layout.samples_per_pixel == 1 &&
                        (layout.photometric == PHOTOMETRIC_MINISWHITE ||
                         layout.photometric == PHOTOMETRIC_MINISBLACK);
-  if (bilevel) {
+  if (layout.width == 0 || layout.height == 0) {
+    // Nothing to decode: an empty image of the path's type.
+    target.reset(static_cast<int32_t>(layout.height), static_cast<int32_t>(layout.width),
+                 bilevel ? kBilevelImage : kColourImage, layout.x_resolution, layout.y_resolution);
+  } else if (bilevel) {
     read_bilevel(tiff.get(), layout, target, name);
   } else {
     read_colour(tiff.get(), layout, target, name);
