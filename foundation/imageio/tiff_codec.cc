@@ -168,10 +168,13 @@ struct RgbaReader {
 
 // libtiff's RGBA reader, a band of rows at a time (each band bottom row
 // first in the raster), so neither the raster nor the image is committed
-// before the rows decode.
+// before the rows decode. libtiff decodes a band that starts inside a strip
+// from the strip's start, so each band is as tall as all the bands before
+// it: a file of one large strip is then decoded about twice, not once per
+// band, and what is committed stays within twice what already decoded.
 void read_colour(TIFF* tiff, const TiffLayout& layout, BasicImage& target,
                  const std::string& name) {
-  constexpr int64_t kBandBytes = 4 << 20;
+  constexpr int64_t kFirstBandBytes = 4 << 20;
   const int32_t width = static_cast<int32_t>(layout.width);
   const int32_t height = static_cast<int32_t>(layout.height);
   internal::GrowingImage rows(height, width, kColourImage, layout.x_resolution,
@@ -183,13 +186,18 @@ void read_colour(TIFF* tiff, const TiffLayout& layout, BasicImage& target,
     throw "error while reading tiff image";
   }
   reader.begun = true;
-  const int32_t band = static_cast<int32_t>(
-      std::clamp<int64_t>(kBandBytes / (4 * static_cast<int64_t>(width)), 1, height));
-  HookedArray<uint32_t> raster(static_cast<uint32_t*>(
-      hooked_malloc(static_cast<size_t>(band) * static_cast<size_t>(width) * sizeof(uint32_t))));
-  if (!raster) throw allocation_failure(name);
-  for (int32_t top = 0; top < height; top += band) {
+  const int64_t raster_row = 4 * static_cast<int64_t>(width);
+  int32_t band = static_cast<int32_t>(std::clamp<int64_t>(kFirstBandBytes / raster_row, 1, height));
+  HookedArray<uint32_t> raster;
+  int32_t raster_rows = 0;
+  for (int32_t top = 0; top < height; top += band, band = std::max(band, top)) {
     const int32_t count = std::min(band, height - top);
+    if (count > raster_rows) {
+      raster.reset();
+      raster.reset(static_cast<uint32_t*>(hooked_malloc(static_cast<size_t>(count * raster_row))));
+      if (!raster) throw allocation_failure(name);
+      raster_rows = count;
+    }
     reader.image.row_offset = top;
     reader.image.col_offset = 0;
     if (TIFFRGBAImageGet(&reader.image, raster.get(), layout.width,
