@@ -61,6 +61,29 @@ int32_t row_data_size(const BasicImage& image) {
   return static_cast<int32_t>(std::min<int64_t>(bytes, image.get_bytes_per_row()));
 }
 
+int64_t file_size_of(const std::string& utf8_path) {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(
+      std::filesystem::absolute(std::filesystem::path(utf8_path)), error);
+  if (error || size > static_cast<uintmax_t>(std::numeric_limits<int64_t>::max())) return 0;
+  return static_cast<int64_t>(size);
+}
+
+int64_t unproven_bytes_limit(int64_t file_size) {
+  constexpr int64_t kFloor = int64_t{64} << 20;
+  constexpr int64_t kRatio = 1032;
+  if (file_size > std::numeric_limits<int64_t>::max() / kRatio) return std::numeric_limits<int64_t>::max();
+  return std::max(kFloor, std::max<int64_t>(file_size, 0) * kRatio);
+}
+
+void check_row_claim(int64_t row_bytes, int64_t file_size, const std::string& name) {
+  if (row_bytes > unproven_bytes_limit(file_size)) {
+    throw std::string("Image: " + name + " claims rows of " + std::to_string(row_bytes) +
+                      " bytes, more than a file of " + std::to_string(file_size) +
+                      " bytes can hold");
+  }
+}
+
 namespace {
 
 // Rows committed at first: what about a megabyte holds, at least one.

@@ -45,11 +45,18 @@ struct HookedFree {
 template <typename T>
 using HookedArray = std::unique_ptr<T[], HookedFree>;
 
-TiffHandle open_tiff(const std::string& path, const char* mode) {
+// max_allocation bounds every single allocation libtiff makes for the file
+// (0: no bound), so its own buffers cannot follow a header's claim either.
+TiffHandle open_tiff(const std::string& path, const char* mode, int64_t max_allocation = 0) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (options == nullptr) return TiffHandle();
   TIFFOpenOptionsSetErrorHandlerExtR(options, ignore_tiff_message, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options, ignore_tiff_message, nullptr);
+  if (max_allocation > 0) {
+    TIFFOpenOptionsSetMaxSingleMemAlloc(
+        options, static_cast<tmsize_t>(std::min<int64_t>(
+                     max_allocation, std::numeric_limits<tmsize_t>::max())));
+  }
   TiffHandle tiff(TIFFOpenExt(path.c_str(), mode, options));
   TIFFOpenOptionsFree(options);
   return tiff;
@@ -63,6 +70,7 @@ struct TiffLayout {
   uint32_t height = 0;
   int32_t x_resolution = 0;
   int32_t y_resolution = 0;
+  int64_t file_size = 0;
 };
 
 void read_resolution(TIFF* tiff, TiffLayout& layout) {
@@ -138,6 +146,9 @@ void read_bilevel(TIFF* tiff, const TiffLayout& layout, BasicImage& target,
   if (scanline < packed_row || scanline > std::numeric_limits<int32_t>::max()) {
     throw allocation_failure(name);
   }
+  // A row is held whole: one beyond what the file can hold is refused here
+  // (libtiff's own buffers are bounded the same way when the file is opened).
+  internal::check_row_claim(scanline, layout.file_size, name);
   internal::GrowingImage rows(height, width, kBilevelImage, layout.x_resolution,
                               layout.y_resolution);
   HookedArray<uint8_t> line(
@@ -177,6 +188,7 @@ void read_colour(TIFF* tiff, const TiffLayout& layout, BasicImage& target,
   constexpr int64_t kFirstBandBytes = 4 << 20;
   const int32_t width = static_cast<int32_t>(layout.width);
   const int32_t height = static_cast<int32_t>(layout.height);
+  internal::check_row_claim(4 * static_cast<int64_t>(width), layout.file_size, name);
   internal::GrowingImage rows(height, width, kColourImage, layout.x_resolution,
                               layout.y_resolution);
   RgbaReader reader;
@@ -235,9 +247,11 @@ void set_common_tags(TIFF* tiff, const BasicImage& image, uint16_t bits, uint16_
 
 void read_tiff(BasicImage& target, const std::u16string& file_name) {
   const std::string name = internal::narrow_name(file_name);
-  TiffHandle tiff = open_tiff(name, "r");
+  const int64_t file_size = internal::file_size_of(name);
+  TiffHandle tiff = open_tiff(name, "r", internal::unproven_bytes_limit(file_size));
   if (!tiff) throw std::string("Image: Could not open incoming tiff image " + name);
-  const TiffLayout layout = read_layout(tiff.get(), name);
+  TiffLayout layout = read_layout(tiff.get(), name);
+  layout.file_size = file_size;
   const bool bilevel = layout.bits_per_sample == 1 && layout.samples_per_pixel == 1 &&
                        (layout.photometric == PHOTOMETRIC_MINISWHITE ||
                         layout.photometric == PHOTOMETRIC_MINISBLACK);
