@@ -49,7 +49,8 @@ class SharingEngine : public ocr::OCREngine {
   int get_nb_languages() const override { return 1; }
   common::LanguageTag get_nth_language(int) const override { return common::KOREAN; }
   void set_text_direction(int) override {}
-  std::string get_class_name() const override { return "SharingEngine"; }
+  static constexpr const char* kClassName = "SharingEngine";
+  std::string get_class_name() const override { return kClassName; }
 
   static std::atomic<int>& managers_made() {
     static std::atomic<int> count{0};
@@ -60,12 +61,26 @@ class SharingEngine : public ocr::OCREngine {
   std::string failure_text = "read failed";
 };
 
-template <class Reader>
-void read_fields(Reader& reader, SharingEngine& engine, uint32_t) {
-  reader.read_int("marker", engine.marker);
+}  // namespace hostile_test
+
+namespace vesk_serialization {
+template <class T>
+struct Record;
 }
 
-std::string engine_file(const std::string& class_name = "SharingEngine") {
+template <>
+struct vesk_serialization::Record<hostile_test::SharingEngine> {
+  template <class Reader>
+  static void read(Reader& reader, hostile_test::SharingEngine& engine, uint32_t) {
+    reader.read_int("marker", engine.marker);
+  }
+};
+
+namespace hostile_test {
+
+template <class Reader> void read_fields(Reader& r, SharingEngine& o, uint32_t v) { vesk_serialization::Record<SharingEngine>::read(r, o, v); }
+
+std::string engine_file(const std::string& class_name = SharingEngine::kClassName) {
   resource_writer::XmlWriter w;
   w.begin_root("ocr_engine");
   w.write_class_names(class_name, "OCREngine");
@@ -81,7 +96,7 @@ class HostileHost : public ::testing::Test {
  protected:
   void SetUp() override {
     ocr::api::register_resource_classes();
-    vesk_serialization::add_resource_class<ocr::OCREngine, SharingEngine>("SharingEngine", "OCREngine");
+    vesk_serialization::add_resource_class<ocr::OCREngine, SharingEngine>(SharingEngine::kClassName, "OCREngine");
     dir_ = fs::temp_directory_path() / ("asian_hostile_host_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     write("engine.xml", engine_file());
