@@ -78,8 +78,6 @@ struct vesk_serialization::Record<hostile_test::SharingEngine> {
 
 namespace hostile_test {
 
-template <class Reader> void read_fields(Reader& r, SharingEngine& o, uint32_t v) { vesk_serialization::Record<SharingEngine>::read(r, o, v); }
-
 std::string engine_file(const std::string& class_name = SharingEngine::kClassName) {
   resource_writer::XmlWriter w;
   w.begin_root("ocr_engine");
