@@ -10,6 +10,7 @@
 #include "serialization/resource_loading.h"
 #include "tests/serialization/byte_fixture.h"
 #include "tools/resource_writer/resource_writer.h"
+#include "tests/test_out_dir.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ class ExtractorRecords : public testing::Test {
   void SetUp() override {
     vesk_serialization::add_resource_class<common::FeatureExtractor, ocr::GaborFeatureExtractorInlinedByBlock>();
     vesk_serialization::add_resource_class<common::FeatureExtractor, ocr::FeatureExtractorWithPCA>();
-    dir_ = std::filesystem::path(ASIAN_BINARY_DIR) / "features_test_out" / "records";
+    dir_ = test_support::test_out_dir("features_test_out/records");
     std::filesystem::create_directories(dir_);
   }
 
