@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "features/text_table.h"
@@ -20,6 +21,15 @@ constexpr double kAccurateFloor = 1.0;
 // model can still enter the heap.
 constexpr int kChunk = 23;
 static_assert(kNbSelectedGroups % kChunk == 0);
+
+// The terms of one chunk of groups: the k-th group's byte picks its term in
+// the k-th row of the per-query table.
+inline uint32_t byte_chunk_sum(const int32_t* rows, const uint8_t* codes) {
+  uint32_t sum = 0;
+#pragma GCC unroll 23
+  for (int k = 0; k < kChunk; ++k) sum += static_cast<uint32_t>(rows[k * 256 + codes[k]]);
+  return sum;
+}
 
 [[noreturn]] void refuse(const std::string& why) { throw std::string("invalid feature dictionary: ") + why; }
 
@@ -111,6 +121,48 @@ void FeatureTree::finish_reading() {
     }
     fast_coefs_.push_back(f.compressed_normal_dist_coef);
   }
+  build_byte_codes();
+}
+
+void FeatureTree::build_byte_codes() {
+  byte_codes_ = false;
+  fast_codes8_.clear();
+  group_positions_.assign(kNbSelectedGroups * kGroupStride, 0);
+  group_sizes_.assign(kNbSelectedGroups, 0);
+  const size_t models = fast_coefs_.size();
+  std::vector<uint8_t> codes(models * kNbSelectedGroups);
+  std::unordered_map<int32_t, uint8_t> seen;
+  for (size_t k = 0; k < static_cast<size_t>(kNbSelectedGroups); ++k) {
+    seen.clear();
+    for (size_t i = 0; i < models; ++i) {
+      const int32_t p = fast_positions_[i * kNbSelectedGroups + k];
+      auto it = seen.find(p);
+      if (it == seen.end()) {
+        if (seen.size() == kGroupStride) {
+          group_positions_.clear();
+          group_sizes_.clear();
+          return;  // too many distinct positions: the plain path serves
+        }
+        const auto j = static_cast<uint8_t>(seen.size());
+        it = seen.emplace(p, j).first;
+        group_positions_[k * kGroupStride + j] = p;
+      }
+      codes[i * kNbSelectedGroups + k] = it->second;
+    }
+    group_sizes_[k] = static_cast<int32_t>(seen.size());
+  }
+  fast_codes8_ = std::move(codes);
+  byte_codes_ = true;
+}
+
+void FeatureTree::fill_group_terms(const std::vector<int32_t>& codes, std::vector<int32_t>& terms) const {
+  const int32_t* table = computation_cache->data.data();
+  terms.assign(kNbSelectedGroups * kGroupStride, 0);
+  for (size_t k = 0; k < static_cast<size_t>(kNbSelectedGroups); ++k) {
+    const int32_t* positions = group_positions_.data() + k * kGroupStride;
+    int32_t* out = terms.data() + k * kGroupStride;
+    for (int32_t j = 0; j < group_sizes_[k]; ++j) out[j] = table[positions[j] - codes[k]];
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -166,6 +218,8 @@ void FeatureTree::search(const std::vector<int32_t>& x, ResultHeap& heap, Search
   const bool early_checks = height_width_ratio_index != -1;
   const bool can_abandon = computation_cache->sums_are_monotone();
   const int32_t* table = computation_cache->data.data();
+  std::vector<int32_t> terms;
+  if (byte_codes_) fill_group_terms(codes, terms);
   for (size_t i = 0; i < fast.size(); ++i) {
     const FastSingleCharacterProperties& f = fast[i];
     const OptimizedSingleCharacterProperties& a = accurate[i];
@@ -177,13 +231,20 @@ void FeatureTree::search(const std::vector<int32_t>& x, ResultHeap& heap, Search
     // whole cost could only be larger.
     double cutoff = intermediate.bound();
     if (early_checks) cutoff = std::max(cutoff, threshold);
-    const int32_t* p = fast_positions_.data() + i * kNbSelectedGroups;
+    // max(10, sum - recentre) >= cutoff, as a test on the integer sum.
+    const double limit = cutoff <= kFastFloor ? -2147483648.0 : std::ceil(cutoff + fast_dist_recenter_coef);
+    const bool may_abandon = can_abandon && limit < 2147483648.0;
+    const int64_t sum_limit = may_abandon ? static_cast<int64_t>(std::max(limit, -2147483648.0)) : 0;
     uint32_t sum = static_cast<uint32_t>(fast_coefs_[i]);
     bool abandoned = false;
     for (int chunk = 0; chunk < kNbSelectedGroups; chunk += kChunk) {
-      for (int k = chunk; k < chunk + kChunk; ++k) sum += static_cast<uint32_t>(table[p[k] - codes[k]]);
-      if (can_abandon && chunk + kChunk < kNbSelectedGroups &&
-          std::max(kFastFloor, static_cast<int32_t>(sum) - fast_dist_recenter_coef) >= cutoff) {
+      if (byte_codes_) {
+        sum += byte_chunk_sum(terms.data() + chunk * kGroupStride, fast_codes8_.data() + i * kNbSelectedGroups + chunk);
+      } else {
+        const int32_t* p = fast_positions_.data() + i * kNbSelectedGroups;
+        for (int k = chunk; k < chunk + kChunk; ++k) sum += static_cast<uint32_t>(table[p[k] - codes[k]]);
+      }
+      if (may_abandon && chunk + kChunk < kNbSelectedGroups && static_cast<int32_t>(sum) >= sum_limit) {
         abandoned = true;
         break;
       }

@@ -261,10 +261,24 @@ class FeatureTree {
   void check_query(const std::vector<int32_t>& x) const;
   size_t nb_models() const { return all_accurate_elems ? all_accurate_elems->size() : 0; }
 
+  // Fills terms (115 x 256) with the cost term of every distinct position
+  // of each group against the query's codes.
+  void build_byte_codes();
+  void fill_group_terms(const std::vector<int32_t>& codes, std::vector<int32_t>& terms) const;
+
   // The fast elements' 115 positions, model after model, for a search that
   // walks memory in order.
   std::vector<int32_t> fast_positions_;
   std::vector<int32_t> fast_coefs_;
+  // The same positions as one byte each, an index into the distinct
+  // positions of the group (kGroupStride a group), when no group uses more
+  // than 256 distinct positions: the full pass then reads 115 bytes a model
+  // and a per-query table of terms that stays in the cache.
+  static constexpr size_t kGroupStride = 256;
+  bool byte_codes_ = false;
+  std::vector<uint8_t> fast_codes8_;
+  std::vector<int32_t> group_positions_;
+  std::vector<int32_t> group_sizes_;
 };
 
 }  // namespace ocr
