@@ -23,12 +23,22 @@ constexpr int kChunk = 23;
 static_assert(kNbSelectedGroups % kChunk == 0);
 
 // The terms of one chunk of groups: the k-th group's byte picks its term in
-// the k-th row of the per-query table.
-inline uint32_t byte_chunk_sum(const int32_t* rows, const uint8_t* codes) {
+// the k-th row of the per-query table (rows of Stride terms).
+template <size_t Stride>
+inline uint32_t chunk_sum_of(const int32_t* rows, const uint8_t* codes) {
   uint32_t sum = 0;
 #pragma GCC unroll 23
-  for (int k = 0; k < kChunk; ++k) sum += static_cast<uint32_t>(rows[k * 256 + codes[k]]);
+  for (int k = 0; k < kChunk; ++k) sum += static_cast<uint32_t>(rows[static_cast<size_t>(k) * Stride + codes[k]]);
   return sum;
+}
+
+inline uint32_t chunk_sum(size_t stride, const int32_t* rows, const uint8_t* codes) {
+  switch (stride) {
+    case 32: return chunk_sum_of<32>(rows, codes);
+    case 64: return chunk_sum_of<64>(rows, codes);
+    case 128: return chunk_sum_of<128>(rows, codes);
+    default: return chunk_sum_of<256>(rows, codes);
+  }
 }
 
 [[noreturn]] void refuse(const std::string& why) { throw std::string("invalid feature dictionary: ") + why; }
@@ -105,7 +115,12 @@ void FeatureTree::finish_reading() {
   }
   fast_positions_.clear();
   fast_coefs_.clear();
+  model_flags_.clear();
   if (!uses_fast || fast.empty()) return;
+  for (size_t i = 0; i < fast.size(); ++i) {
+    model_flags_.push_back(static_cast<uint8_t>((fast[i].is_single_value || accurate[i].single_value ? kSingleValue : 0) |
+                                                (fast[i].value.is_rotated != 0 ? kRotated : 0)));
+  }
   if (!computation_cache) refuse("fast elements without a computation cache");
   fast_positions_.reserve(fast.size() * kNbSelectedGroups);
   fast_coefs_.reserve(fast.size());
@@ -152,15 +167,20 @@ void FeatureTree::build_byte_codes() {
     group_sizes_[k] = static_cast<int32_t>(seen.size());
   }
   fast_codes8_ = std::move(codes);
+  // Rows as short as the largest group allows keep the per-query table in
+  // the first-level cache.
+  const int32_t largest = *std::max_element(group_sizes_.begin(), group_sizes_.end());
+  row_stride_ = 32;
+  while (row_stride_ < static_cast<size_t>(largest)) row_stride_ *= 2;
   byte_codes_ = true;
 }
 
 void FeatureTree::fill_group_terms(const std::vector<int32_t>& codes, std::vector<int32_t>& terms) const {
   const int32_t* table = computation_cache->data.data();
-  terms.assign(kNbSelectedGroups * kGroupStride, 0);
+  terms.assign(kNbSelectedGroups * row_stride_, 0);
   for (size_t k = 0; k < static_cast<size_t>(kNbSelectedGroups); ++k) {
     const int32_t* positions = group_positions_.data() + k * kGroupStride;
-    int32_t* out = terms.data() + k * kGroupStride;
+    int32_t* out = terms.data() + k * row_stride_;
     for (int32_t j = 0; j < group_sizes_[k]; ++j) out[j] = table[positions[j] - codes[k]];
   }
 }
@@ -221,11 +241,11 @@ void FeatureTree::search(const std::vector<int32_t>& x, ResultHeap& heap, Search
   std::vector<int32_t> terms;
   if (byte_codes_) fill_group_terms(codes, terms);
   for (size_t i = 0; i < fast.size(); ++i) {
-    const FastSingleCharacterProperties& f = fast[i];
+    const uint8_t flags = model_flags_[i];
+    if ((flags & kSingleValue) != 0) continue;
+    if ((flags & kRotated) != 0 && !accept_rotated) continue;
+    if (early_checks && !passes_ratio(fast[i], x)) continue;
     const OptimizedSingleCharacterProperties& a = accurate[i];
-    if (f.is_single_value || a.single_value) continue;
-    if (f.value.is_rotated != 0 && !accept_rotated) continue;
-    if (!passes_ratio(f, x)) continue;
     // A model whose partial cost already reaches what could still use it
     // (the heap's bound, and the early-check threshold) is passed over: its
     // whole cost could only be larger.
@@ -239,7 +259,8 @@ void FeatureTree::search(const std::vector<int32_t>& x, ResultHeap& heap, Search
     bool abandoned = false;
     for (int chunk = 0; chunk < kNbSelectedGroups; chunk += kChunk) {
       if (byte_codes_) {
-        sum += byte_chunk_sum(terms.data() + chunk * kGroupStride, fast_codes8_.data() + i * kNbSelectedGroups + chunk);
+        sum += chunk_sum(row_stride_, terms.data() + chunk * row_stride_,
+                         fast_codes8_.data() + i * kNbSelectedGroups + chunk);
       } else {
         const int32_t* p = fast_positions_.data() + i * kNbSelectedGroups;
         for (int k = chunk; k < chunk + kChunk; ++k) sum += static_cast<uint32_t>(table[p[k] - codes[k]]);

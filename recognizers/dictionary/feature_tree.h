@@ -276,6 +276,11 @@ class FeatureTree {
   // and a per-query table of terms that stays in the cache.
   static constexpr size_t kGroupStride = 256;
   bool byte_codes_ = false;
+  size_t row_stride_ = kGroupStride;
+  // Per model: what the full pass tests before costing it.
+  static constexpr uint8_t kSingleValue = 1;
+  static constexpr uint8_t kRotated = 2;
+  std::vector<uint8_t> model_flags_;
   std::vector<uint8_t> fast_codes8_;
   std::vector<int32_t> group_positions_;
   std::vector<int32_t> group_sizes_;

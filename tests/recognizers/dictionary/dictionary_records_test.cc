@@ -18,8 +18,10 @@ namespace {
 using dictionary_writer::Form;
 using resource_writer::BinaryWriter;
 
+// Tests run in parallel processes: each test has its own file names.
 std::filesystem::path temp_file(const std::string& name) {
-  return std::filesystem::path(testing::TempDir()) / ("dictionary_records_" + name);
+  const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+  return std::filesystem::path(testing::TempDir()) / ("dictionary_records_" + test + "_" + name);
 }
 
 // The code and message of a load, or 0 and "" when it succeeds.

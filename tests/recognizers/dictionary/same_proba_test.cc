@@ -18,8 +18,10 @@ using ocr::SameProbaEntry;
 
 const common::ExtendedUnicode kA{'A', 0}, kRotatedA{'A', 1}, kB{'B', 0}, kC{'C', 0}, kE{'E', 0};
 
+// Tests run in parallel processes: each test has its own file names.
 std::filesystem::path temp_file(const std::string& name) {
-  return std::filesystem::path(testing::TempDir()) / ("same_proba_" + name);
+  const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+  return std::filesystem::path(testing::TempDir()) / ("same_proba_" + test + "_" + name);
 }
 
 // Loads bytes saved under the extension; returns the code (0: loaded).

@@ -4,6 +4,8 @@
 #ifndef TESTS_RECOGNIZERS_FEATURE_BASED_RECOGNIZER_FIXTURES_H_
 #define TESTS_RECOGNIZERS_FEATURE_BASED_RECOGNIZER_FIXTURES_H_
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -79,8 +81,10 @@ class RecordingSubRecognizer : public ocr::SingleCharRecognizerFromFeatureVec {
   CharacterSet characters{true};
 };
 
+// One directory a test: tests run in parallel processes.
 inline std::filesystem::path test_dir() {
-  const auto dir = std::filesystem::path(testing::TempDir()) / "feature_based";
+  const auto dir = std::filesystem::path(testing::TempDir()) / "feature_based" /
+                   testing::UnitTest::GetInstance()->current_test_info()->name();
   std::filesystem::create_directories(dir);
   return dir;
 }
@@ -110,7 +114,7 @@ inline ocr::FeatureBasedSingleCharRecognizer::Settings settings(std::vector<std:
 
 // Loads the recognizer with its own new manager; returns the manager.
 inline std::shared_ptr<common::RessourcesManager> load(ocr::FeatureBasedSingleCharRecognizer& r) {
-  static const std::vector<std::u16string> dirs{test_dir().u16string()};
+  const std::vector<std::u16string> dirs{test_dir().u16string()};
   auto manager = static_cast<ocr::SingleCharRecognizer&>(r).create_ressources_manager();
   static_cast<ocr::SingleCharRecognizer&>(r).load_ressources(dirs.begin(), dirs.end(), *manager);
   return manager;
