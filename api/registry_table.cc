@@ -22,6 +22,8 @@
 #include "engine/single_char_result.h"
 #include "features/feature_extractor.h"
 #include "features/records/extractor_records.h"
+#include "recognizers/dictionary/dictionary_records.h"
+#include "recognizers/feature_based/recognizer_records.h"
 #include "serialization/loader_catalogue.h"
 #include "serialization/result_records.h"
 #include "segmentation/records/segmentor_records.h"
@@ -37,8 +39,12 @@ void pair() {
 }  // namespace
 
 void add_registry_table() {
+  pair<DoubleVectorCompressor, ComputationChache>();
   pair<ocr_asian::TextSegmentor, ocr_asian::NearestNeighborSegmentor>();
   pair<ocr_asian::TextSegmentor, FittedSegmentor>();
+  pair<SingleCharRecognizer, FeatureBasedSingleCharRecognizer>();
+  pair<OCREngine, FeatureBasedSingleCharRecognizer>();
+  pair<SingleCharRecognizerFromFeatureVec, FeatureBasedSingleCharRecognizer>();
   pair<OCRResult, BasicOCRResult>();
   pair<OCRResult, FeatureBasedSingleCharResult>();
   pair<common::FeatureExtractor, FeatureExtractorWithPCA>();

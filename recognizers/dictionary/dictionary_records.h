@@ -267,27 +267,4 @@ struct vesk_serialization::Record<ocr::FeatureTree> {
   }
 };
 
-namespace ocr {
-
-// Bridges to the readers' present lookup (removed when the readers call
-// Record<T> themselves).
-template <class Reader>
-void read_fields(Reader& r, QuantizationTree::Node& o, uint32_t v) { vesk_serialization::Record<QuantizationTree::Node>::read(r, o, v); }
-template <class Reader>
-void read_fields(Reader& r, QuantizationTree& o, uint32_t v) { vesk_serialization::Record<QuantizationTree>::read(r, o, v); }
-template <class Reader>
-void read_fields(Reader& r, DoubleVectorCompressor& o, uint32_t v) { vesk_serialization::Record<DoubleVectorCompressor>::read(r, o, v); }
-template <class Reader>
-void read_fields(Reader& r, ComputationChache& o, uint32_t v) { vesk_serialization::Record<ComputationChache>::read(r, o, v); }
-template <class Reader>
-void read_fields(Reader& r, FastSingleCharacterProperties& o, uint32_t v) { vesk_serialization::Record<FastSingleCharacterProperties>::read(r, o, v); }
-template <class Reader>
-void read_fields(Reader& r, OptimizedSingleCharacterProperties& o, uint32_t v) { vesk_serialization::Record<OptimizedSingleCharacterProperties>::read(r, o, v); }
-template <class Reader>
-void read_fields(Reader& r, SimilarObjects& o, uint32_t v) { vesk_serialization::Record<SimilarObjects>::read(r, o, v); }
-template <class Reader>
-void read_fields(Reader& r, FeatureTree& o, uint32_t v) { vesk_serialization::Record<FeatureTree>::read(r, o, v); }
-
-}  // namespace ocr
-
 #endif  // RECOGNIZERS_DICTIONARY_DICTIONARY_RECORDS_H_

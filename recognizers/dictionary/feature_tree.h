@@ -202,6 +202,8 @@ class FeatureTree {
   FeatureTree() = default;
   FeatureTree(const FeatureTree&) = delete;
   FeatureTree& operator=(const FeatureTree&) = delete;
+  FeatureTree(FeatureTree&&) = default;
+  FeatureTree& operator=(FeatureTree&&) = default;
 
   // Reads the dictionary file (".xml" or ".bin"); failures are
   // common::BasicException -15000, -15001 or -15002. A dictionary that

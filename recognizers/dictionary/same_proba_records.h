@@ -10,23 +10,23 @@
 
 #include "recognizers/dictionary/record_forms.h"
 #include "recognizers/dictionary/same_proba.h"
-#include "recognizers/dictionary/static_hash_table_record.h"
+#include "serialization/static_hash_table_record.h"
 
-namespace ocr {
-
-template <class Reader>
-void read_static_table_item(Reader& reader, SameProbaEntry& entry) {
-  namespace forms = record_forms;
-  if constexpr (forms::kIsXml<Reader>) reader.begin_element();
-  forms::read_character(reader, "first", entry.key);
-  forms::read_list(reader, "second", [&] {
-    entry.list.emplace_back();
-    forms::read_character(reader, "item", entry.list.back());
-  });
-  if constexpr (forms::kIsXml<Reader>) reader.end_element();
-}
-
-}  // namespace ocr
+// An entry is a pair: the key character, then its list.
+template <>
+struct vesk_serialization::TableRecordReader<ocr::SameProbaEntry> {
+  template <class Reader>
+  static void read(Reader& reader, ocr::SameProbaEntry& entry) {
+    namespace forms = ocr::record_forms;
+    if constexpr (forms::kIsXml<Reader>) reader.begin_element();
+    forms::read_character(reader, "first", entry.key);
+    forms::read_list(reader, "second", [&] {
+      entry.list.emplace_back();
+      forms::read_character(reader, "item", entry.list.back());
+    });
+    if constexpr (forms::kIsXml<Reader>) reader.end_element();
+  }
+};
 
 template <>
 struct vesk_serialization::Record<ocr::SameProba> {
@@ -36,21 +36,5 @@ struct vesk_serialization::Record<ocr::SameProba> {
     reader.read_body("same_proba_table", table.same_proba_table);
   }
 };
-
-namespace ocr {
-
-template <class Reader>
-void read_fields(Reader& r, SameProba& o, uint32_t v) { vesk_serialization::Record<SameProba>::read(r, o, v); }
-
-}  // namespace ocr
-
-namespace common {
-
-template <class Reader, class R, class Traits>
-void read_fields(Reader& r, StaticHashTable<R, Traits>& o, uint32_t v) {
-  vesk_serialization::Record<StaticHashTable<R, Traits>>::read(r, o, v);
-}
-
-}  // namespace common
 
 #endif  // RECOGNIZERS_DICTIONARY_SAME_PROBA_RECORDS_H_

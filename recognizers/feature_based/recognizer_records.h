@@ -51,13 +51,4 @@ struct vesk_serialization::Record<ocr::FeatureBasedSingleCharRecognizer> {
   }
 };
 
-namespace ocr {
-
-template <class Reader>
-void read_fields(Reader& r, FeatureBasedSingleCharRecognizer& o, uint32_t v) {
-  vesk_serialization::Record<FeatureBasedSingleCharRecognizer>::read(r, o, v);
-}
-
-}  // namespace ocr
-
 #endif  // RECOGNIZERS_FEATURE_BASED_RECOGNIZER_RECORDS_H_

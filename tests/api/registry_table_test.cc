@@ -15,6 +15,8 @@
 #include "features/feature_extractor_with_pca.h"
 #include "features/gabor_block_extractor.h"
 #include "features/records/extractor_records.h"
+#include "recognizers/dictionary/dictionary_records.h"
+#include "recognizers/feature_based/recognizer_records.h"
 #include "serialization/loader_catalogue.h"
 #include "serialization/result_records.h"
 #include "segmentation/records/segmentor_records.h"
@@ -44,13 +46,15 @@ Row pending(const char* implementation, const char* base) { return Row{implement
 // a class arrives, its rows turn from pending into built.
 const std::vector<Row>& full_table() {
   static const std::vector<Row> rows = {
-      pending("ComputationCache", "DoubleVectorCompressor"),
+      built<ocr::DoubleVectorCompressor, ocr::ComputationChache>("ComputationCache", "DoubleVectorCompressor"),
       built<ocr_asian::TextSegmentor, ocr_asian::NearestNeighborSegmentor>("NearestNeighborSegmentor", "TextSegmentor"),
       built<ocr_asian::TextSegmentor, ocr::FittedSegmentor>("FittedSegmentor", "TextSegmentor"),
       pending("DecisionEngine", "OCREngine"),
-      pending("FeatureBasedSingleCharRecognizer", "SingleCharRecognizer"),
-      pending("FeatureBasedSingleCharRecognizer", "OCREngine"),
-      pending("FeatureBasedSingleCharRecognizer", "SingleCharRecognizerFromFeatureVec"),
+      built<ocr::SingleCharRecognizer, ocr::FeatureBasedSingleCharRecognizer>("FeatureBasedSingleCharRecognizer",
+                                                                             "SingleCharRecognizer"),
+      built<ocr::OCREngine, ocr::FeatureBasedSingleCharRecognizer>("FeatureBasedSingleCharRecognizer", "OCREngine"),
+      built<ocr::SingleCharRecognizerFromFeatureVec, ocr::FeatureBasedSingleCharRecognizer>(
+          "FeatureBasedSingleCharRecognizer", "SingleCharRecognizerFromFeatureVec"),
       pending("FittedSingleCharRecognizer2", "SingleCharRecognizer"),
       pending("SingleCharRecognizerWithClustering", "OCREngine"),
       pending("SingleCharRecognizerWithClustering", "SingleCharRecognizer"),
