@@ -103,6 +103,18 @@ TEST(HugeClaimsTest, SmallFilesClaimingHugeImagesFailWithLittleMemory) {
   }
 }
 
+// A PGM of no columns and 880 million rows holds no pixel: it reads as an
+// empty image, without a pass over its rows.
+TEST(HugeClaimsTest, GreyFileOfNoColumnsReadsEmptyWithoutWalkingItsRows) {
+  ScratchDirectory dir;
+  const std::string header = "P5\n0 880038003\n255\n";
+  testing_files::write_bytes(dir.path("no_columns.pgm"), Bytes(header.begin(), header.end()));
+  BasicImage image;
+  read_image(image, dir.name("no_columns.pgm"));
+  EXPECT_EQ(image.get_width(), 0);
+  EXPECT_EQ(image.get_height(), 880038003);
+}
+
 // A 1-bit, a grey and a colour image of several megabytes, so that the rows
 // outgrow the first buffer and the TIFF colour reader takes several bands.
 TEST(HugeClaimsTest, LargeImagesTheFilesHoldStillReadWhole) {
