@@ -57,6 +57,16 @@ int32_t smallest_strip_extent(const common::Image& zone, bool vertical, int32_t 
 
 }  // namespace
 
+int32_t despeckle_speck_size(const common::Image& zone, uint32_t direction, uint32_t despeckle_max_pixels) {
+  const bool vertical = direction == kVerticalColumns;
+  const int32_t across = vertical ? zone.get_width() : zone.get_height();
+  const int32_t along = vertical ? zone.get_height() : zone.get_width();
+  int32_t extent = along > kStripMinLength ? smallest_strip_extent(zone, vertical, across) : across;
+  if (vertical) extent = static_cast<int32_t>(extent * kVerticalExtentFactor);
+  const int64_t size = static_cast<int64_t>(std::max(extent, across / 3)) * despeckle_max_pixels / 40;
+  return static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX));
+}
+
 PagePreparation::PagePreparation(AtomPool& output_atoms, const AtomPool& input_atoms,
                                  std::vector<int32_t>& output_ids, const std::vector<int32_t>& input_ids,
                                  uint32_t direction, const common::PreproFunctions* prepro, bool remove_lines,
@@ -149,20 +159,9 @@ void PagePreparation::remove_lines() {
   image_without_despeckle_ = std::move(cleaned);
 }
 
-int32_t PagePreparation::speck_size() const {
-  const int32_t w = zone_image_->get_width();
-  const int32_t h = zone_image_->get_height();
-  const bool vertical = direction_ == kVerticalColumns;
-  const int32_t across = vertical ? w : h;
-  const int32_t along = vertical ? h : w;
-  int32_t extent = along > kStripMinLength ? smallest_strip_extent(*zone_image_, vertical, across) : across;
-  if (vertical) extent = static_cast<int32_t>(extent * kVerticalExtentFactor);
-  const int64_t size = static_cast<int64_t>(std::max(extent, across / 3)) * despeckle_max_pixels_ / 40;
-  return static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX));
-}
-
 void PagePreparation::despeckle() {
-  zone_image_ = std::make_shared<ocr::DespeckledImage>(*zone_image_, prepro_, speck_size(), kDespeckleMode);
+  const int32_t size = despeckle_speck_size(*zone_image_, direction_, despeckle_max_pixels_);
+  zone_image_ = std::make_shared<ocr::DespeckledImage>(*zone_image_, prepro_, size, kDespeckleMode);
 }
 
 void PagePreparation::write_debug_images() const {

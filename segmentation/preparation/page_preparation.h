@@ -28,6 +28,13 @@
 
 namespace ocr_asian {
 
+// The speck size for a zone image: the text's extent across the lines (the
+// smallest over three strips along them, for zones longer than 50 pixels;
+// widened by a tenth for vertical text), at least a third of the zone's
+// size across, times despeckle_max_pixels / 40. A strip without ink does
+// not take part.
+int32_t despeckle_speck_size(const common::Image& zone, uint32_t direction, uint32_t despeckle_max_pixels);
+
 class PagePreparation {
  public:
   // Nothing is owned: the pools, the lists and the table outlive the object.
@@ -65,8 +72,6 @@ class PagePreparation {
   void despeckle();
   void dump_atoms_in_color();
   void write_debug_images() const;
-  // The speck size for despeckle().
-  int32_t speck_size() const;
 
   AtomPool& output_atoms_;
   const AtomPool& input_atoms_;
