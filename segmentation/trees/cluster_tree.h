@@ -76,12 +76,8 @@ class ClusterTree {
       nodes_[n.first_child_].top_level_ = 1;
       nodes_[n.second_child_].top_level_ = 1;
     }
-    // The pool of this base has no removal of its own: free the slot the way
-    // the pool's clear() does, so that the next add() takes this identifier.
-    auto& element = nodes_.elements().at(static_cast<size_t>(id.get()));
-    element.second = false;
-    element.first = Node();
-    nodes_.free_ids().push_back(id.get());
+    // The next add() takes this identifier.
+    nodes_.remove(id.get());
   }
 
   // Calls visit(id) for every node in use, in increasing identifier order.

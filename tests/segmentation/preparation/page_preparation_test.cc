@@ -17,6 +17,7 @@
 #include "foundation/imageio/image_files.h"
 #include "segmentation/preparation/atom_extraction.h"
 #include "tests/segmentation/preparation/drawn_pages.h"
+#include "tests/test_out_dir.h"
 
 namespace {
 
@@ -91,8 +92,9 @@ struct RuledLine {
   }
 };
 
+// A directory of this test's own, emptied.
 fs::path out_dir(const std::string& name) {
-  const fs::path dir = fs::path(ASIAN_BINARY_DIR) / "segmentation_test_out" / "preparation" / name;
+  const fs::path dir = test_support::test_out_dir("segmentation_test_out") / name;
   fs::remove_all(dir);
   return dir;
 }
