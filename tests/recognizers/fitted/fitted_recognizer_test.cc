@@ -334,6 +334,67 @@ TEST_F(FittedRecord, BothFormsReadTheWrappedRecognizerAndBothFunctionsAtAnyVersi
   }
 }
 
+// A chain of `depth` fitted recognizers around a scripted one, the outer
+// one the root (index 0, the inner ones shared 1, 2, ...).
+template <class W>
+std::string nested_record(int depth) {
+  W w;
+  w.begin_root("engine");
+  w.write_class_names(FittedSingleCharRecognizer2::kClassName, "SingleCharRecognizer");
+  w.write_reference(resource_writer::ReferenceKind::kPointer, 0);
+  w.begin_object("pointer_value", 0);
+  for (int level = 1; level < depth; ++level) {
+    w.begin_member("sub_recognizer");
+    w.write_class_names(FittedSingleCharRecognizer2::kClassName, "SingleCharRecognizer");
+    w.write_reference(resource_writer::ReferenceKind::kShared, static_cast<uint32_t>(level));
+    w.begin_object("shared_pointer_value", 0);
+  }
+  w.begin_member("sub_recognizer");
+  w.write_class_names(ScriptedRecognizer::kClassName, "SingleCharRecognizer");
+  w.write_reference(resource_writer::ReferenceKind::kShared, static_cast<uint32_t>(depth));
+  w.begin_object("shared_pointer_value", 0);
+  w.write_int("tag", 7);
+  w.end_object("shared_pointer_value");
+  w.end_member("sub_recognizer");
+  for (int level = depth - 1; level >= 0; --level) {
+    write_logistic(w, "has_a_solution", 0.5 * level, -1.0);
+    write_logistic(w, "is_best_solution", 1.0, -0.25);
+    w.end_object(level == 0 ? "pointer_value" : "shared_pointer_value");
+    if (level > 0) w.end_member("sub_recognizer");
+  }
+  w.end_root("engine");
+  return w.bytes();
+}
+
+TEST_F(FittedRecord, FittedRecognizersNestAndTooDeepANestingIsRefused) {
+  for (const common::ResourceForm form : {common::ResourceForm::kBinary, common::ResourceForm::kXml}) {
+    const bool xml = form == common::ResourceForm::kXml;
+    SCOPED_TRACE(xml ? "xml" : "binary");
+    const std::string two = xml ? nested_record<resource_writer::XmlWriter>(2)
+                                : nested_record<resource_writer::BinaryWriter>(2);
+    common::FileReadBuffer buffer(two.data(), two.size());
+    const auto root = common::read_resource_root<ocr::SingleCharRecognizer>(buffer, form, "engine");
+    const auto* outer = dynamic_cast<const FittedSingleCharRecognizer2*>(root.get());
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->has_a_solution(), (LogisticFunction{0.0, -1.0}));
+    const auto inner = std::dynamic_pointer_cast<FittedSingleCharRecognizer2>(outer->sub_recognizer());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->has_a_solution(), (LogisticFunction{0.5, -1.0}));
+    ASSERT_NE(std::dynamic_pointer_cast<ScriptedRecognizer>(inner->sub_recognizer()), nullptr);
+
+    // A chain far deeper than any engine holds fails cleanly.
+    const std::string deep = xml ? nested_record<resource_writer::XmlWriter>(1000)
+                                 : nested_record<resource_writer::BinaryWriter>(1000);
+    common::FileReadBuffer deep_buffer(deep.data(), deep.size());
+    try {
+      common::read_resource_root<ocr::SingleCharRecognizer>(deep_buffer, form, "engine");
+      FAIL() << "a chain of 1000 was read";
+    } catch (const std::string& text) {
+      EXPECT_EQ(text, common::nesting_too_deep_error());
+    }
+  }
+}
+
 TEST_F(FittedRecord, ARecordNamingNoWrappedRecognizerIsRefused) {
   for (const char* extension : {".bin", ".xml"}) {
     SCOPED_TRACE(extension);
