@@ -164,11 +164,13 @@ ocr::LogisticFunction fit_logistic(const std::vector<double>& x, const std::vect
 namespace {
 
 // For a fixed exponent beta (on gaps scaled to mean size 1), the least
-// squares of y against a exp(beta u) are sum y - A^2 / B with
-// A = sum y exp(beta u), B = sum exp(2 beta u), reached at a = A / B. Both
-// sums are taken relative to the largest exponent so neither overflows.
+// squares of y against s a exp(beta u), s the sample's factor, are
+// sum y - A^2 / B with A = sum y s exp(beta u), B = sum s^2 exp(2 beta u),
+// reached at a = A / B. Both sums are taken relative to the largest
+// exponent so neither overflows.
 struct ExponentialProblem {
   const std::vector<double>& u;
+  const std::vector<double>& s;
   const std::vector<bool>& y;
 
   // A^2 / B, the part of the fit explained (to be maximised), and log a.
@@ -177,7 +179,7 @@ struct ExponentialProblem {
     for (double v : u) top = std::max(top, beta * v);
     double a_sum = 0.0, b_sum = 0.0;
     for (std::size_t i = 0; i < u.size(); ++i) {
-      const double e = std::exp(beta * u[i] - top);
+      const double e = s[i] * std::exp(beta * u[i] - top);
       if (y[i]) a_sum += e;
       b_sum += e * e;
     }
@@ -194,16 +196,22 @@ constexpr double kBetaGridStep = 0.25;
 
 ocr::LogisticFunction fit_scaled_exponential(const std::vector<double>& d, const std::vector<bool>& y,
                                              const FitOptions& options, FitInfo* info) {
+  return fit_scaled_exponential(d, std::vector<double>(d.size(), 1.0), y, options, info);
+}
+
+ocr::LogisticFunction fit_scaled_exponential(const std::vector<double>& d, const std::vector<double>& factors,
+                                             const std::vector<bool>& y, const FitOptions& options, FitInfo* info) {
   FitInfo fit;
-  std::vector<double> ds;
+  std::vector<double> ds, ss;
   std::vector<bool> ys;
-  const std::size_t n_in = std::min(d.size(), y.size());
+  const std::size_t n_in = std::min({d.size(), factors.size(), y.size()});
   for (std::size_t i = 0; i < n_in; ++i) {
-    if (!std::isfinite(d[i]) || d[i] == 0.0) {
+    if (!std::isfinite(d[i]) || d[i] == 0.0 || !std::isfinite(factors[i]) || !(factors[i] > 0.0)) {
       ++fit.nb_skipped;
       continue;
     }
     ds.push_back(d[i]);
+    ss.push_back(factors[i]);
     ys.push_back(y[i]);
   }
   const std::size_t n = ds.size();
@@ -223,16 +231,21 @@ ocr::LogisticFunction fit_scaled_exponential(const std::vector<double>& d, const
   }
   const auto [low, high] = std::minmax_element(ds.begin(), ds.end());
   if (*low == *high) {
-    fit.fallback = "one gap value: b = 0, a = rate of correct ones";
+    fit.fallback = "one gap value: b = 0, a by least squares";
     set_info(info, fit);
-    return {static_cast<double>(k) / static_cast<double>(n), 0.0};
+    double top = 0.0, bottom = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (ys[i]) top += ss[i];
+      bottom += ss[i] * ss[i];
+    }
+    return {top / bottom, 0.0};
   }
   double scale = 0.0;
   for (double v : ds) scale += std::abs(v);
   scale /= static_cast<double>(n);
   std::vector<double> u(n);
   for (std::size_t i = 0; i < n; ++i) u[i] = ds[i] / scale;
-  const ExponentialProblem problem{u, ys};
+  const ExponentialProblem problem{u, ss, ys};
 
   double best_beta = kLowestBeta;
   double best = -1.0;
@@ -291,22 +304,26 @@ ocr::LogisticFunction fit_has_a_solution(const std::vector<Answer>& answers, con
 }
 
 ocr::LogisticFunction fit_is_best_solution(const std::vector<Answer>& answers, const FitOptions& options,
-                                           FitInfo* info) {
-  std::vector<double> d;
+                                           FitInfo* info, const ocr::LogisticFunction* has_a_solution) {
+  std::vector<double> d, factors;
   std::vector<bool> y;
   for (const Answer& answer : answers) {
+    const double x0 = answer.empty() ? 0.0 : answer.front().local_value;
+    const double factor = has_a_solution == nullptr ? 1.0 : ocr::logistic_of(*has_a_solution, x0);
     for (std::size_t i = 1; i < answer.size(); ++i) {
-      d.push_back(answer[i].local_value - answer.front().local_value);
+      d.push_back(answer[i].local_value - x0);
+      factors.push_back(factor);
       y.push_back(answer[i].correct);
     }
   }
-  return fit_scaled_exponential(d, y, options, info);
+  return fit_scaled_exponential(d, factors, y, options, info);
 }
 
 Calibration fit_calibration(const std::vector<Answer>& answers, const FitOptions& options) {
   Calibration c;
   c.has_a_solution = fit_has_a_solution(answers, options, &c.has_a_solution_info);
-  c.is_best_solution = fit_is_best_solution(answers, options, &c.is_best_solution_info);
+  c.is_best_solution = fit_is_best_solution(answers, options, &c.is_best_solution_info,
+                                            options.gaps_times_first ? &c.has_a_solution : nullptr);
   return c;
 }
 

@@ -23,6 +23,11 @@
 //                    is linear, so the sum is minimised over b alone: a scan
 //                    of a grid of b scaled by the gaps' mean size, then
 //                    golden-section search around the best grid point.
+//                    With FitOptions::gaps_times_first the fitted model is
+//                    h(x0) a exp(b d) instead, h the has_a_solution fit, so
+//                    that the product the recognizer computes, its global
+//                    probability of the alternative, is what matches the
+//                    data; by default g alone is fitted to the rate.
 //
 // Fallbacks (every result is finite; FitInfo::fallback says which applied):
 //   has_a_solution: no sample -> a = b = 0 (p = 0.5); one class only, or x0
@@ -30,7 +35,7 @@
 //     correct first alternatives.
 //   is_best_solution: no sample, or no correct one -> a = b = 0 (g = 0, the
 //     recognizer's constructor values); one gap value only -> b = 0 and a
-//     the rate of correct ones.
+//     by least squares (the rate of correct ones, or that rate over h).
 #ifndef TOOLS_CALIBRATION_CALIBRATION_H_
 #define TOOLS_CALIBRATION_CALIBRATION_H_
 
@@ -54,6 +59,8 @@ struct FitOptions {
   // Penalty on the standardised slope of the logistic regression.
   double ridge = 1e-2;
   int max_iterations = 200;
+  // Fit is_best_solution as a factor of has_a_solution (see above).
+  bool gaps_times_first = false;
 };
 
 // How one function was fitted.
@@ -80,15 +87,23 @@ Calibration fit_calibration(const std::vector<Answer>& answers, const FitOptions
 ocr::LogisticFunction fit_has_a_solution(const std::vector<Answer>& answers, const FitOptions& options = {},
                                          FitInfo* info = nullptr);
 
-// is_best_solution alone: "this later alternative correct" against its gap.
+// is_best_solution alone: "this later alternative correct" against its gap;
+// with has_a_solution given, against h(x0) a exp(b d) (the options' flag is
+// not looked at here).
 ocr::LogisticFunction fit_is_best_solution(const std::vector<Answer>& answers, const FitOptions& options = {},
-                                           FitInfo* info = nullptr);
+                                           FitInfo* info = nullptr,
+                                           const ocr::LogisticFunction* has_a_solution = nullptr);
 
 // The two regressions on plain samples (x[i], y[i]); x and y of one size.
 ocr::LogisticFunction fit_logistic(const std::vector<double>& x, const std::vector<bool>& y,
                                    const FitOptions& options = {}, FitInfo* info = nullptr);
 ocr::LogisticFunction fit_scaled_exponential(const std::vector<double>& d, const std::vector<bool>& y,
                                              const FitOptions& options = {}, FitInfo* info = nullptr);
+// The same with a known factor per sample: y[i] against factors[i] a exp(b
+// d[i]); samples whose factor is not positive and finite are left out.
+ocr::LogisticFunction fit_scaled_exponential(const std::vector<double>& d, const std::vector<double>& factors,
+                                             const std::vector<bool>& y, const FitOptions& options = {},
+                                             FitInfo* info = nullptr);
 
 }  // namespace calibration
 

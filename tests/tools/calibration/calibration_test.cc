@@ -212,6 +212,40 @@ TEST(Calibration, AnswersFeedTheFirstAlternativesToOneFitAndTheGapsOfTheOthersTo
   EXPECT_NEAR(c.is_best_solution.b, best.b, 0.3);
 }
 
+TEST(Calibration, GapsFittedAsAFactorOfTheFirstMatchTheProductTheRecognizerComputes) {
+  // Later alternatives correct with probability h(x0) g(d): fitted as a
+  // factor of h, g comes back; fitted alone, the decay is lower by about
+  // the mean of h.
+  std::mt19937 random(23);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const LogisticFunction has{1.2, -4.0};
+  const LogisticFunction best{0.7, -1.1};
+  std::vector<Answer> answers;
+  double h_sum = 0.0;
+  for (int i = 0; i < 20000; ++i) {
+    const double x0 = 6.0 * unit(random);
+    const double h = ocr::logistic_of(has, x0);
+    h_sum += h;
+    Answer answer{{x0, unit(random) < h}};
+    const double d = 0.05 + 3.0 * unit(random);
+    answer.push_back({x0 + d, unit(random) < h * ocr::scaled_exponential_of(best, d)});
+    answers.push_back(answer);
+  }
+  calibration::FitOptions options;
+  options.gaps_times_first = true;
+  const calibration::Calibration scaled = calibration::fit_calibration(answers, options);
+  EXPECT_TRUE(scaled.is_best_solution_info.converged);
+  EXPECT_NEAR(scaled.has_a_solution.a, has.a, 0.1 * has.a);
+  EXPECT_NEAR(scaled.is_best_solution.a, best.a, 0.1 * best.a);
+  EXPECT_NEAR(scaled.is_best_solution.b, best.b, 0.15 * std::abs(best.b));
+  const calibration::Calibration alone = calibration::fit_calibration(answers);
+  EXPECT_NEAR(alone.is_best_solution.a, best.a * h_sum / 20000.0, 0.1 * best.a);
+  // A factor that is not positive leaves its sample out.
+  FitInfo info;
+  calibration::fit_scaled_exponential({1.0, 2.0, 3.0}, {0.5, 0.0, -1.0}, {true, true, false}, {}, &info);
+  EXPECT_EQ(info.nb_skipped, 2u);
+}
+
 TEST(Calibration, AlternativesTiedWithTheFirstAreNotGapSamples) {
   // The recognizer gives a gap of exactly 0 the factor 1, so the fit never
   // sees one.
