@@ -156,7 +156,9 @@ std::vector<Group> read_variant_groups(std::istream& unicode_data) {
     if (name.size() > 8 && name.compare(name.size() - 8, 8, ", First>") == 0) {
       range_start = code;
     } else if (name.size() > 7 && name.compare(name.size() - 7, 7, ", Last>") == 0) {
-      if (range_start < 0 || static_cast<uint32_t>(range_start) > code) fail_at(line_number, "range without its first record");
+      if (range_start < 0 || static_cast<uint32_t>(range_start) > code) {
+        fail_at(line_number, "range without its first record");
+      }
       for (uint32_t c = static_cast<uint32_t>(range_start); c <= code; ++c) category[c] = fields[2];
       range_start = -1;
     }

@@ -80,8 +80,8 @@ TEST(SameProbaTable, AMissingDatabaseOrABadOutputIsRefusedBeforeAnythingIsWritte
     same_proba_table::read_variant_groups(dir / "missing.txt");
     FAIL();
   } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("cannot open the Unicode character database " + (dir / "missing.txt").string()),
-              std::string::npos);
+    const std::string expected = "cannot open the Unicode character database " + (dir / "missing.txt").string();
+    EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
   }
   const std::filesystem::path good = dir / "table.bin";
   EXPECT_THROW(same_proba_table::write_same_proba_table(kExcerpt, {good, dir / "table.XML"}), std::runtime_error);
