@@ -24,6 +24,7 @@
 #include "features/records/extractor_records.h"
 #include "recognizers/dictionary/dictionary_records.h"
 #include "recognizers/feature_based/recognizer_records.h"
+#include "recognizers/fitted/fitted_records.h"
 #include "serialization/loader_catalogue.h"
 #include "serialization/result_records.h"
 #include "segmentation/records/segmentor_records.h"
@@ -45,6 +46,7 @@ void add_registry_table() {
   pair<SingleCharRecognizer, FeatureBasedSingleCharRecognizer>();
   pair<OCREngine, FeatureBasedSingleCharRecognizer>();
   pair<SingleCharRecognizerFromFeatureVec, FeatureBasedSingleCharRecognizer>();
+  pair<SingleCharRecognizer, FittedSingleCharRecognizer2>();
   pair<OCRResult, BasicOCRResult>();
   pair<OCRResult, FeatureBasedSingleCharResult>();
   pair<common::FeatureExtractor, FeatureExtractorWithPCA>();

@@ -17,6 +17,7 @@
 #include "features/records/extractor_records.h"
 #include "recognizers/dictionary/dictionary_records.h"
 #include "recognizers/feature_based/recognizer_records.h"
+#include "recognizers/fitted/fitted_records.h"
 #include "serialization/loader_catalogue.h"
 #include "serialization/result_records.h"
 #include "segmentation/records/segmentor_records.h"
@@ -55,7 +56,8 @@ const std::vector<Row>& full_table() {
       built<ocr::OCREngine, ocr::FeatureBasedSingleCharRecognizer>("FeatureBasedSingleCharRecognizer", "OCREngine"),
       built<ocr::SingleCharRecognizerFromFeatureVec, ocr::FeatureBasedSingleCharRecognizer>(
           "FeatureBasedSingleCharRecognizer", "SingleCharRecognizerFromFeatureVec"),
-      pending("FittedSingleCharRecognizer2", "SingleCharRecognizer"),
+      built<ocr::SingleCharRecognizer, ocr::FittedSingleCharRecognizer2>("FittedSingleCharRecognizer2",
+                                                                        "SingleCharRecognizer"),
       pending("SingleCharRecognizerWithClustering", "OCREngine"),
       pending("SingleCharRecognizerWithClustering", "SingleCharRecognizer"),
       pending("SimilarCharactersFeatureBasedSingleCharRecognizer", "OCREngine"),
