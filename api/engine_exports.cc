@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <vector>
 
 #include "adapters/corvane/corvane_library.h"
@@ -23,8 +24,23 @@ using ocr::api::run_or;
 namespace {
 
 // Common entry check of the exports that take an engine handle: a dead
-// handle is refused with code (no text can be stored anywhere).
-bool usable(EngineHandle* handle) { return is_live(handle) && handle->engine_ != nullptr; }
+// handle is refused (no text can be stored anywhere); a live one without an
+// engine (its creation failed) is refused with a text saying so.
+bool usable(EngineHandle* handle) {
+  if (!is_live(handle)) return false;
+  if (handle->engine_ != nullptr) return true;
+  ocr::api::store_text(handle->last_error_, ocr::api::kNoEngineText);
+  return false;
+}
+
+// The manager engines created with the handle share: the first creation
+// fills it, under the handle's lock, since creations may run on several
+// threads at once with one handle.
+std::shared_ptr<common::RessourcesManager> shared_manager(ResultHandle& handle, ocr::OCREngine& engine) {
+  std::lock_guard<std::mutex> lock(handle.manager_mutex_);
+  if (!handle.manager_) handle.manager_ = engine.create_ressources_manager();
+  return handle.manager_;
+}
 
 std::vector<std::u16string> decode_directories(const char* const* begin, const char* const* end) {
   std::vector<std::u16string> dirs;
@@ -61,7 +77,8 @@ ASIAN_API int asian_create_engine(EngineHandle** out, const char* engine_file, c
     if (ressources_manager == nullptr) {
       handle->engine_->init_ressources(dirs);
     } else {
-      handle->engine_->init_ressources(dirs, ressources_manager->manager_);
+      std::shared_ptr<common::RessourcesManager> manager = shared_manager(*ressources_manager, *handle->engine_);
+      handle->engine_->init_ressources(dirs, manager);
     }
     return ASIAN_OK;
   });
@@ -70,11 +87,14 @@ ASIAN_API int asian_create_engine(EngineHandle** out, const char* engine_file, c
 ASIAN_API int asian_clone_engine(EngineHandle* source, EngineHandle** out) {
   if (out == nullptr) return ASIAN_ERROR_ENGINE;
   *out = nullptr;
+  // Checked before the new handle exists: a closed source whose address the
+  // new handle got would otherwise pass for live.
+  const bool source_live = is_live(source);
   EngineHandle* handle = run_or<EngineHandle*>(nullptr, [] { return ocr::api::new_engine_handle(); });
   if (handle == nullptr) return ASIAN_ERROR_ENGINE;
   *out = handle;
   return run_guarded(&handle->last_error_, ASIAN_ERROR_ENGINE, false, [&]() -> int {
-    if (!is_live(source)) throw std::string(ocr::api::kBadEngineHandle);
+    if (!source_live) throw std::string(ocr::api::kBadEngineHandle);
     if (source->engine_ != nullptr) handle->engine_ = source->engine_->clone(true);
     return ASIAN_OK;
   });
@@ -133,8 +153,8 @@ ASIAN_API int asian_get_default_character_set(EngineHandle* handle, char16_t* bu
     const std::u16string text = handle->engine_->get_default_character_set().to_text(true, true);
     const int64_t needed = 2 * static_cast<int64_t>(text.size()) + 2;
     if (buffer == nullptr || needed > buffer_size) {
-      handle->last_error_ =
-          "get_default_character_set: need buffer size of at least " + std::to_string(needed) + " bytes";
+      ocr::api::store_text(handle->last_error_, "get_default_character_set: need buffer size of at least " +
+                                                    std::to_string(needed) + " bytes");
       return ASIAN_ERROR_BUFFER_TOO_SMALL;
     }
     std::memcpy(buffer, text.c_str(), static_cast<size_t>(needed));
@@ -167,15 +187,17 @@ ASIAN_API int asian_get_nth_language(EngineHandle* handle, int n) {
 
 ASIAN_API int asian_set_kov_ressources(EngineHandle* handle, const void* kov_functions, void* host_value_1,
                                        void* host_value_2) {
-  if (!usable(handle)) return ASIAN_ERROR_KOV_RESOURCES;
+  if (!is_live(handle)) return ASIAN_ERROR_KOV_RESOURCES;
   return run_guarded(&handle->last_error_, ASIAN_ERROR_KOV_RESOURCES, false, [&] {
     if (kov_functions == nullptr) throw std::string("error, no KOV function table was given");
     const auto resources = std::make_shared<common::KOVRessources>(
         static_cast<const common::KOVRessources::Function*>(kov_functions), host_value_1, host_value_2);
+    // The table is judged before the engine, whether or not there is one.
     if (resources->function(common::KOVRessources::kCreateKovClone) == nullptr) {
-      handle->last_error_ = "error, kovD_create_kov_clone was not set in KOV functions";
+      ocr::api::store_text(handle->last_error_, "error, kovD_create_kov_clone was not set in KOV functions");
       return ASIAN_ERROR_KOV_CLONE_MISSING;
     }
+    if (handle->engine_ == nullptr) throw std::string(ocr::api::kNoEngineText);
     handle->engine_->set_latin_resources(resources);
     return ASIAN_OK;
   });

@@ -3,20 +3,29 @@
 
 #include <mutex>
 
+#include "adapters/prepro/prepro_library.h"
+#include "api/registry_table.h"
 #include "engine/ocr_engine.h"
-#include "features/records/extractor_records.h"
 #include "foundation/resources/search_path.h"
+#include "segmentation/segmentor/prepro_source.h"
 #include "serialization/engine_loading.h"
-#include "serialization/result_records.h"
 
 namespace ocr::api {
 
 void register_resource_classes() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    ocr::register_result_classes();
-    ocr::register_feature_extractor_records();
-  });
+  // A mutex and a flag rather than std::call_once: the table allocates, and
+  // an exception leaving call_once aborts the process once the unwinder is
+  // linked statically (-static-libgcc, as the shared library is). A failed
+  // attempt leaves the flag down, so the next creation tries again.
+  static std::mutex mutex;
+  static bool done = false;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (done) return;
+  add_registry_table();
+  // Segmentors reach the preprocessing library through the adapters, which
+  // sit above them.
+  ocr_asian::set_prepro_table_source(&load_prepro_library);
+  done = true;
 }
 
 void load_engine(std::shared_ptr<OCREngine>& engine, const std::u16string& file,

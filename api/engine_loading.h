@@ -14,8 +14,9 @@ class OCREngine;
 
 namespace ocr::api {
 
-// Adds every readable class of the library to the loader catalogue, once per
-// process (engine creation calls it before reading the first engine file).
+// Adds the registry table to the loader catalogue once per process (engine
+// creation calls it before reading each engine file). Thread-safe; after a
+// failure (memory exhausted) the next call tries again.
 void register_resource_classes();
 
 // Loads the engine file into engine. An engine file whose root names no

@@ -4,17 +4,23 @@
 // Conventions of the C boundary:
 //  1. A handle is valid from the call that made it until asian_close /
 //     asian_delete_*; every export checks its handle against the registry
-//     first, so a closed, foreign or null handle is refused, never read.
+//     first, so a foreign or null handle is refused, never read, and so is
+//     a closed one until a new handle happens to get its address (the two
+//     cannot be told apart then).
 //  2. A ResultHandle is made either for a result or for a resources manager
-//     and keeps that kind; passing it as the other kind is refused.
+//     and keeps that kind; passing it as the other kind is refused, except
+//     that either delete releases a live handle of either kind.
 //  3. An EngineHandle owns its engine (shared with clones' members) and its
 //     last failure text; a ResultHandle owns its result, which outlives the
 //     engine that made it.
-//  4. One handle is used by one thread at a time; only the registry locks.
+//  4. One handle is used by one thread at a time, except a resources-manager
+//     handle, which engines created on several threads share: its manager
+//     is filled under the handle's own lock. The registry locks too.
 #ifndef ENGINE_API_HANDLES_H_
 #define ENGINE_API_HANDLES_H_
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "asian_ocr.h"
@@ -38,7 +44,9 @@ struct ResultHandle {
 
   const Kind kind_;
   std::shared_ptr<ocr::OCRResult> result_;
+  // Filled by the first engine created with the handle; guarded by manager_mutex_.
   std::shared_ptr<common::RessourcesManager> manager_;
+  std::mutex manager_mutex_;
 };
 
 namespace ocr::api {

@@ -54,7 +54,17 @@ void check_geometry(const void* pixels, int width, int height, int bytes_per_row
   }
 }
 
-// box: x_min, x_max, y_min, y_max of the host; must lie inside the image.
+// Every later stage divides by the resolutions.
+void check_resolutions(int x_resolution, int y_resolution, const char* what) {
+  if (x_resolution <= 0 || y_resolution <= 0) {
+    throw std::string(what) + ": the resolutions " + std::to_string(x_resolution) + " x " +
+        std::to_string(y_resolution) + " dpi must be positive";
+  }
+}
+
+// box: x_min, x_max, y_min, y_max of the host; must lie inside the image
+// and keep at least one whole pixel each way once truncated as the view
+// truncates it.
 Box checked_view_box(const double* box, int width, int height) {
   const double x_min = box[0], x_max = box[1], y_min = box[2], y_max = box[3];
   const bool finite = std::isfinite(x_min) && std::isfinite(x_max) && std::isfinite(y_min) && std::isfinite(y_max);
@@ -63,7 +73,27 @@ Box checked_view_box(const double* box, int width, int height) {
         std::to_string(y_min) + ", " + std::to_string(y_max) + ") is not a rectangle inside the " +
         std::to_string(width) + " x " + std::to_string(height) + " image";
   }
-  return Box{x_max, y_max, x_min, y_min};
+  const Box view_box{x_max, y_max, x_min, y_min};
+  const common::BasicImage probe;
+  const common::BoxedImage view(probe, view_box);
+  if (view.get_width() <= 0 || view.get_height() <= 0) {
+    throw "asian_read: the box (" + std::to_string(x_min) + ", " + std::to_string(x_max) + ", " +
+        std::to_string(y_min) + ", " + std::to_string(y_max) + ") holds no whole pixel (" +
+        std::to_string(view.get_width()) + " x " + std::to_string(view.get_height()) + ")";
+  }
+  return view_box;
+}
+
+// Whether page is one of the result's pages (the page chain, which may not
+// loop, is walked from its first page).
+bool has_page(const ocr::OCRResult& result, int page) {
+  constexpr int kMaxPages = 1 << 20;
+  int current = result.get_first_page();
+  for (int steps = 0; current >= 0 && steps < kMaxPages; ++steps) {
+    if (current == page) return true;
+    current = result.get_next_page(current);
+  }
+  return false;
 }
 
 // The monitor of one read: the host's callback, or a recording one.
@@ -137,6 +167,7 @@ ASIAN_API int asian_read(EngineHandle* engine, ResultHandle* result, void* pixel
     if (!is_live(result, Kind::kResult)) throw std::string("asian_read: the result handle is not a live result handle");
     const int type = (pixel_format >= 1 && pixel_format <= 3) ? pixel_format : 0;
     check_geometry(pixels, width, height, bytes_per_row, type);
+    check_resolutions(x_resolution, y_resolution, "asian_read");
     std::optional<Box> view_box;
     if (box != nullptr) view_box = checked_view_box(box, width, height);
     ReadMonitor monitor(callback, callback_handle, range_start, range_end);
@@ -149,13 +180,16 @@ ASIAN_API int asian_read(EngineHandle* engine, ResultHandle* result, void* pixel
     } else {
       const common::BoxedImage view(image, *view_box);
       read = engine->engine_->read(view, monitor.get(), &meta_data);
-      if (read != nullptr) {
-        read->set_page_bounding_box(Box{width - view_box->x_min, height - view_box->y_min, -view_box->x_min,
-                                        -view_box->y_min});
-      }
     }
     if (read == nullptr) throw std::string("asian_read: the engine returned no result");
-    result->result_ = std::move(read);  // only a complete read replaces the previous result
+    // The new result replaces the previous one as soon as the engine has
+    // returned; a result that refuses the page box then fails the read with
+    // its own text, the handle holding the new result.
+    result->result_ = read;
+    if (view_box) {
+      read->set_page_bounding_box(
+          Box{width - view_box->x_min, height - view_box->y_min, -view_box->x_min, -view_box->y_min});
+    }
     return ASIAN_OK;
   });
 }
@@ -174,6 +208,7 @@ ASIAN_API int asian_read_from_file(EngineHandle* engine, ResultHandle* result, c
     ReadMonitor monitor(callback, callback_handle, range_start, range_end);
     common::BasicImage image;
     common::read_image(image, file);
+    check_resolutions(image.get_x_resolution(), image.get_y_resolution(), "asian_read_from_file");
     ocr::MetaData meta_data;
     std::shared_ptr<ocr::OCRResult> read = engine->engine_->read(image, monitor.get(), &meta_data);
     if (read == nullptr) throw std::string("asian_read_from_file: the engine returned no result");
@@ -186,8 +221,10 @@ ASIAN_API ResultHandle* asian_create_ocr_result(void) {
   return run_or<ResultHandle*>(nullptr, [] { return ocr::api::new_result_handle(Kind::kResult); });
 }
 
+// The two deletes are one function: either releases a live handle of
+// either kind (the registry ignores anything else).
 ASIAN_API void asian_delete_ocr_result(ResultHandle* result) {
-  if (result == nullptr || !is_live(result, Kind::kResult)) return;
+  if (result == nullptr) return;
   run_or<int>(0, [&] {
     ocr::api::release_result_handle(result);
     return 0;
@@ -198,13 +235,7 @@ ASIAN_API ResultHandle* asian_create_ressources_manager(void) {
   return run_or<ResultHandle*>(nullptr, [] { return ocr::api::new_result_handle(Kind::kRessourcesManager); });
 }
 
-ASIAN_API void asian_delete_ressources_manager(ResultHandle* manager) {
-  if (manager == nullptr || !is_live(manager, Kind::kRessourcesManager)) return;
-  run_or<int>(0, [&] {
-    ocr::api::release_result_handle(manager);
-    return 0;
-  });
-}
+ASIAN_API void asian_delete_ressources_manager(ResultHandle* manager) { asian_delete_ocr_result(manager); }
 
 ASIAN_API int asian_get_first_page(ResultHandle* r) {
   return id_query(r, [](const ocr::OCRResult& o) { return o.get_first_page(); });
@@ -213,7 +244,9 @@ ASIAN_API int asian_get_next_page(ResultHandle* r, int page) {
   return id_query(r, [page](const ocr::OCRResult& o) { return o.get_next_page(page); });
 }
 ASIAN_API int asian_get_first_text_zone(ResultHandle* r, int page) {
-  return id_query(r, [page](const ocr::OCRResult& o) { return o.get_first_text_zone(page); });
+  // Results answer their first zone whatever the page; the walk answers -1
+  // for a page the result does not hold, like every other walker.
+  return id_query(r, [page](const ocr::OCRResult& o) { return has_page(o, page) ? o.get_first_text_zone(page) : -1; });
 }
 ASIAN_API int asian_get_next_text_zone(ResultHandle* r, int zone) {
   return id_query(r, [zone](const ocr::OCRResult& o) { return o.get_next_text_zone(zone); });

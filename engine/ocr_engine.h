@@ -56,7 +56,8 @@ class OCREngine {
   virtual std::shared_ptr<OCRResult> read(const common::Image& page, common::ProgressMonitor* monitor,
                                           MetaData* meta_data) = 0;
   virtual void read_one_line();
-  virtual std::string get_class_name() const { return "OCREngine"; }
+  static constexpr const char* kClassName = "OCREngine";
+  virtual std::string get_class_name() const { return kClassName; }
   virtual std::string get_name() const { return std::string(); }
   virtual int get_nb_languages() const = 0;
   virtual common::LanguageTag get_nth_language(int n) const = 0;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <unordered_map>
 
+#include "engine/result/chain_walk.h"
 #include "engine/result/ocr_result.h"
 
 namespace ocr {
@@ -73,6 +75,12 @@ std::string BasicSingleBlobResult::get_class_name() const { return "BasicSingleB
 
 void BasicSingleBlobResult::build_word_candidates(const OCRResult& result, int max_candidates,
                                                   double max_ratio, bool combine_blobs) {
+  // A negative count has no real root below (pow gives NaN, and NaN to int is
+  // undefined): refused before anything changes.
+  if (max_candidates < 0) {
+    throw std::string("build_word_candidates: max_candidates must not be negative, got ") +
+        std::to_string(max_candidates);
+  }
   alternatives_.clear();
   const int32_t page = result.get_first_page();
   const int32_t zone = result.get_first_text_zone(page);
@@ -83,9 +91,9 @@ void BasicSingleBlobResult::build_word_candidates(const OCRResult& result, int m
   if (!combine_blobs && result.get_next_word(word) >= 0) return;
   const int32_t first_blob = result.get_first_blob(word);
   if (first_blob < 0) return;
-  int n = 0;
-  for (int32_t b = first_blob; b >= 0; b = result.get_next_blob(b)) ++n;
-  const double root = std::pow(10.0 * max_candidates, 1.0 / (n + 1));
+  const size_t n =
+      internal::collect_chain(first_blob, [&](int32_t b) { return result.get_next_blob(b); }).size();
+  const double root = std::pow(10.0 * max_candidates, 1.0 / (static_cast<double>(n) + 1.0));
   const int per_blob = std::max(1, static_cast<int>(root));
   enumerate_word_candidates(result, first_blob, combine_blobs, per_blob);
   merge_word_candidates(max_candidates, max_ratio);
@@ -94,16 +102,20 @@ void BasicSingleBlobResult::build_word_candidates(const OCRResult& result, int m
 // Depth first over the blobs of the word, each position taking the blob and
 // then its alternates. An explicit stack keeps the order of the recursive
 // formulation: the subtree of the next blob is finished before the next
-// alternate of the current position is tried.
+// alternate of the current position is tried. The blobs of the reading being
+// built are kept as a path; a next link back to one of them (a graph that
+// loops, possible in a result from outside) ends the reading there.
 void BasicSingleBlobResult::enumerate_word_candidates(const OCRResult& result, int32_t blob,
                                                       bool combine_blobs, int per_blob) {
   struct Frame {
     int32_t blob;
     SingleCharCandidate prefix;
     int remaining;
+    size_t depth;  // position of the blob in the reading
   };
+  std::vector<int32_t> path;  // the blobs at positions 0 .. depth - 1
   std::vector<Frame> stack;
-  stack.push_back(Frame{blob, SingleCharCandidate{}, per_blob});
+  stack.push_back(Frame{blob, SingleCharCandidate{}, per_blob, 0});
   while (!stack.empty()) {
     Frame frame = std::move(stack.back());
     stack.pop_back();
@@ -111,6 +123,8 @@ void BasicSingleBlobResult::enumerate_word_candidates(const OCRResult& result, i
       alternatives_.push_back(std::move(frame.prefix));
       continue;
     }
+    path.resize(frame.depth);
+    path.push_back(frame.blob);
     SingleCharCandidate c;
     c.proba = result.get_blob_local_proba(frame.blob);
     c.distance = result.get_distance_to_model(frame.blob);
@@ -121,13 +135,14 @@ void BasicSingleBlobResult::enumerate_word_candidates(const OCRResult& result, i
 
     const int32_t alt = result.get_next_alternate_blob(frame.blob);
     if (alt >= 0 && frame.remaining > 1) {
-      stack.push_back(Frame{alt, frame.prefix, frame.remaining - 1});
+      stack.push_back(Frame{alt, frame.prefix, frame.remaining - 1, frame.depth});
     }
-    const int32_t next = result.get_next_blob(frame.blob);
+    int32_t next = result.get_next_blob(frame.blob);
+    if (next >= 0 && std::find(path.begin(), path.end(), next) != path.end()) next = -1;
     if (combine_blobs) {
       append_candidate(c, frame.prefix);
       if (c.proba > 0.8) c.proba = 0.8;
-      stack.push_back(Frame{next, std::move(c), per_blob});
+      stack.push_back(Frame{next, std::move(c), per_blob, frame.depth + 1});
     } else if (next < 0) {
       alternatives_.push_back(std::move(c));
     }

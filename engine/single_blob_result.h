@@ -26,6 +26,8 @@ class SingleBlobResult {
   virtual int32_t get_first_alternative() const = 0;
   virtual int32_t get_next_alternative(const int32_t& id) const = 0;
   virtual Box get_alternative_box(const int32_t& id) const = 0;
+  // The reference lives until the alternatives change (the recognizer's next
+  // recognition, or the next build or merge of a list result).
   virtual const std::u16string& get_alternative_value(const int32_t& id) const = 0;
   virtual int get_alternative_point_size(const int32_t& id) const = 0;
   // The alternative's probability.
@@ -86,7 +88,8 @@ class BasicSingleBlobResult : public SingleBlobResult {
 
   // Replaces the alternatives by the word readings of the first word of the
   // first line of a one-line result: every combination of the blobs and up to
-  // per_blob - 1 alternates at each position, then merged.
+  // per_blob - 1 alternates at each position, then merged. A negative
+  // max_candidates is refused with a std::string, the alternatives untouched.
   void build_word_candidates(const OCRResult& result, int max_candidates, double max_ratio,
                              bool combine_blobs);
   // Keeps one candidate per identity (the better one), sorts, keeps at most

@@ -53,7 +53,8 @@ class SingleCharRecognizer {
   // A 32-bit setting (the line builders pass the text direction through it);
   // a recognizer with a sub-recognizer passes it on.
   virtual void set_option_value(uint32_t value) = 0;
-  virtual std::string get_class_name() const { return "SingleCharRecognizer"; }
+  static constexpr const char* kClassName = "SingleCharRecognizer";
+  virtual std::string get_class_name() const { return kClassName; }
   virtual void set_debug_log_dir(const std::u16string& directory) {}
   virtual void set_print_debug_log(bool print) {}
   virtual void set_latin_resources(const std::shared_ptr<common::KOVRessources>& resources);
@@ -64,7 +65,8 @@ class SingleCharRecognizer {
 
 class SingleCharRecognizerFromFeatureVec : public SingleCharRecognizer {
  public:
-  std::string get_class_name() const override { return "SingleCharRecognizerFromFeatureVec"; }
+  static constexpr const char* kClassName = "SingleCharRecognizerFromFeatureVec";
+  std::string get_class_name() const override { return kClassName; }
   std::shared_ptr<SingleCharRecognizer> clone_single_char(bool clone) override;
 
   virtual std::shared_ptr<SingleCharRecognizerFromFeatureVec> clone_single_char_from_feature_vec(bool clone);

@@ -150,7 +150,7 @@ double FeatureBasedSingleCharResult::get_best_proba() const {
   for (const CharacterCandidate& c : candidates) smallest = std::min(smallest, c.distance);
   return common::fast_exp(-0.01 * smallest / static_cast<double>(nb_dims_));
 }
-std::string FeatureBasedSingleCharResult::get_class_name() const { return "FeatureBasedSingleCharResult"; }
+std::string FeatureBasedSingleCharResult::get_class_name() const { return kClassName; }
 double FeatureBasedSingleCharResult::get_blob_local_proba(int32_t blob) const {
   return get_alternative_global_proba(blob);
 }

@@ -141,6 +141,7 @@ class FeatureBasedSingleCharResult : public BasicSingleCharResult {
   // sqrt(distance) * 0.1.
   double get_alternative_local_proba(const int32_t& id) const override;
   double get_best_proba() const override;
+  static constexpr const char* kClassName = "FeatureBasedSingleCharResult";
   std::string get_class_name() const override;
   double get_blob_local_proba(int32_t blob) const override;
 

@@ -38,7 +38,8 @@ class FeatureExtractor {
   virtual ~FeatureExtractor() = default;
 
   // The key every extractor is registered under in resource files.
-  static std::string get_base_class_name() { return "FeatureExtractor"; }
+  static constexpr const char* kClassName = "FeatureExtractor";
+  static std::string get_base_class_name() { return kClassName; }
 
   // Default: throws the text "the function clone() is not implmented for
   // class " + get_class_name().

@@ -52,7 +52,8 @@ class FeatureExtractorWithPCA : public common::FeatureExtractor {
   void set_debug_directory(const std::u16string& directory) override;
   void set_print_debug(bool print) override;
   void set_debug_name(const std::string& name) override;
-  std::string get_class_name() const override { return "FeatureExtractorWithPCA"; }
+  static constexpr const char* kClassName = "FeatureExtractorWithPCA";
+  std::string get_class_name() const override { return kClassName; }
   int32_t get_nb_input_features() const;
   int32_t get_inner_vector_size() const;
 

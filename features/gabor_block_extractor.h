@@ -90,7 +90,8 @@ class GaborFeatureExtractorInlinedByBlock : public common::FeatureExtractor {
   void set_debug_directory(const std::u16string& directory) override { debug_directory_ = directory; }
   void set_print_debug(bool print) override { settings_.print_normalized_image = print; }
   void set_debug_name(const std::string& name) override { debug_name_ = name; }
-  std::string get_class_name() const override { return "GaborFeatureExtractorInlinedByBlock"; }
+  static constexpr const char* kClassName = "GaborFeatureExtractorInlinedByBlock";
+  std::string get_class_name() const override { return kClassName; }
 
   // The 300 magnitudes in unpermuted order, "std_dev_ratio" dropped: what
   // recreate_image hands the plain extractor. Fewer than 301 features throw.

@@ -27,6 +27,7 @@ using PcaVector = boost::numeric::ublas::vector<double, std::vector<double>>;
 
 class PCAMatrixContainer {
  public:
+  static constexpr const char* kClassName = "PCAMatrixContainer";
   virtual ~PCAMatrixContainer() = default;
 
   virtual const PcaMatrix& get_pca_transform() const = 0;

@@ -2,10 +2,30 @@
  * asian_ocr.h: the C interface of the Asian OCR library.
  *
  * A host creates an engine from an engine description file, hands it page
- * images and walks the result tree through these functions. Every function
- * returns 0 on success or a negative code; none lets an exception or a C++
- * type cross this boundary. Paths and messages are UTF-8; character-set
- * texts and blob values are UTF-16 code units (char16_t / uint16_t).
+ * images and walks the result tree through these functions. No function
+ * lets an exception or a C++ type cross this boundary. Paths and messages
+ * are UTF-8 (a failure text carrying bytes that are not UTF-8 shows each
+ * such byte as "\xNN"); character-set texts and blob values are UTF-16 code
+ * units (char16_t / uint16_t).
+ *
+ * What the functions return, by family:
+ *   - engine life cycle, settings, reads, asian_get_default_character_set,
+ *     asian_get_blob_value and the outside libraries' loaders: 0 on success
+ *     or a negative code (below);
+ *   - asian_set_text_direction, asian_set_prepro, the asian_get_bbox_* and
+ *     asian_get_blob_*_proba getters: always 0 (the values go to out);
+ *   - the walkers (asian_get_first_* / asian_get_next_*): an identifier, 0
+ *     or more, or -1 at the end of a walk and for an unknown identifier,
+ *     page or handle;
+ *   - the value getters: the value itself (a count, a language tag, a point
+ *     size, 0 or 1 for the attributes, 1 to 3 for the text direction, 5 for
+ *     the font code), 0 for an unknown identifier or handle (3 for the
+ *     text direction);
+ *   - asian_create_ocr_result, asian_create_ressources_manager: a handle,
+ *     or null when memory is exhausted;
+ *   - asian_get_last_error: a text, never null;
+ *   - the memory-hook setters, asian_close, the deletes and
+ *     asian_set_debug_log_directory: nothing.
  */
 #ifndef ASIAN_OCR_H_
 #define ASIAN_OCR_H_
@@ -32,7 +52,7 @@ extern "C" {
  * hook receives, as its last argument, the routine the library would use by
  * default, so a host hook may wrap it. Install the hooks before the first
  * call that allocates; a block must be released through the family that
- * allocated it. A null pointer is stored like any other value.
+ * allocated it. A null pointer restores the default routine.
  */
 typedef void* (*asian_default_malloc_fn)(size_t size);
 typedef void* (*asian_default_realloc_fn)(void* block, size_t size);
@@ -62,7 +82,16 @@ ASIAN_API void asian_redefine_gpu_free(asian_gpu_free_hook_fn hook);
  * EngineHandle: an engine and the text of its last failure.
  * ResultHandle: a recognition result, or a resources manager that several
  * engines share (made by asian_create_ressources_manager). A handle of one
- * kind passed where the other is expected is refused.
+ * kind passed where the other is expected is refused, except by the two
+ * deletes, either of which releases a live handle of either kind.
+ * A handle the library never made, or one already closed or deleted, is
+ * refused, with one limit: once a new handle has been given the address of
+ * a closed one, the two cannot be told apart, and the old pointer reaches
+ * the new handle. So never use a handle after closing it.
+ * Threads: distinct engine and result handles may be used on distinct
+ * threads at once, and engines created on several threads may share one
+ * resources-manager handle; one handle is never used by two threads at
+ * once otherwise. Set the memory hooks before any other call.
  * Every function that can fail returns 0 on success or one of these codes
  * (or the code of a resource failure, -10007, -10017, -15000 ... -15002).
  */
@@ -100,12 +129,15 @@ typedef int (*asian_progress_callback)(void* handle, int extra, int value, int r
 ASIAN_API int asian_create_engine(EngineHandle** out, const char* engine_file, const char* const* dirs_begin,
                                   const char* const* dirs_end, bool auto_init_latin_resources,
                                   ResultHandle* ressources_manager);
-/* out (out) always receives a new handle; failures are stored in it. */
+/* out (out) always receives a new handle; failures are stored in it. A
+ * source that is not a live engine handle gives ASIAN_ERROR_ENGINE. */
 ASIAN_API int asian_clone_engine(EngineHandle* source, EngineHandle** out);
 /* Null is ignored. */
 ASIAN_API void asian_close(EngineHandle* handle);
 /* The last failure text of the handle (UTF-8), valid until the next failure
- * stored in it or its closing; "" for a fresh handle. */
+ * stored in it or its closing; "" for a fresh handle. A handle whose engine
+ * could not be created answers every engine call with its code and the text
+ * "the engine handle holds no engine". */
 ASIAN_API const char* asian_get_last_error(EngineHandle* handle);
 ASIAN_API void asian_set_debug_log_directory(EngineHandle* handle, const char* dir);
 /* 1 vertical, 2 horizontal. Returns 0. */
@@ -130,8 +162,13 @@ ASIAN_API int close_corvane_libraries(void);
 /* ---- Reading ------------------------------------------------------------
  * pixel_format: 1 bilevel (1 bit, MSB first, 1 = black), 2 grey, 3 RGB.
  * The pixels are read in place. box: x_min, x_max, y_min, y_max of the part
- * to read, or null for the whole image; boxes read back are in full-image
- * pixels. A failed read keeps the handle's previous result.
+ * to read, or null for the whole image; it must hold at least one whole
+ * pixel each way once truncated to whole pixels. The resolutions must be
+ * positive (for asian_read_from_file, those the file gives). Boxes read
+ * back are in full-image pixels. A read that fails before the engine has
+ * returned keeps the handle's previous result; a result that cannot take
+ * the box's page position fails the read (ASIAN_ERROR_READ) after replacing
+ * it.
  */
 ASIAN_API int asian_read(EngineHandle* engine, ResultHandle* result, void* pixels, int width, int height,
                          int bytes_per_row, int pixel_format, int x_resolution, int y_resolution,
@@ -147,7 +184,7 @@ ASIAN_API void asian_delete_ressources_manager(ResultHandle* manager);
 
 /* ---- Walking the result ---------------------------------------------------
  * Identifiers are int; -1 ends every walk and is also what an unknown
- * identifier or a bad handle gives. Value getters give 0 for those.
+ * identifier, page or bad handle gives. Value getters give 0 for those.
  */
 ASIAN_API int asian_get_first_page(ResultHandle* result);
 ASIAN_API int asian_get_next_page(ResultHandle* result, int page);

@@ -4,6 +4,8 @@
 // padding: a record is a 32-bit version followed by its fields in the order
 // its class reads them. Kinds of value:
 //   int, unsigned   4 bytes          double   8 bytes (IEEE 754 binary64)
+//   float           4 bytes (binary32)  int64  8 bytes
+//   character       2 bytes, one UTF-16 unit
 //   bool            1 byte, nonzero is true
 //   string          u16 byte count, then the bytes
 //   wide string     u16 unit count, then 2 bytes a UTF-16 unit
@@ -13,17 +15,19 @@
 //                   version bytes and two doubles): 44 bytes
 //   enumeration     4 version bytes, then the enumerator's name as a string
 //   vector          u32 count, then the items
-//   record          u32 version, then the fields (read_fields of the class)
+//   record          u32 version, then the fields (Record<T>::read)
 //   references      see read_pointer, read_shared_pointer, read_polymorphic
-// Every count and length is checked against the bytes that remain before
-// anything is allocated, and every read stops at the end of the data.
+// Every length is checked against the bytes that remain before anything is
+// allocated, vectors grow as their items are read, and every read stops at
+// the end of the data.
 //
-// A class makes itself readable by a free function found by argument-
-// dependent lookup, usually one template for both readers:
-//   template <class Reader> void read_fields(Reader&, MyClass&, uint32_t version);
+// A class makes itself readable by a specialisation of
+// vesk_serialization::Record (serialization/record.h), usually one template
+// for both readers.
 #ifndef SERIALIZATION_BINARY_READER_H_
 #define SERIALIZATION_BINARY_READER_H_
 
+#include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -36,6 +40,7 @@
 #include "serialization/file_read_buffer.h"
 #include "serialization/loader_registry.h"
 #include "serialization/reader_base.h"
+#include "serialization/record.h"
 #include "serialization/value_sizes.h"
 
 namespace common {
@@ -82,6 +87,14 @@ class VeskSerializeReaderBinary : public SerializeReaderBase {
   void read(const char* name, std::filesystem::path& value) { read_path(name, value); }
   void read(const char* name, Box& value) { read_box(name, value); }
   void read(const char* name, LanguageTag& value) { read_language(name, value); }
+  // The value kinds of the data tables: a UTF-16 unit (2 bytes), a single-
+  // precision float (4 bytes) and a signed 64-bit integer (8 bytes).
+  void read(const char* name, char16_t& value) { value = static_cast<char16_t>(read_u16()); }
+  void read(const char* name, float& value) { value = std::bit_cast<float>(read_u32()); }
+  void read(const char* name, int64_t& value) {
+    const uint64_t low = read_u32();
+    value = static_cast<int64_t>(low | (static_cast<uint64_t>(read_u32()) << 32));
+  }
   template <class A, class B>
   void read(const char* name, std::pair<A, B>& pair) {
     read("first", pair.first);
@@ -95,36 +108,22 @@ class VeskSerializeReaderBinary : public SerializeReaderBase {
   template <class T>
   void read(const char* name, T& object) { read_body(name, object); }
 
-  // A record: its u32 version, then read_fields of its class.
+  // A record: its u32 version, then the fields of its exact class.
   template <class T>
   void read_body(const char* name, T& object) {
     const uint32_t version = read_u32();
     NestingGuard guard(*this);
-    read_fields(*this, object, version);
+    vesk_serialization::Record<T>::read(*this, object, version);
   }
 
-  // A u32 count, a resize to it, then each item by read_item(reader, item).
-  // min_item_bytes is the least an item takes, to refuse impossible counts.
+  // A u32 count, then that many items, each read by read_item(reader, item)
+  // into a vector that grows as they come. min_item_bytes is the least an
+  // item takes, to refuse impossible counts at once.
   template <class T, class ItemReader>
   void read_vector(const char* name, std::vector<T>& items, ItemReader read_item, size_t min_item_bytes = 1) {
     const uint32_t count = read_u32();
     check_count(count, min_item_bytes);
-    items.clear();
-    items.resize(count);
-    for (auto& item : items) read_item(*this, item);
-  }
-
-  // Pointer record: u8 is_allocated (0: null, nothing more), u32 index, then,
-  // for an index not seen yet, the body of Impl. The object is entered under
-  // its index once its body is complete.
-  template <class Impl>
-  void read_pointer(Impl*& pointer, uint32_t version) {
-    if (read_u8() == 0) {
-      pointer = nullptr;
-      return;
-    }
-    const uint32_t index = read_u32();
-    pointer = resolve_raw_pointer<Impl>(index, [this](Impl& object) { read_body("pointer_value", object); });
+    read_counted_items(items, count, buffer_->remaining(), [&](T& item) { read_item(*this, item); });
   }
 
   // Shared-pointer record: as read_pointer, with the shared table.
@@ -168,8 +167,9 @@ class VeskSerializeReaderBinary : public SerializeReaderBase {
     skip(4);
     const uint32_t count = read_u32();
     check_count(count, 4);
-    members.resize(count);
-    for (auto& member : members) read_polymorphic(member, 0);
+    read_kept_members(members, count, buffer_->remaining(), [this](std::shared_ptr<Base>& member) {
+      read_polymorphic(member, 0);
+    });
   }
 
   // The root of a file read through a raw pointer: the class names and, when
@@ -188,19 +188,26 @@ class VeskSerializeReaderBinary : public SerializeReaderBase {
   std::shared_ptr<vesk_serialization::VirtualLoader<Self>> find_loader(const std::string& implementation,
                                                                        const std::string& base) const;
 
-  // Other names of the three reads above, kept for their callers.
-  template <class T>
-  void read_object(const char* name, T& object) { read_body(name, object); }
-  template <class Base>
-  void read_polymorphic_member(const char* name, std::shared_ptr<Base>& member) {
-    read_polymorphic_element(name, member);
-  }
+ private:
+  // Only the root read may take an owning raw pointer (through its loader's
+  // load_pointer): a member read this way with a repeated index would get a
+  // second owner.
+  template <class Base, class Impl, class Reader>
+  friend class vesk_serialization::LoaderImpl;
+
+  // Pointer record: u8 is_allocated (0: null, nothing more), u32 index, then,
+  // for an index not seen yet, the body of Impl. The object is entered under
+  // its index once its body is complete.
   template <class Impl>
-  void read_shared_pointer_member(const char* name, std::shared_ptr<Impl>& member) {
-    read_shared_pointer_element(name, member);
+  void read_pointer(Impl*& pointer, uint32_t version) {
+    if (read_u8() == 0) {
+      pointer = nullptr;
+      return;
+    }
+    const uint32_t index = read_u32();
+    pointer = resolve_raw_pointer<Impl>(index, [this](Impl& object) { read_body("pointer_value", object); });
   }
 
- private:
   template <class Base>
   vesk_serialization::BaseLoader<Base, Self>& typed_loader(const std::string& implementation,
                                                            const std::string& base) {

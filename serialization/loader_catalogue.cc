@@ -26,11 +26,13 @@ std::vector<CatalogueEntry> catalogue_copy() {
 
 void add_catalogue_entry(CatalogueEntry entry) {
   std::lock_guard<std::mutex> lock(catalogue_mutex());
-  for (auto& existing : catalogue()) {
-    if (existing.implementation_name == entry.implementation_name && existing.base_name == entry.base_name) {
-      existing = std::move(entry);
+  for (const auto& existing : catalogue()) {
+    if (existing.implementation_name != entry.implementation_name || existing.base_name != entry.base_name) continue;
+    if (*existing.implementation_type == *entry.implementation_type && *existing.base_type == *entry.base_type) {
       return;
     }
+    throw "the class pair " + entry.implementation_name + "_" + entry.base_name +
+        " is already registered for another class";
   }
   catalogue().push_back(std::move(entry));
 }
@@ -43,6 +45,16 @@ void clear_catalogue() {
 size_t catalogue_size() {
   std::lock_guard<std::mutex> lock(catalogue_mutex());
   return catalogue().size();
+}
+
+std::vector<RegisteredPair> registered_pairs() {
+  std::lock_guard<std::mutex> lock(catalogue_mutex());
+  std::vector<RegisteredPair> pairs;
+  pairs.reserve(catalogue().size());
+  for (const auto& entry : catalogue()) {
+    pairs.push_back({entry.implementation_name, entry.base_name, entry.implementation_type, entry.base_type});
+  }
+  return pairs;
 }
 
 void register_loaders(common::BinaryReader& reader) {

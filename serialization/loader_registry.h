@@ -46,28 +46,35 @@ template <class Base, class Reader>
 class BaseLoader : public VirtualLoader<Reader> {
  public:
   const std::type_info& base_type() const override { return typeid(Base); }
+  // Reads a shared-pointer record of the implementation into pointer.
+  virtual void load_shared_pointer(Reader& reader, std::shared_ptr<Base>& pointer, uint32_t version) = 0;
+
+ private:
+  // The root of a file is the one object read through an owning raw pointer,
+  // and only the reader's root read may ask for one.
+  friend Reader;
   // Reads a raw-pointer record of the implementation into pointer (null stays
   // null). The version is handed on and not used: bodies carry their own.
   virtual void load_pointer(Reader& reader, Base*& pointer, uint32_t version) = 0;
-  // Reads a shared-pointer record of the implementation into pointer.
-  virtual void load_shared_pointer(Reader& reader, std::shared_ptr<Base>& pointer, uint32_t version) = 0;
 };
 
 template <class Base, class Impl, class Reader>
 class LoaderImpl : public BaseLoader<Base, Reader> {
  public:
-  void load_pointer(Reader& reader, Base*& pointer, uint32_t version) override {
-    // The incoming value is not looked at: a pointer record always replaces it.
-    Impl* object = nullptr;
-    reader.template read_pointer<Impl>(object, version);
-    pointer = object;
-  }
   void load_shared_pointer(Reader& reader, std::shared_ptr<Base>& pointer, uint32_t version) override {
     // Built fresh rather than cast from the current value, which may be an
     // object of another implementation.
     std::shared_ptr<Impl> object;
     reader.template read_shared_pointer<Impl>(object, version);
     pointer = std::move(object);
+  }
+
+ private:
+  void load_pointer(Reader& reader, Base*& pointer, uint32_t version) override {
+    // The incoming value is not looked at: a pointer record always replaces it.
+    Impl* object = nullptr;
+    reader.template read_pointer<Impl>(object, version);
+    pointer = object;
   }
 };
 

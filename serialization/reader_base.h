@@ -12,11 +12,15 @@
 #ifndef SERIALIZATION_READER_BASE_H_
 #define SERIALIZATION_READER_BASE_H_
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
+#include <vector>
 
 namespace common {
 
@@ -93,6 +97,43 @@ class SerializeReaderBase {
     read_body(*object);
     enter_shared_pointer(index, object);
     return object;
+  }
+
+  // The count items of a vector, each made just before read_item(item)
+  // reads it, never sized from the stored count first: a count larger than
+  // the data holds then fails at the end of the data with memory committed
+  // only for the items actually present (an item in memory may be many
+  // times its stored size). The first reservation is bounded by twice the
+  // bytes left, which spares most records a regrowth and costs at most twice
+  // the file's size.
+  template <class T, class ItemReader>
+  static void read_counted_items(std::vector<T>& items, uint32_t count, size_t bytes_left, ItemReader read_item) {
+    items.clear();
+    items.reserve(std::min<size_t>(count, 2 * bytes_left / sizeof(T)));
+    for (uint32_t i = 0; i < count; ++i) {
+      if constexpr (std::is_same_v<T, bool>) {
+        bool item = false;
+        read_item(item);
+        items.push_back(item);
+      } else {
+        read_item(items.emplace_back());
+      }
+    }
+  }
+
+  // The same for the members of a polymorphic vector, where an entry the
+  // file names by an empty pair keeps its value: entries beyond count are
+  // dropped, kept ones go to read_member as they stand, new ones start empty
+  // and are added as they are read.
+  template <class T, class MemberReader>
+  static void read_kept_members(std::vector<T>& members, uint32_t count, size_t bytes_left,
+                                MemberReader read_member) {
+    if (members.size() > count) members.resize(count);
+    members.reserve(std::min<size_t>(count, members.size() + 2 * bytes_left / sizeof(T)));
+    for (uint32_t i = 0; i < count; ++i) {
+      if (i == members.size()) members.emplace_back();
+      read_member(members[i]);
+    }
   }
 
   // Held while a record body is read; throws nesting_too_deep_error() past

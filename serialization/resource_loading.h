@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/core/exceptions.h"
 #include "serialization/binary_reader.h"
@@ -77,8 +78,9 @@ void load_from_file(std::shared_ptr<Base>& result, const std::string& root_name,
   result = std::shared_ptr<Base>(std::move(root));
 }
 
-// Reads one record of a known class (its version, then read_fields) from a
-// data file. The object may be partly filled after a failure.
+// Reads one record of a known class (its version, then its Record) from a
+// data file into a fresh T, which replaces object only once the whole record
+// is read: after a failure object is as it was, never partly filled.
 template <class T>
 void load_object_from_file(T& object, const std::string& root_name, const std::filesystem::path& path) {
   const ResourceForm form = internal::resource_form_of(path, -15000, "");
@@ -87,17 +89,19 @@ void load_object_from_file(T& object, const std::string& root_name, const std::f
     throw BasicException("file : " + path.string() + " not found", -15001);
   }
   FileReadBuffer buffer(path, true);
+  T fresh{};
   try {
     if (form == ResourceForm::kXml) {
       XmlReader reader(buffer);
-      reader.read_body(root_name.c_str(), object);
+      reader.read_body(root_name.c_str(), fresh);
     } else {
       BinaryReader reader(buffer);
-      reader.read_body(root_name.c_str(), object);
+      reader.read_body(root_name.c_str(), fresh);
     }
   } catch (...) {
     internal::rethrow_data_file_failure(path);
   }
+  object = std::move(fresh);
 }
 
 }  // namespace common

@@ -1,5 +1,4 @@
-// Consistency checks of a result read from a file, and the registration of
-// the result classes.
+// Consistency checks of a result read from a file.
 //
 // The links themselves are checked by the result's own validate_links (every
 // identifier names -1 or a live record, free lists name free entries once
@@ -8,8 +7,7 @@
 #include "serialization/result_records.h"
 
 #include <string>
-
-#include "serialization/loader_catalogue.h"
+#include <vector>
 
 namespace ocr {
 namespace {
@@ -44,11 +42,4 @@ void check_result_identifiers(const BasicOCRResult& result) {
   check_unused_are_free(result.words(), "word");
   check_unused_are_free(result.blobs(), "blob");
 }
-
-void register_result_classes() {
-  vesk_serialization::add_resource_class<OCRResult, BasicOCRResult>("BasicOcrResult", "OCRResult");
-  vesk_serialization::add_resource_class<OCRResult, FeatureBasedSingleCharResult>("FeatureBasedSingleCharResult",
-                                                                                 "OCRResult");
-}
-
 }  // namespace ocr

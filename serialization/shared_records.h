@@ -15,25 +15,32 @@
 
 #include "engine/logistic_function.h"
 #include "foundation/text/character_set.h"
+#include "serialization/record.h"
 
-template <class Reader>
-void read_fields(Reader& reader, CharacterSet& set, uint32_t version) {
-  std::u16string values;
-  reader.read_wstring("values", values);
-  set.assign_from_text(values, false);
-  bool full = false;
-  reader.read_bool("is_full", full);
-  set.set_all_characters(full);
-}
+namespace vesk_serialization {
 
-namespace ocr {
+template <>
+struct Record<CharacterSet> {
+  template <class Reader>
+  static void read(Reader& reader, CharacterSet& set, uint32_t version) {
+    std::u16string values;
+    reader.read_wstring("values", values);
+    set.assign_from_text(values, false);
+    bool full = false;
+    reader.read_bool("is_full", full);
+    set.set_all_characters(full);
+  }
+};
 
-template <class Reader>
-void read_fields(Reader& reader, LogisticFunction& function, uint32_t version) {
-  reader.read_double("a", function.a);
-  reader.read_double("b", function.b);
-}
+template <>
+struct Record<ocr::LogisticFunction> {
+  template <class Reader>
+  static void read(Reader& reader, ocr::LogisticFunction& function, uint32_t version) {
+    reader.read_double("a", function.a);
+    reader.read_double("b", function.b);
+  }
+};
 
-}  // namespace ocr
+}  // namespace vesk_serialization
 
 #endif  // SERIALIZATION_SHARED_RECORDS_H_

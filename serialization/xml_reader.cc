@@ -1,6 +1,8 @@
 // The text layer and the value reads of the XML resource form.
 #include "serialization/xml_reader.h"
 
+#include <cstdint>
+
 #include <boost/lexical_cast.hpp>
 
 #include "foundation/resources/search_path.h"
@@ -156,6 +158,16 @@ void VeskSerializeReaderXml<Buffer>::text_to_double(double& value, const std::st
 }
 
 template <class Buffer>
+void VeskSerializeReaderXml<Buffer>::text_to_float(float& value, const std::string& text) const {
+  cast_text(value, text);
+}
+
+template <class Buffer>
+void VeskSerializeReaderXml<Buffer>::text_to_int64(int64_t& value, const std::string& text) const {
+  cast_text(value, text);
+}
+
+template <class Buffer>
 void VeskSerializeReaderXml<Buffer>::text_to_bool(bool& value, const std::string& text) const {
   if (!parse_bool(unfilter_for_xml(text, 0), value)) throw cast_error(text, kBadCast);
 }
@@ -191,8 +203,39 @@ void VeskSerializeReaderXml<Buffer>::read_unsigned(const char* name, uint32_t& v
 }
 
 template <class Buffer>
+void VeskSerializeReaderXml<Buffer>::read_index(const char* name, uint32_t& value) {
+  begin_element();
+  const std::string text = read_leaf_text();
+  int64_t wide = 0;
+  cast_text(wide, text);
+  if (wide < INT32_MIN || wide > static_cast<int64_t>(UINT32_MAX)) {
+    throw cast_error(text, kBadCast);
+  }
+  value = static_cast<uint32_t>(wide);
+  leaf_read_ = true;
+  end_element();
+}
+
+template <class Buffer>
 void VeskSerializeReaderXml<Buffer>::read_double(const char* name, double& value) {
   ASIAN_XML_LEAF(text_to_double);
+}
+
+template <class Buffer>
+void VeskSerializeReaderXml<Buffer>::read(const char* name, float& value) {
+  ASIAN_XML_LEAF(text_to_float);
+}
+
+template <class Buffer>
+void VeskSerializeReaderXml<Buffer>::read(const char* name, int64_t& value) {
+  ASIAN_XML_LEAF(text_to_int64);
+}
+
+template <class Buffer>
+void VeskSerializeReaderXml<Buffer>::read(const char* name, char16_t& value) {
+  std::u16string text;
+  read_wstring(name, text);
+  value = text.empty() ? u'\0' : text[0];
 }
 
 template <class Buffer>

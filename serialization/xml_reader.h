@@ -17,9 +17,9 @@
 // newlines passed outside leaf texts and one more for every compound element
 // closed: it is not the physical line of the file.
 //
-// Every skip stops at the end of the data with a failure, counts are checked
-// against the data left before a vector is sized, and records nest at most
-// kMaxObjectNesting deep.
+// Every skip stops at the end of the data with a failure, vectors grow as
+// their items are read (a count that the data left cannot hold is refused at
+// once), and records nest at most kMaxObjectNesting deep.
 #ifndef SERIALIZATION_XML_READER_H_
 #define SERIALIZATION_XML_READER_H_
 
@@ -36,6 +36,7 @@
 #include "serialization/file_read_buffer.h"
 #include "serialization/loader_registry.h"
 #include "serialization/reader_base.h"
+#include "serialization/record.h"
 
 namespace common {
 
@@ -74,6 +75,8 @@ class VeskSerializeReaderXml : public SerializeReaderBase {
   void text_to_int(int32_t& value, const std::string& text) const;
   void text_to_unsigned(uint32_t& value, const std::string& text) const;
   void text_to_double(double& value, const std::string& text) const;
+  void text_to_float(float& value, const std::string& text) const;
+  void text_to_int64(int64_t& value, const std::string& text) const;
   void text_to_bool(bool& value, const std::string& text) const;
   void text_to_string(std::string& value, const std::string& text) const;
   // The leaf text, entity-decoded and decoded from UTF-8.
@@ -103,6 +106,11 @@ class VeskSerializeReaderXml : public SerializeReaderBase {
   void read(const char* name, std::filesystem::path& value) { read_path(name, value); }
   void read(const char* name, Box& value) { read_box(name, value); }
   void read(const char* name, LanguageTag& value) { read_language(name, value); }
+  // A character leaf is UTF-8 text of which the first UTF-16 unit counts (0
+  // for an empty text); floats and 64-bit integers by lexical_cast's rules.
+  void read(const char* name, char16_t& value);
+  void read(const char* name, float& value);
+  void read(const char* name, int64_t& value);
   template <class A, class B>
   void read(const char* name, std::pair<A, B>& pair) {
     begin_element();
@@ -117,50 +125,39 @@ class VeskSerializeReaderXml : public SerializeReaderBase {
   template <class T>
   void read(const char* name, T& object) { read_body(name, object); }
 
-  // A record: one element, its version attribute, then read_fields of its
-  // class over the children.
+  // A record: one element, its version attribute, then the fields of its
+  // exact class over the children.
   template <class T>
   void read_body(const char* name, T& object) {
     NestingGuard guard(*this);
     const uint32_t version = begin_element();
-    read_fields(*this, object, version);
+    vesk_serialization::Record<T>::read(*this, object, version);
     end_element();
   }
 
   // One element holding the unsigned leaf "size_vect" and then that many
-  // item elements, each read by read_item(reader, item). The least size of
-  // an item is that of an element, whatever min_item_bytes (binary) says.
+  // item elements, each read by read_item(reader, item) into a vector that
+  // grows as they come. The least size of an item is that of an element,
+  // whatever min_item_bytes (binary) says.
   template <class T, class ItemReader>
   void read_vector(const char* name, std::vector<T>& items, ItemReader read_item, size_t min_item_bytes = 4) {
     begin_element();
     uint32_t count = 0;
     read_unsigned("size_vect", count);
     check_count(count);
-    items.clear();
-    items.resize(count);
-    for (auto& item : items) read_item(*this, item);
+    read_counted_items(items, count, buffer_->remaining(), [&](T& item) { read_item(*this, item); });
     end_element();
   }
 
-  // Pointer record: the bool "is_allocated" (false: null, nothing more), the
-  // int "pointer_index" and, for an index not seen yet, the body element
-  // "pointer_value". The index is entered once the body is complete.
-  template <class Impl>
-  void read_pointer(Impl*& pointer, uint32_t version) {
-    bool allocated = false;
-    read_bool("is_allocated", allocated);
-    if (!allocated) {
-      pointer = nullptr;
-      return;
-    }
-    int32_t index = 0;
-    read_int("pointer_index", index);
-    pointer = resolve_raw_pointer<Impl>(static_cast<uint32_t>(index),
-                                        [this](Impl& object) { read_body("pointer_value", object); });
-  }
+  // The 32-bit key of a reference record. Writers have stored it both as a
+  // signed and as an unsigned number, so "-1" and "4294967295" are the same
+  // key; text outside both ranges fails with the conversion message.
+  void read_index(const char* name, uint32_t& index);
 
-  // Shared-pointer record: "is_allocated", "shared_pointer_index",
-  // "shared_pointer_value", with the shared table.
+  // Shared-pointer record: the bool "is_allocated" (false: null, nothing
+  // more), the key "shared_pointer_index" and, for a key not seen yet, the
+  // body element "shared_pointer_value". The key is entered once the body is
+  // complete.
   template <class Impl>
   void read_shared_pointer(std::shared_ptr<Impl>& pointer, uint32_t version) {
     bool allocated = false;
@@ -169,10 +166,9 @@ class VeskSerializeReaderXml : public SerializeReaderBase {
       pointer.reset();
       return;
     }
-    int32_t index = 0;
-    read_int("shared_pointer_index", index);
-    pointer = resolve_shared_pointer<Impl>(static_cast<uint32_t>(index),
-                                           [this](Impl& object) { read_body("shared_pointer_value", object); });
+    uint32_t index = 0;
+    read_index("shared_pointer_index", index);
+    pointer = resolve_shared_pointer<Impl>(index, [this](Impl& object) { read_body("shared_pointer_value", object); });
   }
 
   // The pair element "classNames" and, when both names are non-empty, a
@@ -208,8 +204,9 @@ class VeskSerializeReaderXml : public SerializeReaderBase {
     uint32_t count = 0;
     read_unsigned("size_vect", count);
     check_count(count);
-    members.resize(count);
-    for (auto& member : members) read_polymorphic_element("virtual_item", member);
+    read_kept_members(members, count, buffer_->remaining(), [this](std::shared_ptr<Base>& member) {
+      read_polymorphic_element("virtual_item", member);
+    });
     end_element();
   }
 
@@ -237,19 +234,28 @@ class VeskSerializeReaderXml : public SerializeReaderBase {
   std::shared_ptr<vesk_serialization::VirtualLoader<Self>> find_loader(const std::string& implementation,
                                                                        const std::string& base) const;
 
-  // Other names of the three reads above, kept for their callers.
-  template <class T>
-  void read_object(const char* name, T& object) { read_body(name, object); }
-  template <class Base>
-  void read_polymorphic_member(const char* name, std::shared_ptr<Base>& member) {
-    read_polymorphic_element(name, member);
-  }
+ private:
+  // Only the root read may take an owning raw pointer (through its loader's
+  // load_pointer): a member read this way with a repeated index would get a
+  // second owner.
+  template <class Base, class Impl, class Reader>
+  friend class vesk_serialization::LoaderImpl;
+
+  // Pointer record: as read_shared_pointer with "pointer_index" and
+  // "pointer_value", in the raw table.
   template <class Impl>
-  void read_shared_pointer_member(const char* name, std::shared_ptr<Impl>& member) {
-    read_shared_pointer_element(name, member);
+  void read_pointer(Impl*& pointer, uint32_t version) {
+    bool allocated = false;
+    read_bool("is_allocated", allocated);
+    if (!allocated) {
+      pointer = nullptr;
+      return;
+    }
+    uint32_t index = 0;
+    read_index("pointer_index", index);
+    pointer = resolve_raw_pointer<Impl>(index, [this](Impl& object) { read_body("pointer_value", object); });
   }
 
- private:
   template <class Base>
   vesk_serialization::BaseLoader<Base, Self>& typed_loader(const std::string& implementation,
                                                            const std::string& base) {

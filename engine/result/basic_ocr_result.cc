@@ -2,6 +2,7 @@
 // pools, the plain accessors, and the check of the links of a stored result.
 #include "engine/result/basic_ocr_result.h"
 
+#include <utility>
 #include <vector>
 
 #include "engine/result/chain_walk.h"
@@ -26,6 +27,36 @@ const T& checked_record(const common::Pool<T>& pool, const char* kind, int32_t i
 }
 
 }  // namespace
+
+BasicOCRResult::BasicOCRResult(BasicOCRResult&& source) noexcept
+    : OCRResult(source),
+      zones_(std::move(source.zones_)),
+      rows_(std::move(source.rows_)),
+      cells_(std::move(source.cells_)),
+      lines_(std::move(source.lines_)),
+      words_(std::move(source.words_)),
+      blobs_(std::move(source.blobs_)),
+      first_zone_(std::exchange(source.first_zone_, -1)),
+      bounding_box_(std::exchange(source.bounding_box_, Box())),
+      check_consistency_(std::exchange(source.check_consistency_, false)) {
+  source.set_filter_spaces_between_asian_chars(false);
+}
+
+BasicOCRResult& BasicOCRResult::operator=(BasicOCRResult&& source) noexcept {
+  if (this == &source) return *this;
+  OCRResult::operator=(source);
+  source.set_filter_spaces_between_asian_chars(false);
+  zones_ = std::move(source.zones_);
+  rows_ = std::move(source.rows_);
+  cells_ = std::move(source.cells_);
+  lines_ = std::move(source.lines_);
+  words_ = std::move(source.words_);
+  blobs_ = std::move(source.blobs_);
+  first_zone_ = std::exchange(source.first_zone_, -1);
+  bounding_box_ = std::exchange(source.bounding_box_, Box());
+  check_consistency_ = std::exchange(source.check_consistency_, false);
+  return *this;
+}
 
 BasicOCRResult::~BasicOCRResult() = default;
 

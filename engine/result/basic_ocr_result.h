@@ -31,10 +31,18 @@ class BasicOCRResult : public OCRResult {
   BasicOCRResult() = default;
   // A copy of any result, rebuilt by walking its operations: identifiers are
   // renumbered, table and page-order links recomputed, and the space filter
-  // flag is not taken from the source.
+  // flag is not taken from the source. Only what the operations of OCRResult
+  // show is carried over (no engine kinds, style flags, original blobs,
+  // segmented lines or unreachable records).
   explicit BasicOCRResult(const OCRResult& source);
-  BasicOCRResult(const BasicOCRResult& source) : BasicOCRResult(static_cast<const OCRResult&>(source)) {}
-  BasicOCRResult& operator=(const BasicOCRResult&) = delete;
+  // Result to result, copies and moves are memberwise: every pool with its
+  // free list, every identifier, field and flag is kept, so structures that
+  // hold identifiers into the result (a decision graph) stay true for the
+  // copy. A moved-from result is empty.
+  BasicOCRResult(const BasicOCRResult& source) = default;
+  BasicOCRResult& operator=(const BasicOCRResult& source) = default;
+  BasicOCRResult(BasicOCRResult&& source) noexcept;
+  BasicOCRResult& operator=(BasicOCRResult&& source) noexcept;
   ~BasicOCRResult() override;
 
   // --- ocr::OCRResult ---
@@ -119,7 +127,8 @@ class BasicOCRResult : public OCRResult {
   bool is_blob_aux_flag(int32_t blob) const override { return false; }
   bool get_last_character_terminates_a_word(int32_t line) const override;
 
-  std::string get_class_name() const override { return "BasicOcrResult"; }
+  static constexpr const char* kClassName = "BasicOcrResult";
+  std::string get_class_name() const override { return kClassName; }
   int32_t get_page_aux_int() const override { return 0; }
   void do_nothing() override {}
   int32_t get_nb_zones() const override { return zones_.live_count(); }
@@ -134,6 +143,8 @@ class BasicOCRResult : public OCRResult {
   bool get_line_segmented_line_flag(int32_t line) const;
   int32_t get_blob_engine_kind(int32_t blob) const;
   bool get_blob_engine_flag(int32_t blob) const;
+  // The vector lives in the blob's record: the reference dies at the next
+  // blob added (convention 7 of ocr_result.h).
   std::vector<uint32_t>& get_blob_other_engine_kinds(int32_t blob);
   const std::vector<uint32_t>& get_blob_other_engine_kinds(int32_t blob) const;
   void set_blob_global_proba(int32_t blob, double proba);
@@ -150,7 +161,10 @@ class BasicOCRResult : public OCRResult {
   // Does nothing for a negative zone.
   void set_zone_text_direction(int32_t zone, int32_t direction);
 
-  // --- the pools, for builders, readers and writers ---
+  // --- the pools, for readers, writers and builders ---
+  // A reference from a pool's element access dies at the next add to that
+  // pool; builders that add and link at once use ResultAppender
+  // (result_appender.h), which never holds one across an add.
   common::Pool<BasicZone>& zones() { return zones_; }
   common::Pool<BasicRow>& rows() { return rows_; }
   common::Pool<BasicCell>& cells() { return cells_; }
@@ -178,6 +192,8 @@ class BasicOCRResult : public OCRResult {
   int32_t copy_row_chain(const OCRResult& source, int32_t row);
   int32_t copy_cell_chain(const OCRResult& source, int32_t cell);
   int32_t copy_line_chain(const OCRResult& source, int32_t line);
+  // The words from `word` along next and alternate links, with their blob
+  // graphs: a word or blob that several paths reach is copied once.
   int32_t copy_word_chain(const OCRResult& source, int32_t word);
   // memo: source blob -> copied blob; a blob reached twice is copied once.
   int32_t copy_blob_graph(const OCRResult& source, int32_t blob,
@@ -205,7 +221,8 @@ class BasicOCRResult : public OCRResult {
   // --- tidying passes ---
   // A line without words keeps its box.
   void compute_line_box(int32_t line);
-  void merge_words(int32_t a, int32_t b);
+  // Merges b (a's next word) into a; returns the surviving word, a.
+  int32_t merge_words(int32_t a, int32_t b);
   void merge_words_from(int32_t word);
   void merge_words_pass();
   bool merge_single_char_lines(int32_t zone);
@@ -214,6 +231,8 @@ class BasicOCRResult : public OCRResult {
   void sort_blob_alternates(int32_t& blob);
   void sort_word_alternates(int32_t& word);
   void sort_word_blob_alternates(int32_t word);
+  // Blob alternate chains are sorted once per line: the words of a line (a
+  // word and its alternates) may share blob chains.
   void sort_line_alternates(int32_t line);
   void sort_all_alternates();
   void filter_all_alternates();
@@ -241,6 +260,9 @@ class BasicOCRResult : public OCRResult {
 
   void filter_word_alternates(int32_t word);
   void collect_word_engine_kinds(int32_t word);
+  // memo: chain head before the sort -> sorted head, shared by the words of
+  // a line.
+  void sort_word_blob_alternates(int32_t word, std::unordered_map<int32_t, int32_t>& memo);
   int32_t merge_sorted_blob_chains(int32_t a, int32_t b);
   int32_t merge_sorted_word_chains(int32_t a, int32_t b);
 

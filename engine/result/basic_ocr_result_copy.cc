@@ -7,9 +7,11 @@
 // result the identifiers of a chain run downward from its head. The chains
 // are collected first and copied back to front, and the two-way structures
 // (a word's next and alternate words, a word's blob graph) are copied in the
-// same post-order with an explicit stack, so no copy recurses. A link that
-// would lead back into a node still being copied (a loop in the source) is
-// copied as -1.
+// same post-order with an explicit stack, so no copy recurses. Memos per line
+// (source word -> copied word, source blob -> copied blob) copy a node that
+// several paths reach once, so the copy is as large as the source, not as
+// the number of its paths. A link that would lead back into a node still
+// being copied (a loop in the source) is copied as -1.
 #include <algorithm>
 #include <unordered_set>
 #include <vector>
@@ -115,6 +117,11 @@ struct CopyFrame {
 
 int32_t BasicOCRResult::copy_word_chain(const OCRResult& source, int32_t word) {
   if (word < 0) return -1;
+  // One memo for the whole line: a word reached through several words (the
+  // word after a word and its alternates) is copied once, and so is a blob
+  // shared by several words, so the copy has the shape of the source.
+  std::unordered_map<int32_t, int32_t> word_memo;  // source word -> copy
+  std::unordered_map<int32_t, int32_t> blob_memo;  // source blob -> copy
   std::vector<CopyFrame> stack{{word, 0, -1, -1}};
   std::unordered_set<int32_t> on_path{word};
   int32_t result = -1;
@@ -123,21 +130,24 @@ int32_t BasicOCRResult::copy_word_chain(const OCRResult& source, int32_t word) {
     if (frame.stage < 2) {
       const int32_t child = frame.stage == 0 ? source.get_next_word(frame.source)
                                              : source.get_next_alternate_word(frame.source);
-      const int stage = frame.stage++;
-      if (child >= 0 && !on_path.count(child)) {
+      int32_t& slot = frame.stage == 0 ? frame.next_copy : frame.alternate_copy;
+      ++frame.stage;
+      if (child < 0 || on_path.count(child)) {
+        slot = -1;
+      } else if (const auto found = word_memo.find(child); found != word_memo.end()) {
+        slot = found->second;
+      } else {
         on_path.insert(child);
         stack.push_back({child, 0, -1, -1});
-        continue;
       }
-      (stage == 0 ? frame.next_copy : frame.alternate_copy) = -1;
       continue;
     }
     const int32_t w = frame.source;
-    std::unordered_map<int32_t, int32_t> memo;
-    const int32_t first_blob = copy_blob_graph(source, source.get_first_blob(w), memo);
+    const int32_t first_blob = copy_blob_graph(source, source.get_first_blob(w), blob_memo);
     const int32_t id = words_.add(BasicWord(frame.next_copy, first_blob, frame.alternate_copy,
                                             source.get_word_local_proba(w), source.get_word_global_proba(w),
                                             source.get_word_box(w), source.is_word_flagged(w)));
+    word_memo[w] = id;
     on_path.erase(w);
     stack.pop_back();
     if (stack.empty()) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/result/basic_ocr_result.h"
@@ -90,7 +91,7 @@ void BasicOCRResult::compute_line_box(int32_t line) {
 
 // --- word merging ---
 
-void BasicOCRResult::merge_words(int32_t a, int32_t b) {
+int32_t BasicOCRResult::merge_words(int32_t a, int32_t b) {
   const BasicWord second = word_at(b);
   BasicWord& first = word_at(a);
   first.next_word = second.next_word;
@@ -98,7 +99,7 @@ void BasicOCRResult::merge_words(int32_t a, int32_t b) {
   if (first.first_blob < 0) {
     // Nothing to continue from: the merged word is the second's characters.
     first.first_blob = second.first_blob;
-    return;
+    return a;
   }
   std::vector<int32_t> stack{first.first_blob};
   std::unordered_set<int32_t> visited;
@@ -114,6 +115,7 @@ void BasicOCRResult::merge_words(int32_t a, int32_t b) {
     }
     if (blob.first_alternate >= 0) stack.push_back(blob.first_alternate);
   }
+  return a;
 }
 
 void BasicOCRResult::merge_words_from(int32_t word) {
@@ -265,25 +267,35 @@ void walk_next_then_alternate(int32_t start, Handle handle, Alternate alternate)
 }  // namespace
 
 void BasicOCRResult::sort_word_blob_alternates(int32_t word) {
-  int32_t head = word_at(word).first_blob;
-  if (head < 0) return;
-  sort_blob_alternates(head);
+  std::unordered_map<int32_t, int32_t> memo;
+  sort_word_blob_alternates(word, memo);
+}
+
+void BasicOCRResult::sort_word_blob_alternates(int32_t word, std::unordered_map<int32_t, int32_t>& memo) {
+  // A chain already sorted (through another word of the line) is only
+  // relinked: sorting it again from its old head would see just the part of
+  // the sorted chain after that head and drop the better alternates.
+  auto sorted_head = [&](int32_t head) -> std::pair<int32_t, bool> {
+    if (const auto found = memo.find(head); found != memo.end()) return {found->second, false};
+    int32_t sorted = head;
+    sort_blob_alternates(sorted);
+    memo[head] = sorted;
+    memo[sorted] = sorted;
+    return {sorted, true};
+  };
+  const int32_t first = word_at(word).first_blob;
+  if (first < 0) return;
+  const auto [head, fresh] = sorted_head(first);
   word_at(word).first_blob = head;
-  std::unordered_map<int32_t, int32_t> memo;  // chain head -> sorted head
+  if (!fresh) return;
   walk_next_then_alternate(
       head,
       [&](int32_t x) -> int32_t {
         const int32_t next = blob_at(x).next_blob;
         if (next < 0) return -1;
-        if (const auto found = memo.find(next); found != memo.end()) {
-          blob_at(x).next_blob = found->second;
-          return -1;
-        }
-        int32_t sorted = next;
-        sort_blob_alternates(sorted);
+        const auto [sorted, fresh_next] = sorted_head(next);
         blob_at(x).next_blob = sorted;
-        memo[next] = sorted;
-        return sorted;
+        return fresh_next ? sorted : -1;
       },
       [&](int32_t x) { return blob_at(x).first_alternate; });
 }
@@ -293,12 +305,13 @@ void BasicOCRResult::sort_line_alternates(int32_t line) {
   if (head < 0) return;
   sort_word_alternates(head);
   line_at(line).first_word = head;
-  sort_word_blob_alternates(head);
-  std::unordered_map<int32_t, int32_t> memo;  // chain head -> sorted head
+  std::unordered_map<int32_t, int32_t> blob_memo;  // blob chain head -> sorted head
+  sort_word_blob_alternates(head, blob_memo);
+  std::unordered_map<int32_t, int32_t> memo;  // word chain head -> sorted head
   walk_next_then_alternate(
       head,
       [&](int32_t y) -> int32_t {
-        if (y != head) sort_word_blob_alternates(y);
+        if (y != head) sort_word_blob_alternates(y, blob_memo);
         const int32_t next = word_at(y).next_word;
         if (next < 0) return -1;
         if (const auto found = memo.find(next); found != memo.end()) {

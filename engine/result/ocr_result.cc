@@ -35,7 +35,7 @@ bool OCRResult::is_blob_side_to_side_half_width(int32_t) const { return false; }
 bool OCRResult::is_blob_aux_flag(int32_t) const { return false; }
 bool OCRResult::get_last_character_terminates_a_word(int32_t) const { return false; }
 
-std::string OCRResult::get_class_name() const { return "OCRResult"; }
+std::string OCRResult::get_class_name() const { return kClassName; }
 int32_t OCRResult::get_page_aux_int() const { return 0; }
 void OCRResult::do_nothing() {}
 std::string OCRResult::get_text_property_1(int32_t) const { return std::string(); }

@@ -16,9 +16,12 @@
 //     (page, zone, row, cell, line, word, blob) has its own numbering.
 //  2. Boxes are in the result's own coordinates; get_global_coordinates
 //     subtracts the page box's minimum corner to give image coordinates.
-//  3. An identifier stays valid for the life of the result: records are never
-//     removed one by one; an edit that unlinks a node leaves it unreachable.
-//     Only a pool reset (or the result's destruction) invalidates identifiers.
+//  3. An identifier stays valid for the life of the result: the result's own
+//     operations never remove a record one by one; an edit that unlinks a
+//     node leaves it unreachable. Only a pool reset, a pool remove (whose
+//     identifier the next add hands out again; remove only what nothing
+//     links to) or the result's destruction invalidates identifiers. A
+//     copy or move of a pooled result keeps every identifier.
 //  4. No walk recurses along a chain or graph of the page: chains are
 //     followed in loops, graphs with explicit stacks, in identifier-link
 //     order. Walks over a result from outside stop at a node already met,
@@ -26,6 +29,11 @@
 //  5. A result is used by one thread at a time; it holds no lock.
 //  6. Optional operations that a kind of result does not support throw a
 //     plain character string that names the operation.
+//  7. A reference handed out into a result's records (get_blob_value, the
+//     pooled result's get_blob_other_engine_kinds and its pools' element
+//     access) stays valid only until the next record is added to that
+//     result: an add may move the records. Copy the value, or keep the
+//     identifier and look again, across any add.
 #ifndef ENGINE_RESULT_OCR_RESULT_H_
 #define ENGINE_RESULT_OCR_RESULT_H_
 
@@ -123,6 +131,7 @@ class OCRResult {
   virtual void set_page_bounding_box(const Box& box);
 
   // Values, probabilities and distances.
+  // The reference dies at the next add to the result (convention 7).
   virtual const std::u16string& get_blob_value(int32_t blob) const = 0;
   virtual int32_t get_blob_point_size(int32_t blob) const = 0;
   // A second size attribute; 100 as every producer sets it.
@@ -155,6 +164,7 @@ class OCRResult {
   virtual bool get_last_character_terminates_a_word(int32_t line) const;
 
   // Whole result.
+  static constexpr const char* kClassName = "OCRResult";
   virtual std::string get_class_name() const;
   virtual int32_t get_page_aux_int() const;
   virtual void do_nothing();

@@ -4,6 +4,7 @@
 //
 // Links between nodes are identifiers into the pool of the named kind; -1
 // means none. A default-constructed record holds the value a pool reset gives.
+// Records compare equal field by field (a line's segmented data by pointer).
 #ifndef ENGINE_RESULT_RECORDS_H_
 #define ENGINE_RESULT_RECORDS_H_
 
@@ -38,6 +39,7 @@ struct BasicZone {
   int32_t zone_type = 0;  // an OCRResult::ZoneTypeEnum
 
   BasicZone() = default;
+  friend bool operator==(const BasicZone&, const BasicZone&) = default;
   BasicZone(int32_t next_zone, int32_t first_line, int32_t first_row, const Box& coordinates,
             int32_t text_direction, int32_t zone_type)
       : coordinates(coordinates), text_direction(text_direction), first_line(first_line),
@@ -51,6 +53,7 @@ struct BasicRow {
   int32_t next_row = -1;
 
   BasicRow() = default;
+  friend bool operator==(const BasicRow&, const BasicRow&) = default;
   BasicRow(int32_t first_cell, int32_t first_line, int32_t next_row)
       : first_cell(first_cell), first_line(first_line), next_row(next_row) {}
 };
@@ -65,6 +68,7 @@ struct BasicCell {
   int32_t col_span = 1;
 
   BasicCell() = default;
+  friend bool operator==(const BasicCell&, const BasicCell&) = default;
   BasicCell(const Box& coordinates, int32_t first_line, int32_t next_cell, int32_t start_row,
             int32_t start_col, int32_t row_span, int32_t col_span)
       : coordinates(coordinates), first_line(first_line), next_cell(next_cell), start_row(start_row),
@@ -85,6 +89,7 @@ struct BasicLine {
   bool segmented_line_flag = false;
 
   BasicLine() = default;
+  friend bool operator==(const BasicLine&, const BasicLine&) = default;
   BasicLine(int32_t next_line, int32_t first_word, double global_proba, const Box& coordinates,
             bool last_character_terminates_a_word, bool segmented_line_flag,
             std::shared_ptr<common::Image> segmented_line)
@@ -105,6 +110,7 @@ struct BasicWord {
   bool word_flag = false;
 
   BasicWord() = default;
+  friend bool operator==(const BasicWord&, const BasicWord&) = default;
   BasicWord(int32_t next_word, int32_t first_blob, int32_t first_alternate, double local_proba,
             double global_proba, const Box& coordinates, bool word_flag)
       : next_word(next_word), first_blob(first_blob), first_alternate(first_alternate),
@@ -137,6 +143,7 @@ struct BasicBlob {
   int32_t direction_code = 2;
 
   BasicBlob() = default;
+  friend bool operator==(const BasicBlob&, const BasicBlob&) = default;
   BasicBlob(int32_t next_blob, int32_t first_alternate, int32_t original_blob, double local_proba,
             double global_proba, double distance_to_model, const std::u16string& value,
             const Box& coordinates, int32_t font_size, int32_t aux_size, int32_t nb_pixels,

@@ -98,8 +98,10 @@ std::u16string get_line_text(const OCRResult& result, int32_t line) {
   for (int32_t word : chain(result.get_first_word(line), [&](int32_t w) { return result.get_next_word(w); })) {
     word_text.clear();
     append_word_text(result, word, word_text);
-    if (!first_word && !word_text.empty() &&
-        (text.empty() || needs_space_between(result, text.back(), word_text.front()))) {
+    // Nothing written yet (the words before were empty): no space to lead
+    // the line.
+    if (!first_word && !word_text.empty() && !text.empty() &&
+        needs_space_between(result, text.back(), word_text.front())) {
       text += u' ';
     }
     text += word_text;

@@ -1,16 +1,19 @@
-// Registration of the feature extractor records.
+// Both readers instantiated over the extractor records once, so that a
+// record one of the two forms cannot read fails this module's build rather
+// than a caller's.
 #include "features/records/extractor_records.h"
 
-#include "serialization/loader_catalogue.h"
+#include "serialization/binary_reader.h"
+#include "serialization/xml_reader.h"
 
-namespace ocr {
+namespace vesk_serialization {
 
-void register_feature_extractor_records() {
-  using vesk_serialization::add_resource_class;
-  const std::string base = common::FeatureExtractor::get_base_class_name();
-  add_resource_class<common::FeatureExtractor, GaborFeatureExtractorInlinedByBlock>(
-      "GaborFeatureExtractorInlinedByBlock", base);
-  add_resource_class<common::FeatureExtractor, FeatureExtractorWithPCA>("FeatureExtractorWithPCA", base);
-}
+template void Record<ocr::GaborFeatureExtractorInlinedByBlock>::read(common::BinaryReader&,
+                                                                     ocr::GaborFeatureExtractorInlinedByBlock&, uint32_t);
+template void Record<ocr::GaborFeatureExtractorInlinedByBlock>::read(common::XmlReader&,
+                                                                     ocr::GaborFeatureExtractorInlinedByBlock&, uint32_t);
+template void Record<ocr::FeatureExtractorWithPCA>::read(common::BinaryReader&, ocr::FeatureExtractorWithPCA&,
+                                                         uint32_t);
+template void Record<ocr::FeatureExtractorWithPCA>::read(common::XmlReader&, ocr::FeatureExtractorWithPCA&, uint32_t);
 
-}  // namespace ocr
+}  // namespace vesk_serialization

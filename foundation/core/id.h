@@ -1,38 +1,43 @@
-// common::ID<Kind>: the identifier of one record of a kind (a line, a word,
-// a blob, an atom, a cluster node): one signed 32-bit index into the store of
-// that kind, -1 for none.
+// common::ID: the typed index of a record of a common::Pool<T> (or of any
+// store of one kind of record).
 //
-// The kind is only a tag, so that an identifier of one kind of record cannot
-// be passed where another kind is expected; the index itself means whatever
-// its store says (a vector position, a pool identifier).
+// The tag T only keeps indices of different kinds apart at compile time;
+// nothing of T is stored. -1 names no record and is the default. Two IDs are
+// equal when their indices are, and order as their indices; the hash is the
+// index sign-extended to 64 bits, so the hash of -1 has every bit set.
 #ifndef FOUNDATION_CORE_ID_H_
 #define FOUNDATION_CORE_ID_H_
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace common {
 
-template <class Kind>
-class ID {
- public:
+template <class T>
+struct ID {
   static constexpr int32_t kNone = -1;
 
+  int32_t id = kNone;
+
   constexpr ID() = default;
-  constexpr explicit ID(int32_t index) : index_(index) {}
+  constexpr explicit ID(int32_t index) : id(index) {}
 
   static constexpr ID none() { return ID(); }
+  constexpr int32_t get() const { return id; }
+  constexpr bool is_none() const { return id == kNone; }
 
-  constexpr int32_t get() const { return index_; }
-  constexpr bool is_none() const { return index_ == kNone; }
-
+  constexpr uint64_t hash() const { return static_cast<uint64_t>(static_cast<int64_t>(id)); }
   friend constexpr bool operator==(const ID&, const ID&) = default;
   friend constexpr auto operator<=>(const ID&, const ID&) = default;
-
- private:
-  int32_t index_ = kNone;
 };
 
 }  // namespace common
+
+template <class T>
+struct std::hash<common::ID<T>> {
+  size_t operator()(const common::ID<T>& value) const noexcept { return static_cast<size_t>(value.hash()); }
+};
 
 #endif  // FOUNDATION_CORE_ID_H_

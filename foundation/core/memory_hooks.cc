@@ -64,16 +64,30 @@ void* default_aligned_malloc(std::size_t size, std::size_t alignment) {
 
 }  // namespace common
 
+// A null hook would make every later allocation jump to address 0: it
+// restores the default routine instead.
 extern "C" {
 
-ASIAN_API void asian_redefine_malloc(asian_malloc_hook_fn hook) { malloc_hook = hook; }
-ASIAN_API void asian_redefine_realloc(asian_realloc_hook_fn hook) { realloc_hook = hook; }
-ASIAN_API void asian_redefine_free(asian_free_hook_fn hook) { free_hook = hook; }
-ASIAN_API void asian_redefine_aligned_malloc(asian_aligned_malloc_hook_fn hook) {
-  aligned_malloc_hook = hook;
+ASIAN_API void asian_redefine_malloc(asian_malloc_hook_fn hook) {
+  malloc_hook = hook != nullptr ? hook : call_default_malloc;
 }
-ASIAN_API void asian_redefine_aligned_free(asian_aligned_free_hook_fn hook) { aligned_free_hook = hook; }
-ASIAN_API void asian_redefine_gpu_malloc(asian_gpu_malloc_hook_fn hook) { gpu_malloc_hook = hook; }
-ASIAN_API void asian_redefine_gpu_free(asian_gpu_free_hook_fn hook) { gpu_free_hook = hook; }
+ASIAN_API void asian_redefine_realloc(asian_realloc_hook_fn hook) {
+  realloc_hook = hook != nullptr ? hook : call_default_realloc;
+}
+ASIAN_API void asian_redefine_free(asian_free_hook_fn hook) {
+  free_hook = hook != nullptr ? hook : call_default_free;
+}
+ASIAN_API void asian_redefine_aligned_malloc(asian_aligned_malloc_hook_fn hook) {
+  aligned_malloc_hook = hook != nullptr ? hook : call_default_aligned_malloc;
+}
+ASIAN_API void asian_redefine_aligned_free(asian_aligned_free_hook_fn hook) {
+  aligned_free_hook = hook != nullptr ? hook : call_default_free;
+}
+ASIAN_API void asian_redefine_gpu_malloc(asian_gpu_malloc_hook_fn hook) {
+  gpu_malloc_hook = hook != nullptr ? hook : call_default_gpu_malloc;
+}
+ASIAN_API void asian_redefine_gpu_free(asian_gpu_free_hook_fn hook) {
+  gpu_free_hook = hook != nullptr ? hook : call_default_free;
+}
 
 }  // extern "C"

@@ -4,7 +4,8 @@
 //
 // The hooks are plain globals: the host sets them through the asian_redefine_*
 // exports before its first allocating call. Each routine here reads the hook
-// at the moment of the call, so nothing is cached.
+// at the moment of the call, so nothing is cached. Setting a null hook
+// restores the default routine (the C run time's, called directly).
 #ifndef FOUNDATION_CORE_MEMORY_HOOKS_H_
 #define FOUNDATION_CORE_MEMORY_HOOKS_H_
 

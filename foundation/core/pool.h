@@ -6,6 +6,12 @@
 // holds 0, 1, ..., n-1, so records are reused from the highest identifier
 // down. Every access checks that the identifier lies inside the vector;
 // is_live() tells whether it also names a record in use.
+//
+// A reference returned by operator[] (or by for_each_live) points into the
+// element vector: it dies at the next add(), which may grow the storage. Take
+// the identifier across an add(), not the reference; write
+// `pool[prev].next = pool.add(r)` (the add is done first) rather than keeping
+// `T& prev = pool[p]` over the add.
 #ifndef FOUNDATION_CORE_POOL_H_
 #define FOUNDATION_CORE_POOL_H_
 
@@ -20,6 +26,9 @@ namespace common {
 // Thrown (as a std::string) by a pool access with an identifier outside the
 // pool.
 std::string pool_identifier_error(int64_t id, size_t size);
+// Thrown (as a std::string) by remove() of an identifier that names no live
+// record.
+std::string pool_remove_error(int64_t id, size_t size);
 
 template <class T>
 class Pool {
@@ -30,8 +39,16 @@ class Pool {
   Pool() = default;
   Pool(const Pool&) = default;
   Pool& operator=(const Pool&) = default;
-  Pool(Pool&&) noexcept = default;
-  Pool& operator=(Pool&&) noexcept = default;
+  // A moved-from pool is empty.
+  Pool(Pool&& other) noexcept
+      : elements_(std::exchange(other.elements_, {})), free_ids_(std::exchange(other.free_ids_, {})) {}
+  Pool& operator=(Pool&& other) noexcept {
+    if (this != &other) {
+      elements_ = std::exchange(other.elements_, {});
+      free_ids_ = std::exchange(other.free_ids_, {});
+    }
+    return *this;
+  }
   virtual ~Pool() = default;
 
   // Stores a copy of the record; returns its identifier.
@@ -48,6 +65,32 @@ class Pool {
     }
     elements_.emplace_back(record, true);
     return static_cast<int32_t>(elements_.size() - 1);
+  }
+
+  // Frees one live record: its identifier goes on the free list (so the next
+  // add() takes it), its in-use flag is cleared and its record reset, which
+  // releases what the record held. An identifier outside the pool or of a
+  // record that is not live throws a std::string; the pool is then unchanged.
+  void remove(int32_t id) {
+    if (!is_live(id)) throw pool_remove_error(id, elements_.size());
+    free_ids_.push_back(id);
+    elements_[id].second = false;
+    elements_[id].first = T();
+  }
+
+  // Calls visit(id, record) for every live record in increasing identifier
+  // order. visit must not add to or remove from the pool.
+  template <class Visit>
+  void for_each_live(Visit&& visit) {
+    for (size_t i = 0; i < elements_.size(); ++i) {
+      if (elements_[i].second) visit(static_cast<int32_t>(i), elements_[i].first);
+    }
+  }
+  template <class Visit>
+  void for_each_live(Visit&& visit) const {
+    for (size_t i = 0; i < elements_.size(); ++i) {
+      if (elements_[i].second) visit(static_cast<int32_t>(i), elements_[i].first);
+    }
   }
 
   // Frees every element and resets every record; the storage is kept.

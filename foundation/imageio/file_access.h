@@ -49,6 +49,46 @@ void require_type(const BasicImage& image, int32_t type, const char* format,
 // Bytes of pixel data of one row (bilevel: whole bytes), at most the stride.
 int32_t row_data_size(const BasicImage& image);
 
+// The size of the file in bytes; 0 when it cannot be told.
+int64_t file_size_of(const std::string& utf8_path);
+
+// How many decoded bytes a file of this size is trusted with before its data
+// has shown them: 1032 times its size (deflate's densest coding) and never
+// less than 64 MB, so files of denser codings (fax, arithmetic) still read
+// at any ordinary size.
+int64_t unproven_bytes_limit(int64_t file_size);
+
+// Refuses (std::string naming the file) an image one of whose rows, in the
+// form a reader must commit whole before decoding it, is beyond what the
+// file is trusted with.
+void check_row_claim(int64_t row_bytes, int64_t file_size, const std::string& name);
+
+// The rows of an image whose size a file claims but has not yet backed with
+// data. The buffer grows (doubling, never past the claimed height) as rows
+// are decoded, so a small file that claims a huge image commits little
+// memory before its data runs out; a file that does hold the image costs at
+// most one and a half times its size while the last rows arrive.
+class GrowingImage {
+ public:
+  // Throws the image's size texts when the claimed size cannot be an image.
+  GrowingImage(int32_t height, int32_t width, int32_t type, int32_t x_resolution,
+               int32_t y_resolution);
+
+  int32_t height() const { return height_; }
+  int32_t bytes_per_row() const { return rows_.get_bytes_per_row(); }
+  int32_t rows_done() const { return done_; }
+  // The next row (zero-filled), growing the buffer when it is full; null once
+  // every claimed row was handed out, and for an image of width 0.
+  uint8_t* next_row();
+  // Moves the image into the target; every row must have been handed out.
+  void finish_into(BasicImage& target);
+
+ private:
+  BasicImage rows_;
+  int32_t height_;
+  int32_t done_ = 0;
+};
+
 }  // namespace common::internal
 
 #endif  // FOUNDATION_IMAGEIO_FILE_ACCESS_H_

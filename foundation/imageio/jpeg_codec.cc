@@ -85,12 +85,12 @@ int jpeg_step_start(JpegSession* session) {
   return 0;
 }
 
-// Reads every scan line straight into the rows of the target buffer.
-int jpeg_step_scanlines(JpegSession* session, unsigned char* rows, long stride) {
+// Reads every scan line into the rows of the growing image.
+int jpeg_step_scanlines(JpegSession* session, internal::GrowingImage* rows) {
   if (setjmp(session->error.jump) != 0) return 1;
   while (session->info.output_scanline < session->info.output_height) {
-    JSAMPROW row = rows + static_cast<long>(session->info.output_scanline) * stride;
-    if (jpeg_read_scanlines(&session->info, &row, 1) != 1) {
+    JSAMPROW row = rows->next_row();
+    if (row == nullptr || jpeg_read_scanlines(&session->info, &row, 1) != 1) {
       std::fputs("ERROR READ !!!\n", stdout);
       session->error.code = -1;
       std::snprintf(session->error.text, sizeof session->error.text, "%s",
@@ -126,6 +126,22 @@ class SessionGuard {
                     ").");
 }
 
+// What the decoder may hold besides the rows it hands out: the coefficient
+// buffers of a progressive or multi-scan file grow with the image, 128 bytes
+// an 8 x 8 block of a component. A Huffman-coded block costs at least one
+// bit of the file, so the file's size bounds what a real file can need; a
+// fixed allowance covers the row buffers of the widest image.
+long decoder_memory_bound(std::FILE* file) {
+  constexpr long kAllowance = 32L << 20;
+  constexpr long kBytesPerFileByte = 8 * 128;
+  long size = 0;
+  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+  if (std::fseek(file, 0, SEEK_SET) != 0 || size < 0) size = 0;
+  constexpr long kMax = std::numeric_limits<long>::max();
+  if (size > (kMax - kAllowance) / kBytesPerFileByte) return kMax;
+  return kAllowance + size * kBytesPerFileByte;
+}
+
 int32_t density_to_dpi(unsigned density, unsigned unit) {
   // Unit 2 is dots per centimetre; 1 (inch) and 0 (no unit) are kept as they are.
   return unit == 2 ? static_cast<int32_t>(density * 2.54) : static_cast<int32_t>(density);
@@ -145,17 +161,22 @@ void read_jpeg(BasicImage& target, const std::u16string& file_name) {
   session.error.pub.error_exit = on_error_exit;
   session.error.pub.emit_message = on_emit_message;
   SessionGuard guard(session);
+  // Taken before the codec starts reading the file.
+  const long memory_bound = decoder_memory_bound(file.get());
 
   if (jpeg_step_header(&session, file.get()) != 0) throw_codec_failure(session, name);
   const jpeg_decompress_struct& info = session.info;
-  const int64_t stride = static_cast<int64_t>(info.output_width) * info.output_components;
-  if (stride * info.output_height > std::numeric_limits<int32_t>::max()) {
-    throw std::string("Image: jpeg image " + name + " is too large");
-  }
   const int32_t type = info.out_color_space == JCS_GRAYSCALE ? kGreyImage : kColourImage;
   if ((type == kGreyImage) != (info.output_components == 1)) {
     throw std::string("Image: jpeg image " + name + " has an unexpected number of components");
   }
+  if (info.output_width > static_cast<JDIMENSION>(std::numeric_limits<int32_t>::max()) ||
+      info.output_height > static_cast<JDIMENSION>(std::numeric_limits<int32_t>::max()) ||
+      static_cast<int64_t>(info.output_width) * info.output_components * info.output_height >
+          std::numeric_limits<int32_t>::max()) {
+    throw std::string("Image: jpeg image " + name + " is too large");
+  }
+  session.info.mem->max_memory_to_use = memory_bound;
   if (jpeg_step_start(&session) != 0) throw_codec_failure(session, name);
 
   // A file without a JFIF segment carries no density at all (the codec then
@@ -164,13 +185,14 @@ void read_jpeg(BasicImage& target, const std::u16string& file_name) {
                                               : target.get_x_resolution();
   const int32_t y_dpi = info.saw_JFIF_marker ? density_to_dpi(info.Y_density, info.density_unit)
                                               : target.get_y_resolution();
-  target.reset(static_cast<int32_t>(info.output_height), static_cast<int32_t>(info.output_width),
-               type, x_dpi, y_dpi);
-  if (info.output_height > 0 &&
-      jpeg_step_scanlines(&session, target.get_data(), target.get_bytes_per_row()) != 0) {
+  // Rows are committed as they decode: the header's size is only a claim.
+  internal::GrowingImage rows(static_cast<int32_t>(info.output_height),
+                              static_cast<int32_t>(info.output_width), type, x_dpi, y_dpi);
+  if (info.output_height > 0 && jpeg_step_scanlines(&session, &rows) != 0) {
     throw_codec_failure(session, name);
   }
   if (jpeg_step_finish(&session) != 0) throw_codec_failure(session, name);
+  rows.finish_into(target);
 }
 
 }  // namespace common

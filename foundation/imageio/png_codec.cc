@@ -86,6 +86,26 @@ void copy_pixels(const unsigned char* decoded, const PngOutput& output, BasicIma
   }
 }
 
+// Refuses a header whose image cannot be an image here, or cannot come out
+// of a file this size: deflate expands at most 1032 times, so a real file
+// holds at least 1 / 1032 of its pixel data. Every product is checked
+// before it is formed, and the decoder is refused before it commits memory.
+void check_claimed_size(unsigned width, unsigned height, const PngOutput& output,
+                        const LodePNGColorMode& stored, size_t file_size,
+                        const std::string& name) {
+  constexpr uint64_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr uint64_t kDeflateRatio = 1032;
+  const std::string too_large = name + " : PNG image is too large";
+  if (width > kMax || height > kMax) throw too_large;
+  const uint64_t pixels = static_cast<uint64_t>(width) * height;  // below 2^62
+  if (pixels > kMax || pixels * static_cast<uint64_t>(output.channels) > kMax) throw too_large;
+  const uint64_t stored_bits = pixels * lodepng_get_bpp(&stored);  // below 2^31 x 64
+  if (stored_bits / 8 > kDeflateRatio * static_cast<uint64_t>(file_size)) {
+    throw std::string(name + " : PNG file seems to be corrupted (its data can not hold a " +
+                      std::to_string(width) + " x " + std::to_string(height) + " image)");
+  }
+}
+
 int32_t pixels_per_metre_to_dpi(unsigned per_metre) {
   return static_cast<int32_t>((per_metre + 39.370078) / 39.370078);
 }
@@ -107,12 +127,7 @@ void read_png(BasicImage& target, const std::u16string& file_name) {
   }
   const PngOutput output = output_for(state.get()->info_png.color.colortype, name);
   const unsigned bit_depth = state.get()->info_png.color.bitdepth;
-  // The decoder's buffer and the image must both stay within an image's size.
-  const int64_t decoded_bytes = static_cast<int64_t>(width) * height * output.channels;
-  if (decoded_bytes > std::numeric_limits<int32_t>::max() || width > 0x7FFFFFFFu ||
-      height > 0x7FFFFFFFu) {
-    throw std::string(name + " : PNG image is too large");
-  }
+  check_claimed_size(width, height, output, state.get()->info_png.color, file.size(), name);
   state.get()->info_raw.colortype = output.colour;
   state.get()->info_raw.bitdepth = 8;
 

@@ -1,11 +1,12 @@
 // TIFF files through libtiff: the only file that includes libtiff's header.
 //
 // Reading takes one of two paths. A 1-bit, one-sample file in white-is-zero
-// or black-is-zero form is decoded strip by strip into a packed buffer,
-// turned to 1 = black, and laid out in 32-bit padded rows with the bits past
-// the last column cleared. Every other file goes through libtiff's RGBA
-// reader (bottom row first in its raster) and becomes a colour image; so
-// grey, palette and colour files of every layout libtiff decodes are read.
+// or black-is-zero form is decoded a row at a time, turned to 1 = black, and
+// laid out in 32-bit padded rows with the bits past the last column cleared.
+// Every other file goes through libtiff's RGBA reader, a band of rows at a
+// time, and becomes a colour image; so grey, palette and colour files of
+// every layout libtiff decodes are read. Either way the image grows with the
+// rows decoded, so a small file claiming a huge image fails cheaply.
 // libtiff already hands strips over in most-significant-bit-first order
 // whatever the file's FillOrder, so no bit reversal is done here.
 //
@@ -13,6 +14,7 @@
 // open file (no process-wide handler is touched) and never printed.
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -43,11 +45,18 @@ struct HookedFree {
 template <typename T>
 using HookedArray = std::unique_ptr<T[], HookedFree>;
 
-TiffHandle open_tiff(const std::string& path, const char* mode) {
+// max_allocation bounds every single allocation libtiff makes for the file
+// (0: no bound), so its own buffers cannot follow a header's claim either.
+TiffHandle open_tiff(const std::string& path, const char* mode, int64_t max_allocation = 0) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (options == nullptr) return TiffHandle();
   TIFFOpenOptionsSetErrorHandlerExtR(options, ignore_tiff_message, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options, ignore_tiff_message, nullptr);
+  if (max_allocation > 0) {
+    TIFFOpenOptionsSetMaxSingleMemAlloc(
+        options, static_cast<tmsize_t>(std::min<int64_t>(
+                     max_allocation, std::numeric_limits<tmsize_t>::max())));
+  }
   TiffHandle tiff(TIFFOpenExt(path.c_str(), mode, options));
   TIFFOpenOptionsFree(options);
   return tiff;
@@ -61,6 +70,7 @@ struct TiffLayout {
   uint32_t height = 0;
   int32_t x_resolution = 0;
   int32_t y_resolution = 0;
+  int64_t file_size = 0;
 };
 
 void read_resolution(TIFF* tiff, TiffLayout& layout) {
@@ -117,73 +127,106 @@ std::string allocation_failure(const std::string& name) {
   return "Image: Could not allocate enough memory for the decompression of tif image " + name;
 }
 
+std::string strip_failure(TIFF* tiff, int32_t row, const std::string& name) {
+  uint32_t rows_per_strip = 0;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows_per_strip);
+  const int64_t strip = rows_per_strip == 0 ? 0 : row / static_cast<int64_t>(rows_per_strip);
+  return "Image: read error on input strip number " + std::to_string(strip) + " on tiff image " +
+         name;
+}
+
+// Decoded a row at a time (libtiff's scan-line reader), so memory follows
+// the rows the file really holds rather than the strip sizes it claims.
 void read_bilevel(TIFF* tiff, const TiffLayout& layout, BasicImage& target,
                   const std::string& name) {
   const int32_t width = static_cast<int32_t>(layout.width);
   const int32_t height = static_cast<int32_t>(layout.height);
   const int64_t packed_row = (static_cast<int64_t>(width) + 7) / 8;
-  const int64_t strips = TIFFNumberOfStrips(tiff);
-  const int64_t strip_size = TIFFStripSize(tiff);
-  const int64_t wanted = std::max(packed_row * height, strips * strip_size);
-  if (strip_size < 0 || wanted > std::numeric_limits<int32_t>::max()) {
+  const int64_t scanline = TIFFScanlineSize64(tiff);
+  if (scanline < packed_row || scanline > std::numeric_limits<int32_t>::max()) {
     throw allocation_failure(name);
   }
-  HookedArray<uint8_t> packed(
-      static_cast<uint8_t*>(hooked_calloc(static_cast<size_t>(std::max<int64_t>(wanted, 1)), 1)));
-  if (!packed) throw allocation_failure(name);
-
-  int64_t filled = 0;
-  for (int64_t s = 0; s < strips; ++s) {
-    const tmsize_t got = TIFFReadEncodedStrip(tiff, static_cast<uint32_t>(s), packed.get() + filled,
-                                              static_cast<tmsize_t>(strip_size));
-    if (got < 0) {
-      throw std::string("Image: read error on input strip number " + std::to_string(s) +
-                        " on tiff image " + name);
-    }
-    filled += got;
-  }
-  // A file whose strips hold fewer rows than it claims is truncated.
-  if (filled < packed_row * height) {
-    throw std::string("Image: tif image " + name + " holds fewer rows than its height");
-  }
-  if (layout.photometric == PHOTOMETRIC_MINISBLACK) {
-    for (int64_t i = 0; i < packed_row * height; ++i) packed[i] = static_cast<uint8_t>(~packed[i]);
-  }
-
-  target.reset(height, width, kBilevelImage, layout.x_resolution, layout.y_resolution);
+  // A row is held whole: one beyond what the file can hold is refused here
+  // (libtiff's own buffers are bounded the same way when the file is opened).
+  internal::check_row_claim(scanline, layout.file_size, name);
+  internal::GrowingImage rows(height, width, kBilevelImage, layout.x_resolution,
+                              layout.y_resolution);
+  HookedArray<uint8_t> line(
+      static_cast<uint8_t*>(hooked_calloc(static_cast<size_t>(std::max<int64_t>(scanline, 1)), 1)));
+  if (!line) throw allocation_failure(name);
+  const bool black_is_zero = layout.photometric == PHOTOMETRIC_MINISBLACK;
   for (int32_t y = 0; y < height; ++y) {
-    uint8_t* row = target.get_row(y);
-    std::memcpy(row, packed.get() + y * packed_row, static_cast<size_t>(packed_row));
+    if (TIFFReadScanline(tiff, line.get(), static_cast<uint32_t>(y), 0) < 0) {
+      throw strip_failure(tiff, y, name);
+    }
+    uint8_t* row = rows.next_row();
+    std::memcpy(row, line.get(), static_cast<size_t>(packed_row));
+    if (black_is_zero) {
+      for (int64_t i = 0; i < packed_row; ++i) row[i] = static_cast<uint8_t>(~row[i]);
+    }
     if (width % 8 != 0) row[packed_row - 1] &= internal::byte_span_mask(0, width % 8);
   }
+  rows.finish_into(target);
 }
 
+struct RgbaReader {
+  TIFFRGBAImage image{};
+  bool begun = false;
+  ~RgbaReader() {
+    if (begun) TIFFRGBAImageEnd(&image);
+  }
+};
+
+// libtiff's RGBA reader, a band of rows at a time (each band bottom row
+// first in the raster), so neither the raster nor the image is committed
+// before the rows decode. libtiff decodes a band that starts inside a strip
+// from the strip's start, so each band is as tall as all the bands before
+// it: a file of one large strip is then decoded about twice, not once per
+// band, and what is committed stays within twice what already decoded.
 void read_colour(TIFF* tiff, const TiffLayout& layout, BasicImage& target,
                  const std::string& name) {
+  constexpr int64_t kFirstBandBytes = 4 << 20;
   const int32_t width = static_cast<int32_t>(layout.width);
   const int32_t height = static_cast<int32_t>(layout.height);
-  const int64_t pixels = static_cast<int64_t>(width) * height;
-  if (pixels * 3 > std::numeric_limits<int32_t>::max()) throw allocation_failure(name);
-  try {
-    target.reset(height, width, kColourImage, layout.x_resolution, layout.y_resolution);
-  } catch (const char*) {
-    throw allocation_failure(name);
-  }
-  HookedArray<uint32_t> raster(static_cast<uint32_t*>(
-      hooked_malloc(static_cast<size_t>(std::max<int64_t>(pixels, 1)) * sizeof(uint32_t))));
-  if (!raster) throw allocation_failure(name);
-  if (pixels > 0 && TIFFReadRGBAImage(tiff, layout.width, layout.height, raster.get(), 1) != 1) {
+  internal::check_row_claim(4 * static_cast<int64_t>(width), layout.file_size, name);
+  internal::GrowingImage rows(height, width, kColourImage, layout.x_resolution,
+                              layout.y_resolution);
+  RgbaReader reader;
+  char message[1024] = {0};
+  if (TIFFRGBAImageOK(tiff, message) != 1 ||
+      TIFFRGBAImageBegin(&reader.image, tiff, 1, message) != 1) {
     throw "error while reading tiff image";
   }
-  for (int32_t y = 0; y < height; ++y) {
-    const uint32_t* source = raster.get() + static_cast<int64_t>(height - 1 - y) * width;
-    uint8_t* row = target.get_row(y);
-    for (int32_t x = 0; x < width; ++x) {
-      row[3 * x] = static_cast<uint8_t>(TIFFGetR(source[x]));
-      row[3 * x + 1] = static_cast<uint8_t>(TIFFGetG(source[x]));
-      row[3 * x + 2] = static_cast<uint8_t>(TIFFGetB(source[x]));
+  reader.begun = true;
+  const int64_t raster_row = 4 * static_cast<int64_t>(width);
+  int32_t band = static_cast<int32_t>(std::clamp<int64_t>(kFirstBandBytes / raster_row, 1, height));
+  HookedArray<uint32_t> raster;
+  int32_t raster_rows = 0;
+  for (int32_t top = 0; top < height; top += band, band = std::max(band, top)) {
+    const int32_t count = std::min(band, height - top);
+    if (count > raster_rows) {
+      raster.reset();
+      raster.reset(static_cast<uint32_t*>(hooked_malloc(static_cast<size_t>(count * raster_row))));
+      if (!raster) throw allocation_failure(name);
+      raster_rows = count;
+    }
+    reader.image.row_offset = top;
+    reader.image.col_offset = 0;
+    if (TIFFRGBAImageGet(&reader.image, raster.get(), layout.width,
+                         static_cast<uint32_t>(count)) != 1) {
+      throw "error while reading tiff image";
+    }
+    for (int32_t k = 0; k < count; ++k) {
+      const uint32_t* source = raster.get() + static_cast<int64_t>(count - 1 - k) * width;
+      uint8_t* row = rows.next_row();
+      for (int32_t x = 0; x < width; ++x) {
+        row[3 * x] = static_cast<uint8_t>(TIFFGetR(source[x]));
+        row[3 * x + 1] = static_cast<uint8_t>(TIFFGetG(source[x]));
+        row[3 * x + 2] = static_cast<uint8_t>(TIFFGetB(source[x]));
+      }
     }
   }
+  rows.finish_into(target);
 }
 
 void set_common_tags(TIFF* tiff, const BasicImage& image, uint16_t bits, uint16_t samples,
@@ -204,13 +247,19 @@ void set_common_tags(TIFF* tiff, const BasicImage& image, uint16_t bits, uint16_
 
 void read_tiff(BasicImage& target, const std::u16string& file_name) {
   const std::string name = internal::narrow_name(file_name);
-  TiffHandle tiff = open_tiff(name, "r");
+  const int64_t file_size = internal::file_size_of(name);
+  TiffHandle tiff = open_tiff(name, "r", internal::unproven_bytes_limit(file_size));
   if (!tiff) throw std::string("Image: Could not open incoming tiff image " + name);
-  const TiffLayout layout = read_layout(tiff.get(), name);
+  TiffLayout layout = read_layout(tiff.get(), name);
+  layout.file_size = file_size;
   const bool bilevel = layout.bits_per_sample == 1 && layout.samples_per_pixel == 1 &&
                        (layout.photometric == PHOTOMETRIC_MINISWHITE ||
                         layout.photometric == PHOTOMETRIC_MINISBLACK);
-  if (bilevel) {
+  if (layout.width == 0 || layout.height == 0) {
+    // Nothing to decode: an empty image of the path's type.
+    target.reset(static_cast<int32_t>(layout.height), static_cast<int32_t>(layout.width),
+                 bilevel ? kBilevelImage : kColourImage, layout.x_resolution, layout.y_resolution);
+  } else if (bilevel) {
     read_bilevel(tiff.get(), layout, target, name);
   } else {
     read_colour(tiff.get(), layout, target, name);

@@ -8,10 +8,12 @@
 #include "features/feature_extractor.h"
 #include "features/records/extractor_records.h"
 #include "foundation/core/exceptions.h"
+#include "serialization/loader_catalogue.h"
 #include "serialization/resource_loading.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ocr::register_feature_extractor_records();
+  vesk_serialization::add_resource_class<common::FeatureExtractor, ocr::GaborFeatureExtractorInlinedByBlock>();
+  vesk_serialization::add_resource_class<common::FeatureExtractor, ocr::FeatureExtractorWithPCA>();
   return 0;
 }
 

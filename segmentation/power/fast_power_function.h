@@ -110,9 +110,4 @@ struct Record<common::FastPowerFunction> {
 };
 }  // namespace vesk_serialization
 
-namespace common {
-template <class Reader>
-void read_fields(Reader& r, FastPowerFunction& o, uint32_t v) { vesk_serialization::Record<FastPowerFunction>::read(r, o, v); }
-}  // namespace common
-
 #endif  // SEGMENTATION_POWER_FAST_POWER_FUNCTION_H_

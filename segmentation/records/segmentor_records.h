@@ -60,7 +60,7 @@ struct Record<ocr_asian::NearestNeighborSegmentor> {
   template <class Reader>
   static void read_unsigned_as_int(Reader& reader, const char* name, uint32_t& value) {
     int32_t stored = 0;
-    reader.read_int(name, stored);
+    reader.read(name, stored);
     value = static_cast<uint32_t>(stored);
   }
 };
@@ -78,15 +78,5 @@ struct Record<ocr::FittedSegmentor> {
 };
 
 }  // namespace vesk_serialization
-
-namespace ocr_asian {
-template <class Reader>
-void read_fields(Reader& r, NearestNeighborSegmentor& o, uint32_t v) { vesk_serialization::Record<NearestNeighborSegmentor>::read(r, o, v); }
-}  // namespace ocr_asian
-
-namespace ocr {
-template <class Reader>
-void read_fields(Reader& r, FittedSegmentor& o, uint32_t v) { vesk_serialization::Record<FittedSegmentor>::read(r, o, v); }
-}  // namespace ocr
 
 #endif  // SEGMENTATION_RECORDS_SEGMENTOR_RECORDS_H_

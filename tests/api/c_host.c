@@ -65,6 +65,21 @@ int main(void) {
   CHECK(manager != NULL);
   asian_delete_ressources_manager(manager);
 
+  /* Either delete releases either kind of handle. */
+  manager = asian_create_ressources_manager();
+  result = asian_create_ocr_result();
+  asian_delete_ocr_result(manager);
+  asian_delete_ressources_manager(result);
+
+  /* A null hook brings back the default allocator: allocating still works,
+   * and the counting hook is no longer called. */
+  asian_redefine_malloc(NULL);
+  const int calls_before = hook_calls;
+  result = asian_create_ocr_result();
+  CHECK(result != NULL);
+  CHECK(hook_calls == calls_before);
+  asian_delete_ocr_result(result);
+
   CHECK(load_corvane_libraries(NULL) == ASIAN_ERROR_CORVANE_LOAD);
   CHECK(close_corvane_libraries() == ASIAN_ERROR_CORVANE_ENGINE_CLOSE);
 

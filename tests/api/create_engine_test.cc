@@ -35,7 +35,8 @@ class RecordingEngine : public ocr::OCREngine {
   int get_nb_languages() const override { return 1; }
   common::LanguageTag get_nth_language(int) const override { return common::KOREAN; }
   void set_text_direction(int) override {}
-  std::string get_class_name() const override { return "RecordingEngine"; }
+  static constexpr const char* kClassName = "RecordingEngine";
+  std::string get_class_name() const override { return kClassName; }
 
   static int& managers_made() {
     static int count = 0;
@@ -45,10 +46,17 @@ class RecordingEngine : public ocr::OCREngine {
   common::RessourcesManager* loaded_with = nullptr;
 };
 
-template <class Reader>
-void read_fields(Reader& reader, RecordingEngine& engine, uint32_t) {
-  reader.read_int("marker", engine.marker);
-}
+}  // namespace creation_test
+
+template <>
+struct vesk_serialization::Record<creation_test::RecordingEngine> {
+  template <class Reader>
+  static void read(Reader& reader, creation_test::RecordingEngine& engine, uint32_t) {
+    reader.read_int("marker", engine.marker);
+  }
+};
+
+namespace creation_test {
 
 // An engine file: the class pair, then (when named) one pointer record.
 template <class Writer>
@@ -70,7 +78,7 @@ class CreateEngine : public ::testing::Test {
  protected:
   void SetUp() override {
     ocr::api::register_resource_classes();
-    vesk_serialization::add_resource_class<ocr::OCREngine, RecordingEngine>("RecordingEngine", "OCREngine");
+    vesk_serialization::add_resource_class<ocr::OCREngine, RecordingEngine>();
     dir_ = fs::temp_directory_path() / ("asian_create_engine_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     write("engine.xml", engine_file<resource_writer::XmlWriter>("RecordingEngine"));

@@ -181,17 +181,16 @@ TEST_F(Exports, FailuresOfTheEngineBecomeTheReadCode) {
   EXPECT_EQ(asian_get_first_page(result_), -1);  // nothing was stored
 }
 
-TEST_F(Exports, AResultRefusingThePageBoxFailsTheReadAndKeepsTheOldResult) {
+TEST_F(Exports, AResultRefusingThePageBoxFailsTheReadButTheHandleHoldsIt) {
   ASSERT_EQ(read(), 0);
-  const int first_blob = blobs()[0];
   engine_->single_character = true;
   const double box[4] = {10, 110, 20, 220};
   EXPECT_EQ(read(box), -10004);
   EXPECT_STREQ(asian_get_last_error(handle_), "error, this OCR result does not support set_page_bounding_box");
   char16_t value[2];
-  ASSERT_EQ(asian_get_blob_value(result_, first_blob, value, 2), 0);
-  EXPECT_EQ(value[0], u'a');  // the earlier result, not the single character
-  EXPECT_EQ(read(), 0);       // without a box no page box is set
+  ASSERT_EQ(asian_get_blob_value(result_, 0, value, 2), 0);
+  EXPECT_EQ(value[0], u'\u4e00');  // the new single character, not the earlier line
+  EXPECT_EQ(read(), 0);             // without a box no page box is set
   EXPECT_EQ(asian_get_next_alternate_blob(result_, 0), -1);
 }
 
@@ -252,8 +251,8 @@ TEST_F(Exports, UnknownIdentifiersAndHandlesNeverCrash) {
   EXPECT_EQ(asian_get_first_page(manager), -1);  // a manager is not a result
   EXPECT_EQ(asian_read(handle_, manager, pixels_.data(), 10, 10, 10, 2, 300, 300, nullptr, nullptr, nullptr, 0, 1),
             -10004);
-  asian_delete_ocr_result(manager);  // the wrong kind: ignored
-  asian_delete_ressources_manager(manager);
+  asian_delete_ocr_result(manager);  // either delete releases either kind
+  asian_delete_ressources_manager(manager);  // now a dead handle: ignored
 
   ResultHandle* deleted = asian_create_ocr_result();
   asian_delete_ocr_result(deleted);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "engine/logistic_function.h"
 #include "engine/result/basic_ocr_result.h"
@@ -189,6 +191,37 @@ TEST(BuildWordCandidates, WithoutCombiningOnlyOneBlobWordsCount) {
   ocr::BasicOCRResult empty;
   r.build_word_candidates(empty, 10, 100.0, true);
   EXPECT_TRUE(r.alternatives().empty());
+}
+
+TEST(BuildWordCandidates, NegativeMaximumIsRefusedAndChangesNothing) {
+  const auto result = word_of({{cand(0.5, 1, u"a")}});
+  ocr::BasicSingleBlobResult r;
+  r.alternatives() = {cand(0.3, 1, u"kept")};
+  for (int max_candidates : {-1, std::numeric_limits<int>::min()}) {
+    try {
+      r.build_word_candidates(*result, max_candidates, 100.0, true);
+      ADD_FAILURE() << "no failure for " << max_candidates;
+    } catch (const std::string& message) {
+      EXPECT_EQ(message, "build_word_candidates: max_candidates must not be negative, got " +
+                             std::to_string(max_candidates));
+    }
+    ASSERT_EQ(r.alternatives().size(), 1u);
+    EXPECT_EQ(r.alternatives()[0].value, u"kept");
+  }
+  r.build_word_candidates(*result, 0, 100.0, true);
+  EXPECT_TRUE(r.alternatives().empty()) << "zero candidates asked, none given";
+}
+
+// A result from outside whose blob chain loops back: the reading ends where
+// the chain comes back to a blob it already holds.
+TEST(BuildWordCandidates, ALoopingBlobChainEndsTheReading) {
+  auto result = word_of({{cand(0.5, 1, u"a", false, 10)}, {cand(0.5, 1, u"b", false, 10)}});
+  const int32_t first = result->get_first_blob(0);
+  result->blobs()[result->get_next_blob(first)].next_blob = first;
+  ocr::BasicSingleBlobResult r;
+  r.build_word_candidates(*result, 10, 100.0, true);
+  ASSERT_EQ(r.alternatives().size(), 1u);
+  EXPECT_EQ(r.alternatives()[0].value, u"ab");
 }
 
 TEST(LogisticFunction, Values) {

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "serialization/loader_catalogue.h"
 #include "serialization/resource_loading.h"
+#include "tests/serialization/byte_fixture.h"
 #include "tools/resource_writer/resource_writer.h"
+#include "tests/test_out_dir.h"
 
 namespace {
 
@@ -70,8 +74,9 @@ void write_pca_root(Writer& w, uint32_t version, bool serialize, const std::stri
 class ExtractorRecords : public testing::Test {
  protected:
   void SetUp() override {
-    ocr::register_feature_extractor_records();
-    dir_ = std::filesystem::path(ASIAN_BINARY_DIR) / "features_test_out" / "records";
+    vesk_serialization::add_resource_class<common::FeatureExtractor, ocr::GaborFeatureExtractorInlinedByBlock>();
+    vesk_serialization::add_resource_class<common::FeatureExtractor, ocr::FeatureExtractorWithPCA>();
+    dir_ = test_support::test_out_dir("features_test_out/records");
     std::filesystem::create_directories(dir_);
   }
 
@@ -217,6 +222,64 @@ TEST_F(ExtractorRecords, NamedContainerClassHasNoLoader) {
           << e.message();
     }
   }
+}
+
+// Hand-made bytes, field by field from the stored layout of each record.
+testing_classes::Bytes gabor_fixture_body(uint32_t version) {
+  testing_classes::Bytes b;
+  b.version(version).i32(12).i32(22).i32(7).i32(6);  // stepSize, maxWavelength, minWavelength, nbAngles
+  b.f64(8.0);                                         // radius
+  b.flag(true).flag(false).flag(false);               // print_normalized_image, permute_features, initialize_filters
+  b.f64(2.0);                                         // nb_sigmas
+  return b;
+}
+
+void expect_gabor_fixture(const ocr::GaborFeatureExtractorInlinedByBlock& extractor) {
+  const ocr::GaborBlockSettings& s = extractor.settings();
+  EXPECT_EQ(s.stepSize, 12);
+  EXPECT_EQ(s.maxWavelength, 22);
+  EXPECT_EQ(s.minWavelength, 7);
+  EXPECT_EQ(s.nbAngles, 6);
+  EXPECT_EQ(s.radius, 8.0);
+  EXPECT_TRUE(s.print_normalized_image);
+  EXPECT_FALSE(s.permute_features);
+  EXPECT_FALSE(s.initialize_filters);
+  EXPECT_EQ(s.nb_sigmas, 2.0);
+}
+
+TEST_F(ExtractorRecords, GaborByteFixture) {
+  const testing_classes::Bytes b = gabor_fixture_body(5);
+  ASSERT_EQ(b.size(), 39u);
+  const std::filesystem::path path = dir_ / "gabor_fixture.bin";
+  std::ofstream(path, std::ios::binary) << b.str();
+  ocr::GaborFeatureExtractorInlinedByBlock extractor;
+  common::load_object_from_file(extractor, "body", path);
+  expect_gabor_fixture(extractor);
+}
+
+TEST_F(ExtractorRecords, PcaByteFixture) {
+  // The engine-file framing (class names, a pointer record), then the PCA
+  // record of version 1: its sub-extractor as a polymorphic member, the flag
+  // and an empty container pair.
+  testing_classes::Bytes b;
+  b.narrow(kPca).narrow("FeatureExtractor").u8(1).u32(0);
+  b.version(1);
+  b.narrow(kGabor).narrow("FeatureExtractor").u8(1).u32(4);
+  const testing_classes::Bytes gabor = gabor_fixture_body(0);
+  const std::string with_gabor = b.str() + gabor.str();
+  testing_classes::Bytes rest;
+  rest.flag(true).narrow("").narrow("");
+  const std::filesystem::path path = dir_ / "pca_fixture.bin";
+  std::ofstream(path, std::ios::binary) << with_gabor + rest.str();
+  std::shared_ptr<common::FeatureExtractor> loaded;
+  common::load_from_file(loaded, "extractor", path);
+  auto pca = std::dynamic_pointer_cast<ocr::FeatureExtractorWithPCA>(loaded);
+  ASSERT_TRUE(pca);
+  auto sub = std::dynamic_pointer_cast<ocr::GaborFeatureExtractorInlinedByBlock>(pca->get_sub_extractor());
+  ASSERT_TRUE(sub);
+  expect_gabor_fixture(*sub);
+  EXPECT_TRUE(pca->get_serialize_matrix_container());
+  EXPECT_EQ(pca->get_matrix_container(), nullptr);
 }
 
 }  // namespace

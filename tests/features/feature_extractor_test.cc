@@ -12,6 +12,7 @@
 
 #include "features/text_table.h"
 #include "foundation/image/basic_image.h"
+#include "tests/test_out_dir.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST(FeatureExtractorDefaults, DescribeFeaturesIsATableOfLosslessValues) {
 
 TEST(FeatureExtractorDefaults, FeatureFileIsReplacedOnEachWrite) {
   const std::filesystem::path dir =
-      std::filesystem::path(ASIAN_BINARY_DIR) / "features_test_out" / "describe";
+      test_support::test_out_dir("features_test_out/describe");
   std::filesystem::remove_all(dir);
   FixedExtractor extractor({});
   extractor.write_feature_string_representation(dir.u16string(), {1.0, 2.0, 3.0});

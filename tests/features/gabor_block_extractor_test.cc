@@ -17,6 +17,7 @@
 #include "foundation/normalize/moments.h"
 #include "tests/features/test_images.h"
 #include "tests/support/allocation_counter.h"
+#include "tests/test_out_dir.h"
 
 namespace {
 
@@ -341,7 +342,7 @@ namespace {
 
 TEST(BlockExtractor, DebugImagesOnlyWithADebugDirectory) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(ASIAN_BINARY_DIR) / "features_test_out" / "block_debug";
+  const fs::path dir = test_support::test_out_dir("features_test_out/block_debug");
   fs::remove_all(dir);
   fs::remove("original_image.tiff");
   fs::remove("normalized_image.tiff");

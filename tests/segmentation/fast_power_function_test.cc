@@ -12,6 +12,7 @@
 #include "foundation/core/exceptions.h"
 #include "tools/power_table/power_table.h"
 #include "tools/resource_writer/resource_writer.h"
+#include "tests/test_out_dir.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using common::FastPowerFunction;
 using common::fast_pow;
 
 std::filesystem::path out_dir() {
-  const auto dir = std::filesystem::path(ASIAN_BINARY_DIR) / "segmentation_test_out" / "power";
+  const auto dir = test_support::test_out_dir("segmentation_test_out/power");
   std::filesystem::create_directories(dir);
   return dir;
 }

@@ -10,6 +10,7 @@
 #include "segmentation/segmentor/nearest_neighbor_ressources_manager.h"
 #include "segmentation/segmentor/prepro_source.h"
 #include "tools/power_table/power_table.h"
+#include "tests/test_out_dir.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using ocr_asian::NearestNeighborSettings;
 
 std::filesystem::path table_dir() {
   static const std::filesystem::path dir = [] {
-    const auto d = std::filesystem::path(ASIAN_BINARY_DIR) / "segmentation_test_out" / "segmentor_tables";
+    const auto d = test_support::test_out_dir("segmentation_test_out/segmentor_tables");
     power_table::write_power_table_files(d, power_table::make_inverse_table());
     return d;
   }();

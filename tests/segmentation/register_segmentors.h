@@ -10,10 +10,8 @@ namespace segmentation_test {
 
 inline void register_segmentors() {
   using ocr_asian::TextSegmentor;
-  vesk_serialization::add_resource_class<TextSegmentor, ocr_asian::NearestNeighborSegmentor>(
-      ocr_asian::NearestNeighborSegmentor::kClassName, TextSegmentor::kClassName);
-  vesk_serialization::add_resource_class<TextSegmentor, ocr::FittedSegmentor>(ocr::FittedSegmentor::kClassName,
-                                                                             TextSegmentor::kClassName);
+  vesk_serialization::add_resource_class<TextSegmentor, ocr_asian::NearestNeighborSegmentor>();
+  vesk_serialization::add_resource_class<TextSegmentor, ocr::FittedSegmentor>();
 }
 
 }  // namespace segmentation_test

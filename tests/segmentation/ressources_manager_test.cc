@@ -9,13 +9,14 @@
 
 #include "foundation/core/exceptions.h"
 #include "tools/power_table/power_table.h"
+#include "tests/test_out_dir.h"
 
 namespace {
 
 using ocr_asian::NearestNeighborRessourcesManager;
 
 std::filesystem::path out_dir() {
-  const auto dir = std::filesystem::path(ASIAN_BINARY_DIR) / "segmentation_test_out" / "manager";
+  const auto dir = test_support::test_out_dir("segmentation_test_out/manager");
   std::filesystem::create_directories(dir);
   return dir;
 }

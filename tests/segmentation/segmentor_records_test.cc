@@ -11,6 +11,7 @@
 #include "serialization/resource_loading.h"
 #include "tests/segmentation/register_segmentors.h"
 #include "tools/resource_writer/resource_writer.h"
+#include "tests/test_out_dir.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ class SegmentorRecords : public testing::Test {
  protected:
   void SetUp() override {
     segmentation_test::register_segmentors();
-    dir_ = std::filesystem::path(ASIAN_BINARY_DIR) / "segmentation_test_out" / "records";
+    dir_ = test_support::test_out_dir("segmentation_test_out/records");
     std::filesystem::create_directories(dir_);
   }
 

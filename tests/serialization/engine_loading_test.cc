@@ -27,14 +27,24 @@ class TinyEngine : public ocr::OCREngine {
   int get_nb_languages() const override { return 0; }
   common::LanguageTag get_nth_language(int) const override { return common::NOLANGUAGE; }
   void set_text_direction(int) override {}
-  std::string get_class_name() const override { return "TinyEngine"; }
+  static constexpr const char* kClassName = "TinyEngine";
+  std::string get_class_name() const override { return kClassName; }
   int32_t marker = 0;
 };
 
-template <class Reader>
-void read_fields(Reader& reader, TinyEngine& engine, uint32_t) {
-  reader.read_int("marker", engine.marker);
-}
+}  // namespace
+}  // namespace testing_classes
+
+template <>
+struct vesk_serialization::Record<testing_classes::TinyEngine> {
+  template <class Reader>
+  static void read(Reader& reader, testing_classes::TinyEngine& engine, uint32_t) {
+    reader.read_int("marker", engine.marker);
+  }
+};
+
+namespace testing_classes {
+namespace {
 
 std::string tiny_engine_file(int32_t marker, bool xml) {
   auto write = [marker](auto& w) {
@@ -59,7 +69,7 @@ std::string tiny_engine_file(int32_t marker, bool xml) {
 class EngineLoading : public ::testing::Test {
  protected:
   void SetUp() override {
-    vesk_serialization::add_resource_class<ocr::OCREngine, TinyEngine>("TinyEngine", "OCREngine");
+    vesk_serialization::add_resource_class<ocr::OCREngine, TinyEngine>();
     dir_ = fs::path(ASIAN_BINARY_DIR) / "serialization_engine_test" /
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);

@@ -372,7 +372,8 @@ TEST(ResultRecords, SingleCharResult) {
 }
 
 TEST(ResultRecords, ResultsThroughTheRegistry) {
-  ocr::register_result_classes();
+  vesk_serialization::add_resource_class<ocr::OCRResult, ocr::BasicOCRResult>();
+  vesk_serialization::add_resource_class<ocr::OCRResult, ocr::FeatureBasedSingleCharResult>();
   const ocr::BasicOCRResult original = sample_result();
   BinaryWriter w;
   w.write_class_names("BasicOcrResult", "OCRResult");

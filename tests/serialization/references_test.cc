@@ -67,17 +67,20 @@ TEST_F(References, RepeatedIndexIsFiveBytesAndTheSameObject) {
 }
 
 TEST_F(References, RawAndSharedTablesAreSeparate) {
+  // The root is the one raw-pointer record of a file.
   BinaryWriter w;
+  w.write_class_names("Leaf", "Component");
   w.write_reference(ReferenceKind::kPointer, 3);
   write_leaf_body(w, "pointer_value", 0, 1);
   w.write_reference(ReferenceKind::kShared, 3);
   write_leaf_body(w, "shared_pointer_value", 0, 2);
   BinaryInput in(w.bytes());
-  Leaf* raw = nullptr;
+  Component* root = nullptr;
   std::shared_ptr<Leaf> shared;
-  in.reader.read_pointer(raw, 0);
+  in.reader.read_root_object("root", root);
   in.reader.read_shared_pointer(shared, 0);
-  std::unique_ptr<Leaf> owner(raw);
+  std::unique_ptr<Component> owner(root);
+  auto* raw = dynamic_cast<Leaf*>(root);
   ASSERT_NE(raw, nullptr);
   EXPECT_NE(raw, shared.get());
   EXPECT_EQ(raw->number, 1);

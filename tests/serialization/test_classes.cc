@@ -6,11 +6,11 @@ namespace testing_classes {
 
 void register_test_classes() {
   using vesk_serialization::add_resource_class;
-  add_resource_class<Component, Leaf>("Leaf", "Component");
-  add_resource_class<Component, Holder>("Holder", "Component");
-  add_resource_class<Engine, Holder>("Holder", "Engine");
-  add_resource_class<Component, Picky>("Picky", "Component");
-  add_resource_class<Component, Failing>("Failing", "Component");
+  add_resource_class<Component, Leaf>();
+  add_resource_class<Component, Holder>();
+  add_resource_class<Engine, Holder>();
+  add_resource_class<Component, Picky>();
+  add_resource_class<Component, Failing>();
 }
 
 }  // namespace testing_classes

@@ -15,18 +15,21 @@
 #include "engine/result/enum_names.h"
 #include "foundation/core/box.h"
 #include "foundation/core/exceptions.h"
+#include "serialization/record.h"
 #include "tools/resource_writer/resource_writer.h"
 
 namespace testing_classes {
 
 struct Component {
   virtual ~Component() = default;
-  virtual std::string get_class_name() const { return "Component"; }
+  static constexpr const char* kClassName = "Component";
+  virtual std::string get_class_name() const { return kClassName; }
 };
 
 struct Engine {
   virtual ~Engine() = default;
-  virtual std::string get_class_name() const { return "Engine"; }
+  static constexpr const char* kClassName = "Engine";
+  virtual std::string get_class_name() const { return kClassName; }
 };
 
 struct Leaf : Component {
@@ -43,7 +46,8 @@ struct Leaf : Component {
   std::vector<double> values;
   uint32_t read_version = 0;
 
-  std::string get_class_name() const override { return "Leaf"; }
+  static constexpr const char* kClassName = "Leaf";
+  std::string get_class_name() const override { return kClassName; }
   friend bool operator==(const Leaf& a, const Leaf& b) {
     return a.number == b.number && a.ratio == b.ratio && a.flag == b.flag && a.label == b.label &&
            a.text == b.text && a.file == b.file && a.language == b.language && a.languages == b.languages &&
@@ -51,21 +55,28 @@ struct Leaf : Component {
   }
 };
 
-template <class Reader>
-void read_fields(Reader& reader, Leaf& leaf, uint32_t version) {
-  leaf.read_version = version;
-  reader.read_int("number", leaf.number);
-  reader.read_double("ratio", leaf.ratio);
-  reader.read_bool("flag", leaf.flag);
-  reader.read_string("label", leaf.label);
-  reader.read_wstring("text", leaf.text);
-  reader.read_path("file", leaf.file);
-  reader.read_language("language", leaf.language);
-  reader.read("languages", leaf.languages);
-  reader.read_box("box", leaf.box);
-  reader.read_zone_type("zone_type", leaf.zone_type);
-  reader.read("values", leaf.values);
-}
+}  // namespace testing_classes
+
+template <>
+struct vesk_serialization::Record<testing_classes::Leaf> {
+  template <class Reader>
+  static void read(Reader& reader, testing_classes::Leaf& leaf, uint32_t version) {
+    leaf.read_version = version;
+    reader.read_int("number", leaf.number);
+    reader.read_double("ratio", leaf.ratio);
+    reader.read_bool("flag", leaf.flag);
+    reader.read_string("label", leaf.label);
+    reader.read_wstring("text", leaf.text);
+    reader.read_path("file", leaf.file);
+    reader.read_language("language", leaf.language);
+    reader.read("languages", leaf.languages);
+    reader.read_box("box", leaf.box);
+    reader.read_zone_type("zone_type", leaf.zone_type);
+    reader.read("values", leaf.values);
+  }
+};
+
+namespace testing_classes {
 
 template <class Writer>
 void write_leaf_fields(Writer& w, const Leaf& leaf, const std::string& language,
@@ -95,38 +106,62 @@ struct Holder : Component, Engine {
   std::vector<std::shared_ptr<Component>> children;
   int32_t late = 5;  // from version 2 on
 
-  std::string get_class_name() const override { return "Holder"; }
+  static constexpr const char* kClassName = "Holder";
+  std::string get_class_name() const override { return kClassName; }
 };
 
-template <class Reader>
-void read_fields(Reader& reader, Holder& holder, uint32_t version) {
-  reader.read_polymorphic_element("child", holder.child);
-  reader.read_shared_pointer_element("plain", holder.plain);
-  reader.read_polymorphic_vector("children", holder.children);
-  if (version >= 2) reader.read_int("late", holder.late);
-}
+}  // namespace testing_classes
+
+template <>
+struct vesk_serialization::Record<testing_classes::Holder> {
+  template <class Reader>
+  static void read(Reader& reader, testing_classes::Holder& holder, uint32_t version) {
+    reader.read_polymorphic_element("child", holder.child);
+    reader.read_shared_pointer_element("plain", holder.plain);
+    reader.read_polymorphic_vector("children", holder.children);
+    if (version >= 2) reader.read_int("late", holder.late);
+  }
+};
+
+namespace testing_classes {
 
 // Refuses bodies older than version 2 before reading anything.
 struct Picky : Component {
   int32_t value = 0;
-  std::string get_class_name() const override { return "Picky"; }
+  static constexpr const char* kClassName = "Picky";
+  std::string get_class_name() const override { return kClassName; }
 };
 
-template <class Reader>
-void read_fields(Reader& reader, Picky& picky, uint32_t version) {
-  if (version < 2) throw "error, picky version is too old, please recompile your ressource";
-  reader.read_int("value", picky.value);
-}
+}  // namespace testing_classes
+
+template <>
+struct vesk_serialization::Record<testing_classes::Picky> {
+  template <class Reader>
+  static void read(Reader& reader, testing_classes::Picky& picky, uint32_t version) {
+    if (version < 2) throw "error, picky version is too old, please recompile your ressource";
+    reader.read_int("value", picky.value);
+  }
+};
+
+namespace testing_classes {
 
 // Fails with a BasicException of its own inside its body.
 struct Failing : Component {
-  std::string get_class_name() const override { return "Failing"; }
+  static constexpr const char* kClassName = "Failing";
+  std::string get_class_name() const override { return kClassName; }
 };
 
-template <class Reader>
-void read_fields(Reader& reader, Failing&, uint32_t) {
-  throw common::BasicException("failing body", -4242);
-}
+}  // namespace testing_classes
+
+template <>
+struct vesk_serialization::Record<testing_classes::Failing> {
+  template <class Reader>
+  static void read(Reader& reader, testing_classes::Failing&, uint32_t) {
+    throw common::BasicException("failing body", -4242);
+  }
+};
+
+namespace testing_classes {
 
 // Adds the test pairs to the catalogue (idempotent).
 void register_test_classes();

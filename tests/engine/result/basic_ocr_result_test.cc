@@ -220,11 +220,11 @@ TEST(BasicOCRResultTest, RecordFieldsReachTheOperations) {
   EXPECT_EQ(r.get_blob_box(id), (Box{4, 3, 2, 1}));
 }
 
-TEST(BasicOCRResultTest, CopyConstructionRenumbersAndDropsTheSpaceFilter) {
+TEST(BasicOCRResultTest, CopyFromAnyResultWalksAndDropsTheSpaceFilter) {
   ResultBuilder b;
   b.page({b.zone({b.line_of({u"ab", u"c"})})});
   b.result().set_filter_spaces_between_asian_chars(true);
-  const BasicOCRResult copy(b.result());
+  const BasicOCRResult copy(static_cast<const OCRResult&>(b.result()));
   EXPECT_FALSE(copy.get_filter_spaces_between_asian_chars());
   EXPECT_EQ(copy.get_blob_value(copy.get_first_blob(copy.get_first_word(copy.get_first_line(copy.get_first_zone(0))))),
             u"a");

@@ -204,6 +204,81 @@ TEST(CopyTest, LongChainsAreCopiedWithoutRecursion) {
   EXPECT_EQ(copy.get_first_word(0), 99999);
 }
 
+// A line of `positions` words, each with two alternates; the word and its
+// alternates all go on to the same next word, as a recognizer's readings of
+// one stretch do.
+int32_t line_with_shared_alternates(ResultBuilder& b, int positions) {
+  int32_t next = -1;
+  for (int i = positions - 1; i >= 0; --i) {
+    const char16_t c = static_cast<char16_t>(u'a' + i % 26);
+    const int32_t head = b.word(std::u16string(1, c));
+    const int32_t second = b.word(std::u16string(2, c));
+    const int32_t third = b.word(std::u16string(3, c));
+    b.result().words()[head].first_alternate = second;
+    b.result().words()[second].first_alternate = third;
+    for (int32_t w : {head, second, third}) b.result().words()[w].next_word = next;
+    next = head;
+  }
+  return b.line({next});
+}
+
+TEST(CopyTest, SharedWordAlternatesAreCopiedOnce) {
+  ResultBuilder b;
+  b.page({b.zone({line_with_shared_alternates(b, 40)})});
+  const BasicOCRResult copy(static_cast<const OCRResult&>(b.result()));
+  EXPECT_EQ(copy.words().live_count(), 120) << "the copy grows with the words, not with the paths";
+  EXPECT_EQ(copy.blobs().live_count(), 240);
+  // The copy has the source's shape: the three readings of every position
+  // lead to one copied next word.
+  int32_t word = copy.get_first_word(copy.get_first_line(copy.get_first_zone(0)));
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_GE(word, 0);
+    const int32_t second = copy.get_next_alternate_word(word);
+    const int32_t third = copy.get_next_alternate_word(second);
+    EXPECT_EQ(ocr::get_word_text(copy, third), std::u16string(3, static_cast<char16_t>(u'a' + i % 26)));
+    EXPECT_EQ(copy.get_next_word(second), copy.get_next_word(word));
+    EXPECT_EQ(copy.get_next_word(third), copy.get_next_word(word));
+    word = copy.get_next_word(word);
+  }
+  EXPECT_EQ(word, -1);
+  EXPECT_EQ(ocr::get_page_text(copy, 0), ocr::get_page_text(b.result(), 0));
+  EXPECT_NO_THROW(copy.validate_links());
+}
+
+TEST(CopyTest, IdentifiersOfSharedWordsStayInPostOrder) {
+  // w0 (alternate a0) -> w1: w1 is added first, then w0's alternate, then w0.
+  ResultBuilder b;
+  const int32_t w1 = b.word(u"b");
+  const int32_t w0 = b.word(u"a");
+  const int32_t a0 = b.word(u"c");
+  b.result().words()[w0].first_alternate = a0;
+  b.result().words()[w0].next_word = w1;
+  b.result().words()[a0].next_word = w1;
+  b.page({b.zone({b.line({w0})})});
+  const BasicOCRResult copy(static_cast<const OCRResult&>(b.result()));
+  const int32_t head = copy.get_first_word(copy.get_first_line(copy.get_first_zone(0)));
+  EXPECT_EQ(head, 2);
+  EXPECT_EQ(copy.get_next_word(head), 0);
+  EXPECT_EQ(copy.get_next_alternate_word(head), 1);
+  EXPECT_EQ(copy.get_next_word(1), 0);
+}
+
+TEST(CopyTest, BlobChainSharedByAWordAndItsAlternateIsCopiedOnce) {
+  ResultBuilder b;
+  const int32_t tail = b.blob(u"z");
+  const int32_t x = b.blob(u"x");
+  const int32_t y = b.blob(u"y");
+  const int32_t word = b.word_of_blobs({x, tail});
+  const int32_t alternate = b.word_of_blobs({y, tail});
+  b.result().words()[word].first_alternate = alternate;
+  b.page({b.zone({b.line({word})})});
+  const BasicOCRResult copy(static_cast<const OCRResult&>(b.result()));
+  EXPECT_EQ(copy.blobs().live_count(), 3);
+  const int32_t head = copy.get_first_word(copy.get_first_line(copy.get_first_zone(0)));
+  EXPECT_EQ(copy.get_next_blob(copy.get_first_blob(head)),
+            copy.get_next_blob(copy.get_first_blob(copy.get_next_alternate_word(head))));
+}
+
 // --- splicing ---
 
 class SpliceTest : public ::testing::Test {

@@ -62,7 +62,7 @@ TEST(PassesTest, MergedWordAlternatesContinueIntoTheSecondWord) {
   const int32_t alternate = b.blob(u"汉");
   b.blob_alternates(b.result().get_first_blob(first), {alternate});
   const int32_t second = b.word(u"字");
-  b.result().merge_words(first, second);
+  EXPECT_EQ(b.result().merge_words(first, second), first) << "the first word survives";
   const int32_t second_blob = b.result().get_first_blob(second);
   EXPECT_EQ(b.result().get_next_blob(b.result().get_first_blob(first)), second_blob);
   EXPECT_EQ(b.result().get_next_blob(alternate), second_blob);
@@ -74,7 +74,7 @@ TEST(PassesTest, MergingIntoAWordWithoutBlobsKeepsTheSecondWordsCharacters) {
   const int32_t second = b.word(u"ab", Box{9, 9, 1, 1});
   const int32_t third = b.word(u"c");
   b.line({empty, second, third});
-  b.result().merge_words(empty, second);
+  EXPECT_EQ(b.result().merge_words(empty, second), empty);
   EXPECT_EQ(ocr::get_word_text(b.result(), empty), u"ab");
   EXPECT_EQ(b.result().get_next_word(empty), third);
   EXPECT_EQ(b.result().get_word_box(empty), (Box{9, 9, 0, 0}));
@@ -227,6 +227,39 @@ TEST(PassesTest, SortAllAlternatesSortsWordAndBlobChains) {
   EXPECT_EQ(blob_chain(r, b2), u"Bb");
   EXPECT_EQ(ocr::get_word_text(r, weak), u"w");
   EXPECT_EQ(r.get_next_word(weak), next_word);
+}
+
+// A word and its alternate word that share the chain of their second
+// position: the chain must be sorted once for the line, not once per word
+// (a second sort from the old head would start in the middle of the sorted
+// chain and lose the better alternates).
+TEST(PassesTest, BlobChainSharedByTwoWordsIsSortedOncePerLine) {
+  for (const bool through_line : {true, false}) {
+    SCOPED_TRACE(through_line ? "sort_line_alternates" : "sort_all_alternates");
+    ResultBuilder b;
+    const int32_t weak = b.blob(u"b", Box{}, 0, 0.1);
+    const int32_t strong = b.blob(u"B", Box{}, 0, 0.9);
+    b.blob_alternates(weak, {strong});
+    const int32_t x = b.blob(u"x", Box{}, 0, 0.5);
+    const int32_t y = b.blob(u"y", Box{}, 0, 0.5);
+    const int32_t word = b.word_of_blobs({x, weak});
+    const int32_t alternate = b.word_of_blobs({y, weak});
+    b.result().words()[word].global_proba = 0.6;
+    b.result().words()[alternate].global_proba = 0.4;
+    b.result().words()[word].first_alternate = alternate;
+    const int32_t line = b.line({word});
+    b.page({b.zone({line})});
+    if (through_line) {
+      b.result().sort_line_alternates(line);
+    } else {
+      b.result().sort_all_alternates();
+    }
+    const BasicOCRResult& r = b.result();
+    EXPECT_EQ(r.get_next_blob(x), strong);
+    EXPECT_EQ(r.get_next_blob(y), strong) << "the alternate word keeps the better alternate";
+    EXPECT_EQ(blob_chain(r, strong), u"Bb");
+    EXPECT_EQ(ocr::get_word_text(r, alternate), u"yB");
+  }
 }
 
 TEST(PassesTest, FilterAlternates) {

@@ -70,7 +70,8 @@ TEST(TextDumpTest, EmptyTextsHaveNoCharacterToCompare) {
   const int32_t empty_value = b.word_of_blobs({b.blob(u"")});
   const int32_t ab = b.word(u"ab");
   const int32_t line = b.line({empty_word, empty_value, ab});
-  EXPECT_EQ(ocr::get_line_text(b.result(), line), u" ab");
+  EXPECT_EQ(ocr::get_line_text(b.result(), line), u"ab") << "nothing written yet, so no leading space";
+  EXPECT_EQ(ocr::get_line_text(b.result(), b.line_of({u"", u"a", u"", u"b"})), u"a b");
   EXPECT_TRUE(ocr::needs_space_after_word(b.result(), empty_word));
   EXPECT_TRUE(ocr::needs_space_after_word(b.result(), empty_value));
   EXPECT_TRUE(ocr::needs_space_after_word(b.result(), ab));

@@ -52,13 +52,47 @@ TEST_F(CountingHooks, OverAlignedNewGoesThroughTheHooksAndIsAligned) {
   EXPECT_EQ(counter_.frees(), 1);
 }
 
+void* refusing_gpu_malloc(size_t, asian_default_gpu_malloc_fn) { return nullptr; }
+
 TEST_F(CountingHooks, GpuHooksAreStoredOnly) {
   asian_gpu_malloc_hook_fn saved = common::get_gpu_malloc_hook();
-  asian_redefine_gpu_malloc(nullptr);
+  asian_redefine_gpu_malloc(refusing_gpu_malloc);
   auto value = std::make_unique<int>(1);
   EXPECT_EQ(counter_.mallocs(), 1);
-  EXPECT_EQ(common::get_gpu_malloc_hook(), nullptr);
+  EXPECT_EQ(common::get_gpu_malloc_hook(), refusing_gpu_malloc);
   asian_redefine_gpu_malloc(saved);
+}
+
+// A null hook would send every allocation to address 0; it brings back the
+// default routine, which reaches the C run time.
+TEST(MemoryHooks, NullHooksRestoreTheDefaultRoutines) {
+  const asian_malloc_hook_fn malloc_before = common::get_malloc_hook();
+  const asian_realloc_hook_fn realloc_before = common::get_realloc_hook();
+  const asian_free_hook_fn free_before = common::get_free_hook();
+  {
+    testing_support::AllocationCounter counter;  // non-default hooks in place
+    asian_redefine_malloc(nullptr);
+    asian_redefine_realloc(nullptr);
+    asian_redefine_free(nullptr);
+    asian_redefine_aligned_malloc(nullptr);
+    asian_redefine_aligned_free(nullptr);
+    asian_redefine_gpu_malloc(nullptr);
+    asian_redefine_gpu_free(nullptr);
+    EXPECT_NE(common::get_malloc_hook(), nullptr);
+    EXPECT_NE(common::get_aligned_malloc_hook(), nullptr);
+    EXPECT_NE(common::get_aligned_free_hook(), nullptr);
+    EXPECT_NE(common::get_gpu_malloc_hook(), nullptr);
+    EXPECT_NE(common::get_gpu_free_hook(), nullptr);
+    auto text = std::make_unique<std::string>(200, 'x');  // reaches C malloc, not the counter
+    void* block = common::hooked_realloc(common::hooked_malloc(8), 64);
+    ASSERT_NE(block, nullptr);
+    common::hooked_free(block);
+    EXPECT_EQ(counter.allocations(), 0);
+    EXPECT_EQ(counter.frees(), 0);
+  }
+  EXPECT_EQ(common::get_malloc_hook(), malloc_before);
+  EXPECT_EQ(common::get_realloc_hook(), realloc_before);
+  EXPECT_EQ(common::get_free_hook(), free_before);
 }
 
 TEST(MemoryHooks, ZeroSizeNewGivesDistinctBlocks) {

@@ -1,0 +1,54 @@
+// The registry table: every (implementation, base) pair an engine file may
+// name, one line a pair, in the order readers have always registered them.
+//
+// How to add a pair:
+//   1. Both classes declare `static constexpr const char* kClassName` and the
+//      implementation's get_class_name() returns it; the implementation has
+//      a default constructor and a vesk_serialization::Record.
+//   2. Include the header of its Record below and add the line
+//        pair<Base, Impl>();
+//      at the pair's place in the order: that of the full table in
+//      tests/api/registry_table_test.cc, which lists every pair with or
+//      without its class.
+//   3. In that test, turn the pair's row from pending("Impl", "Base") into
+//      built<Base, Impl>("Impl", "Base").
+// Names are never written here: they come from the constants, so the name in
+// a file and the name the class answers cannot drift apart. A name claimed by
+// two classes is refused when the table is added.
+#include "api/registry_table.h"
+
+#include "engine/result/basic_ocr_result.h"
+#include "engine/result/ocr_result.h"
+#include "engine/single_char_result.h"
+#include "features/feature_extractor.h"
+#include "features/records/extractor_records.h"
+#include "recognizers/dictionary/dictionary_records.h"
+#include "recognizers/feature_based/recognizer_records.h"
+#include "serialization/loader_catalogue.h"
+#include "serialization/result_records.h"
+#include "segmentation/records/segmentor_records.h"
+
+namespace ocr::api {
+namespace {
+
+template <class Base, class Impl>
+void pair() {
+  vesk_serialization::add_resource_class<Base, Impl>();
+}
+
+}  // namespace
+
+void add_registry_table() {
+  pair<DoubleVectorCompressor, ComputationChache>();
+  pair<ocr_asian::TextSegmentor, ocr_asian::NearestNeighborSegmentor>();
+  pair<ocr_asian::TextSegmentor, FittedSegmentor>();
+  pair<SingleCharRecognizer, FeatureBasedSingleCharRecognizer>();
+  pair<OCREngine, FeatureBasedSingleCharRecognizer>();
+  pair<SingleCharRecognizerFromFeatureVec, FeatureBasedSingleCharRecognizer>();
+  pair<OCRResult, BasicOCRResult>();
+  pair<OCRResult, FeatureBasedSingleCharResult>();
+  pair<common::FeatureExtractor, FeatureExtractorWithPCA>();
+  pair<common::FeatureExtractor, GaborFeatureExtractorInlinedByBlock>();
+}
+
+}  // namespace ocr::api
