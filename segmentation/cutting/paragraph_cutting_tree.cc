@@ -280,6 +280,10 @@ double ParagraphCuttingTree2<Base>::height_big_enough_for_ocr(const NodeId& id) 
 
 template <class Base>
 double ParagraphCuttingTree2<Base>::cluster_score(const NodeId& id, const NodeId& parent, const NodeId& reference) {
+  // Without a tall atom the height factor is 0.0 and so is the score, even
+  // where a fully inked atom makes the energy term infinite.
+  const double expected_height_factor = height_close_to_expected_height(id);
+  if (expected_height_factor == 0.0) return 0.0;
   const double sum = good_ratio_weight_ * good_height_width_ratio(id) +
                      (children_ratio_weight_ * better_height_width_ratio_than_children(id) +
                       parent_ratio_weight_ * better_height_width_ratio_than_parent(id, parent)) +
@@ -287,13 +291,14 @@ double ParagraphCuttingTree2<Base>::cluster_score(const NodeId& id, const NodeId
                      best_height_weight_ * height_close_to_best_height(id, reference) +
                      good_density_weight_ * good_density(id) + far_from_brother_weight_ * far_from_brother(id, parent) +
                      similar_to_brother_weight_ * similar_to_brother(id, parent);
-  return (energy_score_weight_ * mumford_shah_score(id) + sum) * height_close_to_expected_height(id) *
-         height_big_enough_for_ocr(id);
+  return (energy_score_weight_ * mumford_shah_score(id) + sum) * expected_height_factor * height_big_enough_for_ocr(id);
 }
 
 template <class Base>
 double ParagraphCuttingTree2<Base>::orientation_cluster_score(const NodeId& id, const NodeId& parent,
                                                               const NodeId& reference, const NodeId& previous) {
+  const double expected_height_factor = height_close_to_expected_height(id);
+  if (expected_height_factor == 0.0) return 0.0;
   double sum = good_ratio_weight_ * good_height_width_ratio(id) +
                (children_ratio_weight_ * better_height_width_ratio_than_children(id) +
                 parent_ratio_weight_ * better_height_width_ratio_than_parent(id, parent)) +
@@ -305,7 +310,7 @@ double ParagraphCuttingTree2<Base>::orientation_cluster_score(const NodeId& id, 
                energy_score_weight_ * mumford_shah_score(id);
   const double q = thickness(id) / length(id);
   if (q > 0.85) sum /= std::sqrt(q + 0.15);
-  double result = sum * height_close_to_expected_height(id) * height_big_enough_for_ocr(id);
+  double result = sum * expected_height_factor * height_big_enough_for_ocr(id);
   if (this->is_leaf(id) && !this->apart_mark(id)) result *= 0.75;
   return result;
 }
