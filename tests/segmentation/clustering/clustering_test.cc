@@ -1,0 +1,327 @@
+// The one-level segmentor: the reading order as a table and its quicksort
+// against the plain recursive description, the pair queue's tie and stale
+// rules, drawn pages clustered and cut into their zones (paragraph level)
+// and words (line level), and the clean-up passes with their merge tests.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "segmentation/clustering/one_level_segmentor.h"
+#include "tests/segmentation/clustering/drawn_atoms.h"
+#include "tests/test_out_dir.h"
+
+namespace {
+
+using namespace ocr_asian;
+using clustering_test::ink;
+using Id = DensityTree::NodeId;
+using LineId = BoundingBoxTree::NodeId;
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The atoms (leaf values) below each top-level cluster, in list order.
+template <class S>
+std::vector<std::vector<int32_t>> zones(S& s) {
+  std::vector<std::vector<int32_t>> result;
+  for (auto it = s.top_level_begin(); it != s.top_level_end(); ++it) {
+    std::vector<int32_t> atoms;
+    std::vector<typename S::NodeId> stack{typename S::NodeId(*it)};
+    while (!stack.empty()) {
+      const auto n = stack.back();
+      stack.pop_back();
+      if (s.is_leaf(n)) {
+        atoms.push_back(s.value(n));
+        continue;
+      }
+      stack.push_back(s.second_child(n));
+      stack.push_back(s.first_child(n));
+    }
+    std::sort(atoms.begin(), atoms.end());
+    result.push_back(atoms);
+  }
+  return result;
+}
+
+std::string describe(const std::vector<std::vector<int32_t>>& zs) {
+  std::ostringstream out;
+  for (const auto& z : zs) {
+    out << "{";
+    for (const int32_t a : z) out << a << " ";
+    out << "} ";
+  }
+  return out.str();
+}
+
+struct OrderCase {
+  const char* name;
+  uint32_t direction;
+  bool single_axis;
+  Box a;
+  Box b;
+  bool a_first;
+  bool b_first;
+};
+
+TEST(ReadingOrder, ComesBefore) {
+  const OrderCase cases[] = {
+      {"row: centre inside the taller box, by x", 2, false, Box{10, 10, 0, 0}, Box{30, 100, 20, 0}, true, false},
+      {"the same backwards", 0, false, Box{10, 10, 0, 0}, Box{30, 100, 20, 0}, false, true},
+      {"apart on both axes, no x-intersection: by x", 2, false, Box{100, 10, 90, 0}, Box{10, 30, 0, 20}, false, true},
+      {"one above the other: by y", 2, false, Box{50, 10, 0, 0}, Box{60, 40, 10, 30}, true, false},
+      {"the same backwards: by y, bottom first", 0, false, Box{50, 10, 0, 0}, Box{60, 40, 10, 30}, false, true},
+      // Direction 1 widens the y extents by a fifth of the height.
+      {"columns side by side: by x", 1, false, Box{10, 50, 0, 0}, Box{40, 60, 30, 10}, true, false},
+      {"one column: by y", 1, false, Box{10, 10, 0, 0}, Box{10, 40, 0, 30}, true, false},
+      {"the y margin joins a row", 1, false, Box{10, 50, 0, 0}, Box{40, 105, 30, 55}, true, false},
+      {"single axis, direction 1: by y alone", 1, true, Box{100, 10, 90, 0}, Box{10, 40, 0, 30}, true, false},
+      {"single axis, direction 2: by x alone", 2, true, Box{100, 10, 90, 0}, Box{10, 40, 0, 30}, false, true},
+      {"equal centres", 2, false, Box{10, 10, 0, 0}, Box{10, 10, 0, 0}, false, false},
+      {"unknown direction", 3, false, Box{10, 10, 0, 0}, Box{30, 10, 20, 0}, false, false},
+  };
+  for (const OrderCase& k : cases) {
+    LineSegmentor s(0);
+    s.set_reading_direction(k.direction);
+    s.set_single_axis_order(k.single_axis);
+    const LineId a = s.add_leaf(0, k.a, ink(k.a));
+    const LineId b = s.add_leaf(1, k.b, ink(k.b));
+    EXPECT_EQ(s.comes_before(a, b), k.a_first) << k.name;
+    EXPECT_EQ(s.comes_before(b, a), k.b_first) << k.name;
+  }
+}
+
+// The sort as its description reads, recursion and all.
+void reference_sort(LineSegmentor& s, std::vector<int32_t>& v, size_t begin, size_t end) {
+  while (end - begin >= 2) {
+    const size_t n = end - begin, last = end - 1;
+    const int32_t pivot = v[begin + n / 2];
+    std::swap(v[begin + n / 2], v[last]);
+    size_t i = begin;
+    for (size_t j = begin; j < last; ++j) {
+      if (s.comes_before(LineId(v[j]), LineId(pivot))) std::swap(v[j], v[i++]);
+    }
+    std::swap(v[i], v[last]);
+    reference_sort(s, v, begin, i);
+    begin = i + 1;
+  }
+}
+
+TEST(ReadingOrder, TopLevelListFollowsTheQuicksortOnIdentifierOrder) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> corner(0, 200), extent(1, 40);
+  for (const uint32_t direction : {0u, 1u, 2u}) {
+    LineSegmentor s(0);
+    s.set_reading_direction(direction);
+    for (int k = 0; k < 300; ++k) {
+      const double x = corner(random), y = corner(random);
+      const Box box{x + extent(random), y + extent(random), x, y};
+      s.add_leaf(k, box, ink(box, 1));
+    }
+    // Some merges, so the list skips identifiers.
+    for (int32_t k = 0; k < 40; k += 2) s.merge(LineId(k), LineId(k + 1));
+    std::vector<int32_t> expected;
+    s.for_each_node([&](const LineId& id) {
+      if (s.is_top_level(id)) expected.push_back(id.get());
+    });
+    reference_sort(s, expected, 0, expected.size());
+    const std::vector<int32_t> listed(s.top_level_begin(), s.top_level_end());
+    EXPECT_EQ(listed, expected) << direction;
+    EXPECT_EQ(listed.size(), 300u - 20u);
+  }
+}
+
+// A line-level segmentor over atoms of the given boxes, logging.
+struct LoggedLine {
+  LineSegmentor s{0};
+  std::filesystem::path log;
+
+  explicit LoggedLine(const std::vector<Box>& boxes) {
+    log = test_support::test_out_dir("segmentation_clustering") / "clustering.log";
+    s.set_debug(true);
+    s.set_debug_log_path(log);
+    for (size_t k = 0; k < boxes.size(); ++k) s.add_leaf(static_cast<int32_t>(k), boxes[k], ink(boxes[k]));
+  }
+  std::string text() {
+    s.debug_log()->flush();
+    return read_text(log);
+  }
+};
+
+TEST(NearestPairClustering, OneAtomStaysAlone) {
+  LoggedLine line({Box{10, 10, 0, 0}});
+  line.s.cluster();
+  EXPECT_EQ(std::vector<int32_t>(line.s.top_level_begin(), line.s.top_level_end()), std::vector<int32_t>{0});
+  EXPECT_EQ(line.text(), "clustering .......\ndone clustering .......\n\n\n");
+}
+
+TEST(NearestPairClustering, TwoAtomsMergeTheFirstReadFirst) {
+  // Identifier 0 is the right-hand atom.
+  LoggedLine line({Box{40, 10, 30, 0}, Box{10, 10, 0, 0}});
+  line.s.cluster();
+  const std::vector<int32_t> top(line.s.top_level_begin(), line.s.top_level_end());
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(line.s.first_child(LineId(top[0])).get(), 1);
+  EXPECT_EQ(line.s.second_child(LineId(top[0])).get(), 0);
+  EXPECT_EQ(line.text(),
+            "clustering .......\n"
+            "poping pair : (dist = 20 ids = 0,1)\n"
+            "creating cluster 2 from 1 and 0\n"
+            "done clustering .......\n\n\n");
+}
+
+TEST(NearestPairClustering, TiesAndPairsWhoseClustersWereMerged) {
+  // Three atoms at equal gaps of 5: the pairs (5, 1, 0) and (5, 2, 1) tie on
+  // distance and come out by `first`. The second then finds its neighbour
+  // merged away and searches again among every indexed cluster.
+  LoggedLine line({Box{10, 10, 0, 0}, Box{25, 10, 15, 0}, Box{40, 10, 30, 0}});
+  line.s.cluster();
+  EXPECT_EQ(line.text(),
+            "clustering .......\n"
+            "poping pair : (dist = 5 ids = 1,0)\n"
+            "creating cluster 3 from 0 and 1\n"
+            "poping pair : (dist = 5 ids = 2,1)\n"
+            "poping pair : (dist = 5 ids = 2,3)\n"
+            "creating cluster 4 from 3 and 2\n"
+            "poping pair : (dist = 5 ids = 3,2)\n"
+            "done clustering .......\n\n\n");
+  EXPECT_EQ(zones(line.s), (std::vector<std::vector<int32_t>>{{0, 1, 2}}));
+}
+
+TEST(NearestPairClustering, EveryAtomEndsUnderOneRoot) {
+  std::mt19937 random(9);
+  std::uniform_int_distribution<int> corner(0, 300), extent(1, 12);
+  std::vector<Box> boxes;
+  for (int k = 0; k < 500; ++k) {
+    const double x = corner(random), y = corner(random);
+    boxes.push_back(Box{x + extent(random), y + extent(random), x, y});
+  }
+  for (int k = 0; k < 40; ++k) boxes.push_back(boxes[static_cast<size_t>(k)]);  // identical atoms
+  LineSegmentor s(0);
+  for (size_t k = 0; k < boxes.size(); ++k) s.add_leaf(static_cast<int32_t>(k), boxes[k], ink(boxes[k]));
+  s.cluster();
+  const auto z = zones(s);
+  ASSERT_EQ(z.size(), 1u);
+  EXPECT_EQ(z[0].size(), boxes.size());
+  EXPECT_EQ(s.nodes().live_count(), static_cast<int32_t>(2 * boxes.size() - 1));
+}
+
+// A page of horizontal text: blocks of `lines` rows of `per_line` atoms
+// (10 x 14, 4 apart, rows 22 apart), each block at its own corner.
+struct Block {
+  double x;
+  double y;
+  int lines;
+  int per_line;
+};
+
+std::vector<Box> draw_blocks(const std::vector<Block>& blocks) {
+  std::vector<Box> boxes;
+  for (const Block& b : blocks) {
+    for (int line = 0; line < b.lines; ++line) {
+      for (int k = 0; k < b.per_line; ++k) {
+        const double x = b.x + 14.0 * k, y = b.y + 22.0 * line;
+        boxes.push_back(Box{x + 10, y + 14, x, y});
+      }
+    }
+  }
+  return boxes;
+}
+
+// The paragraph level as a horizontal run configures it, through the cut
+// and the clean-up passes.
+std::vector<std::vector<int32_t>> paragraph_zones(const std::vector<Box>& boxes, const char* log_name = nullptr) {
+  ParagraphSegmentor s;
+  s.set_fast_power_function(clustering_test::inverse_function());
+  s.set_widen_tall_boxes(true, 0.6);
+  s.set_keep_marked_children(true);
+  s.set_reading_direction(1);
+  s.set_text_orientation(0);
+  if (log_name != nullptr) {
+    s.set_debug(true);
+    s.set_debug_log_path(test_support::test_out_dir("segmentation_clustering") / log_name);
+  }
+  for (size_t k = 0; k < boxes.size(); ++k) s.add_atom(static_cast<int32_t>(k), boxes[k], ink(boxes[k]));
+  s.cluster();
+  s.compute_best_cut();
+  s.dissolve_cut_clusters();
+  s.merge_adjacent_zones();
+  s.remove_noise_clusters();
+  return zones(s);
+}
+
+std::vector<int32_t> range(int32_t begin, int32_t end) {
+  std::vector<int32_t> v;
+  for (int32_t k = begin; k < end; ++k) v.push_back(k);
+  return v;
+}
+
+// The zone score favours long thin clusters, so the zones of a page of
+// horizontal text are its lines; a line's zone never reaches into another
+// block, and a speck far from the text is noise and leaves the page.
+TEST(ParagraphClustering, DrawnPagesFallIntoTheirLines) {
+  {
+    std::vector<Box> page = draw_blocks({{0, 0, 4, 12}, {400, 11, 3, 8}});
+    page.push_back(Box{302, 402, 300, 400});
+    const auto z = paragraph_zones(page, "two_blocks.log");
+    // Read as the order has it: a row of one block comes before the rows of
+    // the other that start below it.
+    EXPECT_EQ(z, (std::vector<std::vector<int32_t>>{range(0, 12), range(12, 24), range(48, 56), range(24, 36),
+                                                    range(56, 64), range(36, 48), range(64, 72)}))
+        << describe(z);
+  }
+  {
+    const auto z = paragraph_zones(draw_blocks({{0, 0, 2, 20}, {0, 300, 3, 20}}), "stacked_blocks.log");
+    EXPECT_EQ(z, (std::vector<std::vector<int32_t>>{range(0, 20), range(20, 40), range(40, 60), range(60, 80),
+                                                    range(80, 100)}))
+        << describe(z);
+  }
+}
+
+// Rows of two blocks side by side at the same heights share their zones:
+// on a page of horizontal text the merge joins zones that overlap
+// vertically, and the reading order takes such rows one after the other.
+TEST(ParagraphClustering, AlignedRowsOfTwoBlocksJoin) {
+  const auto z = paragraph_zones(draw_blocks({{0, 0, 2, 12}, {400, 0, 2, 12}}));
+  std::vector<int32_t> first = range(0, 12), second = range(12, 24);
+  for (int32_t k = 24; k < 36; ++k) first.push_back(k);
+  for (int32_t k = 36; k < 48; ++k) second.push_back(k);
+  EXPECT_EQ(z, (std::vector<std::vector<int32_t>>{first, second})) << describe(z);
+}
+
+TEST(LineClustering, AZoneFallsIntoItsWords) {
+  // Two lines of three words of four atoms: 3 apart inside a word, 15
+  // between words, the lines 8 apart; the threshold is 0.6 x 10.
+  std::vector<Box> boxes;
+  for (int line = 0; line < 2; ++line) {
+    double x = 0;
+    for (int word = 0; word < 3; ++word) {
+      for (int k = 0; k < 4; ++k) {
+        boxes.push_back(Box{x + 10, 22.0 * line + 14, x, 22.0 * line});
+        x += 13;
+      }
+      x += 12;
+    }
+  }
+  LineSegmentor s(0);
+  for (size_t k = 0; k < boxes.size(); ++k) s.add_leaf(static_cast<int32_t>(k), boxes[k], ink(boxes[k]));
+  s.cluster_and_cut();
+  EXPECT_DOUBLE_EQ(s.word_space_threshold(), 6.0);
+  auto z = zones(s);
+  std::sort(z.begin(), z.end());
+  EXPECT_EQ(z, (std::vector<std::vector<int32_t>>{range(0, 4), range(4, 8), range(8, 12), range(12, 16), range(16, 20),
+                                                  range(20, 24)}))
+      << describe(z);
+}
+
+}  // namespace
