@@ -12,9 +12,11 @@
 namespace ocr_asian {
 
 template <class Tree>
-bool BoxIndexNode<Tree>::fits(int32_t id, const Box& region) const {
-  const Box& b = tree_.moment_box(NodeId(id));
-  return b.x_min >= region.x_min && b.y_min >= region.y_min && b.x_max <= region.x_max && b.y_max <= region.y_max;
+std::vector<int32_t> BoxIndexNode<Tree>::ids() const {
+  std::vector<int32_t> ids;
+  ids.reserve(ids_.size());
+  for (const Entry& e : ids_) ids.push_back(e.id);
+  return ids;
 }
 
 template <class Tree>
@@ -24,22 +26,27 @@ bool BoxIndexNode<Tree>::may_split() const {
 
 template <class Tree>
 void BoxIndexNode<Tree>::insert(int32_t id) {
+  insert(Entry{id, tree_.moment_box(NodeId(id))});
+}
+
+template <class Tree>
+void BoxIndexNode<Tree>::insert(const Entry& entry) {
   BoxIndexNode* node = this;
   for (;;) {
-    if (node->lower_ != nullptr && fits(id, node->lower_->box_)) {
+    if (node->lower_ != nullptr && fits(entry.box, node->lower_->box_)) {
       node = node->lower_.get();
-    } else if (node->upper_ != nullptr && fits(id, node->upper_->box_)) {
+    } else if (node->upper_ != nullptr && fits(entry.box, node->upper_->box_)) {
       node = node->upper_.get();
     } else {
       break;
     }
   }
-  node->add_here(id);
+  node->add_here(entry);
 }
 
 template <class Tree>
-void BoxIndexNode<Tree>::add_here(int32_t id) {
-  ids_.push_back(id);
+void BoxIndexNode<Tree>::add_here(const Entry& entry) {
+  ids_.push_back(entry);
   if (ids_.size() <= kSplitThreshold || (lower_ != nullptr && upper_ != nullptr) || !may_split()) return;
   const double w = box_.width();
   const double h = box_.height();
@@ -62,12 +69,12 @@ void BoxIndexNode<Tree>::add_here(int32_t id) {
 // so the order of those that stay changes; the search's ties follow it.
 template <class Tree>
 void BoxIndexNode<Tree>::split_off(const Box& half, std::unique_ptr<BoxIndexNode>& child) {
-  if (std::none_of(ids_.begin(), ids_.end(), [&](int32_t id) { return fits(id, half); })) return;
+  if (std::none_of(ids_.begin(), ids_.end(), [&](const Entry& e) { return fits(e.box, half); })) return;
   child = std::make_unique<BoxIndexNode>(tree_, half, depth_ + 1);
   size_t end = ids_.size();
   size_t i = 0;
   while (i < end) {
-    if (fits(ids_[i], half)) {
+    if (fits(ids_[i].box, half)) {
       child->insert(ids_[i]);
       std::swap(ids_[i], ids_[end - 1]);
       --end;
@@ -81,20 +88,21 @@ void BoxIndexNode<Tree>::split_off(const Box& half, std::unique_ptr<BoxIndexNode
 template <class Tree>
 bool BoxIndexNode<Tree>::remove(int32_t id) {
   // Down to the node whose own list must hold id, then back up absorbing.
+  const Box& box = tree_.moment_box(NodeId(id));
   std::vector<BoxIndexNode*> path;
   BoxIndexNode* node = this;
   for (;;) {
-    if (node->lower_ != nullptr && fits(id, node->lower_->box_)) {
+    if (node->lower_ != nullptr && fits(box, node->lower_->box_)) {
       path.push_back(node);
       node = node->lower_.get();
-    } else if (node->upper_ != nullptr && fits(id, node->upper_->box_)) {
+    } else if (node->upper_ != nullptr && fits(box, node->upper_->box_)) {
       path.push_back(node);
       node = node->upper_.get();
     } else {
       break;
     }
   }
-  auto found = std::find(node->ids_.begin(), node->ids_.end(), id);
+  auto found = std::find_if(node->ids_.begin(), node->ids_.end(), [id](const Entry& e) { return e.id == id; });
   const bool held = found != node->ids_.end();
   if (held) {
     *found = node->ids_.back();
@@ -121,8 +129,8 @@ void BoxIndexNode<Tree>::visit(const BoxIndexNode& child, int32_t query, double&
                                std::vector<const BoxIndexNode*>& stack) const {
   stack.push_back(&child);
   const NodeId q(query);
-  if (tree_.use_upper_bound(q, child.box_)) {
-    const double bound = tree_.upper_distance_to_box(q, child.box_);
+  if (tree_.Tree::use_upper_bound(q, child.box_)) {
+    const double bound = tree_.Tree::upper_distance_to_box(q, child.box_);
     if (bound < best) best = bound;  // a NaN bound keeps best
   }
 }
@@ -134,16 +142,16 @@ void BoxIndexNode<Tree>::visit_children(int32_t query, double& best,
   if (lower_ == nullptr && upper_ == nullptr) return;
   if (lower_ == nullptr || upper_ == nullptr) {
     const BoxIndexNode& only = lower_ != nullptr ? *lower_ : *upper_;
-    if (tree_.explore_box(q, only.box_) &&
-        (best == kInitialBound || tree_.distance_to_box(q, only.box_) <= best)) {
+    if (tree_.Tree::explore_box(q, only.box_) &&
+        (best == kInitialBound || tree_.Tree::distance_to_box(q, only.box_) <= best)) {
       visit(only, query, best, stack);
     }
     return;
   }
   const double lower_bound =
-      tree_.explore_box(q, lower_->box_) ? tree_.distance_to_box(q, lower_->box_) : kInitialBound;
+      tree_.Tree::explore_box(q, lower_->box_) ? tree_.Tree::distance_to_box(q, lower_->box_) : kInitialBound;
   const double upper_bound =
-      tree_.explore_box(q, upper_->box_) ? tree_.distance_to_box(q, upper_->box_) : kInitialBound;
+      tree_.Tree::explore_box(q, upper_->box_) ? tree_.Tree::distance_to_box(q, upper_->box_) : kInitialBound;
   // The child pushed last is searched first: the smaller lower bound, the
   // lower child on a tie.
   const bool upper_first = upper_bound >= lower_bound;
@@ -163,13 +171,13 @@ double BoxIndexNode<Tree>::find_nearest(int32_t query, int32_t& out) const {
   while (!stack.empty()) {
     const BoxIndexNode* node = stack.back();
     stack.pop_back();
-    for (const int32_t c : node->ids_) {
-      const NodeId candidate(c);
-      if (!tree_.accept_candidate(q, candidate)) continue;
-      if (!(tree_.distance_to_box(q, tree_.moment_box(candidate)) <= best)) continue;
-      const double d = tree_.distance(q, candidate);
+    for (const Entry& e : node->ids_) {
+      const NodeId candidate(e.id);
+      if (!tree_.Tree::accept_candidate(q, candidate)) continue;
+      if (!(tree_.Tree::distance_to_box(q, e.box) <= best)) continue;
+      const double d = tree_.Tree::distance(q, candidate);
       if (d <= best || best < 0.0) {
-        out = c;
+        out = e.id;
         best = d;
       }
     }
@@ -188,13 +196,13 @@ double BoxIndexNode<Tree>::find_nearest_exhaustive(int32_t query, int32_t& out) 
   while (!stack.empty()) {
     const BoxIndexNode* node = stack.back();
     stack.pop_back();
-    for (const int32_t c : node->ids_) {
-      const NodeId candidate(c);
-      if (!tree_.accept_candidate(q, candidate)) continue;
-      const double d = tree_.distance(q, candidate);
+    for (const Entry& e : node->ids_) {
+      const NodeId candidate(e.id);
+      if (!tree_.Tree::accept_candidate(q, candidate)) continue;
+      const double d = tree_.Tree::distance(q, candidate);
       if (best == -1.0 || d < best) {
         best = d;
-        out = c;
+        out = e.id;
       }
     }
     if (node->upper_ != nullptr) stack.push_back(node->upper_.get());

@@ -14,9 +14,14 @@
 // its distance is computed, and the upper bound of each region visited
 // tightens the best distance before any candidate inside it is seen.
 //
-// The index stores identifiers only and reads boxes from the tree on every
-// use; a cluster must keep its moment box while it is indexed. The caller
-// keeps the query cluster out of the index while searching.
+// The index holds identifiers and reads the clusters from the tree. Beside
+// each identifier it keeps a copy of the cluster's moment box, taken at the
+// insertion, so that the many candidates a search prunes by their box cost
+// no visit to the tree's node pool; a cluster must therefore keep its moment
+// box while it is indexed (the clustering never changes the box of a node).
+// The distance operations are the tree's own (the classes derived from the
+// two trees override none), called directly. The caller keeps the query
+// cluster out of the index while searching.
 #ifndef SEGMENTATION_BOX_INDEX_BOX_INDEX_H_
 #define SEGMENTATION_BOX_INDEX_BOX_INDEX_H_
 
@@ -58,18 +63,30 @@ class BoxIndexNode {
   double find_nearest_exhaustive(int32_t query, int32_t& out) const;
 
   const Box& region() const { return box_; }
-  const std::vector<int32_t>& ids() const { return ids_; }
+  // The identifiers of the node's own list, in list order.
+  std::vector<int32_t> ids() const;
+  size_t size() const { return ids_.size(); }
   const BoxIndexNode* lower() const { return lower_.get(); }
   const BoxIndexNode* upper() const { return upper_.get(); }
   int depth() const { return depth_; }
 
  private:
-  bool fits(int32_t id, const Box& region) const;
+  // One identifier of a node's list with the cluster's moment box.
+  struct Entry {
+    int32_t id;
+    Box box;
+  };
+
+  static bool fits(const Box& box, const Box& region) {
+    return box.x_min >= region.x_min && box.y_min >= region.y_min && box.x_max <= region.x_max &&
+           box.y_max <= region.y_max;
+  }
   bool may_split() const;
+  void insert(const Entry& entry);
   void split_off(const Box& half, std::unique_ptr<BoxIndexNode>& child);
   void absorb_small_children();
   // Appends to the node's own list and splits it when it grew too long.
-  void add_here(int32_t id);
+  void add_here(const Entry& entry);
   void visit_children(int32_t query, double& best, std::vector<const BoxIndexNode*>& stack) const;
   void visit(const BoxIndexNode& child, int32_t query, double& best,
              std::vector<const BoxIndexNode*>& stack) const;
@@ -80,7 +97,7 @@ class BoxIndexNode {
   // upper child, then lower child.
   std::unique_ptr<BoxIndexNode> lower_;
   std::unique_ptr<BoxIndexNode> upper_;
-  std::vector<int32_t> ids_;
+  std::vector<Entry> ids_;
   int depth_;
 };
 
