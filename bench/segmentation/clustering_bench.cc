@@ -1,7 +1,8 @@
 // Speed of the nearest-pair clustering at the paragraph level over the
-// atoms of a drawn page: blocks of 30 rows of 40 characters of varying
-// size, the blocks in a square grid, with the settings of a horizontal run. Only
-// cluster() is timed; the atoms are added with the timer paused.
+// atoms of a drawn page: rows of 160 characters of varying size and ink
+// across the page, in paragraphs of 12 rows, with the settings of a
+// horizontal run. Only cluster() is timed; the atoms are added with the
+// timer paused.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -35,14 +36,12 @@ std::vector<DrawnAtom> draw_page(int64_t n) {
   std::uniform_int_distribution<int> width(5, 12), height(9, 16), ink_share(40, 90);
   std::vector<DrawnAtom> atoms;
   atoms.reserve(static_cast<size_t>(n));
-  // Blocks of 30 rows of 40 characters, laid out in a square grid.
-  const int64_t blocks = (n + 1199) / 1200;
-  int64_t grid = 1;
-  while (grid * grid < blocks) ++grid;
+  // Rows of 160 characters across a page 2,400 pixels wide, in paragraphs
+  // of 12 rows with a blank row between them.
   for (int64_t k = 0; k < n; ++k) {
-    const int64_t row = k / 40, block = row / 30;
-    const double x = 700.0 * static_cast<double>(block % grid) + 15.0 * static_cast<double>(k % 40);
-    const double y = 800.0 * static_cast<double>(block / grid) + 24.0 * static_cast<double>(row % 30);
+    const int64_t row = k / 160;
+    const double x = 15.0 * static_cast<double>(k % 160);
+    const double y = 24.0 * static_cast<double>(row + row / 12);
     const int w = width(random), h = height(random);
     common::BasicImage image(h, w, common::kBilevelImage, 300, 300);
     const int pixels = w * h * ink_share(random) / 100;
