@@ -146,6 +146,26 @@ TEST(BoxIndex, EmptyIndexFindsNothing) {
   EXPECT_EQ(found, 77);
 }
 
+// A region's upper bound assumes a cluster of at least one pixel inside it;
+// clusters without ink undercut it, and the search then returns that bound
+// with no cluster.
+TEST(BoxIndex, AnUpperBoundBelowEveryCandidateGivesADistanceWithoutCluster) {
+  DensityTree tree;
+  tree.set_fast_power_function(clustering_test::inverse_function());
+  const Box inked{10, 10, 0, 0}, empty{210, 10, 200, 0};
+  const int32_t query = tree.add_leaf(0, inked, ink(inked, 1)).get();
+  BoxIndexNode<DensityTree> index(tree, Box{210, 10, 190, 0});
+  for (int k = 0; k < 11; ++k) index.insert(tree.add_leaf(k + 1, empty, ink(empty, 0)).get());
+  ASSERT_EQ(index.lower(), nullptr);
+  ASSERT_NE(index.upper(), nullptr);
+  int32_t found = -1;
+  const double d = index.find_nearest(query, found);
+  EXPECT_EQ(found, -1);
+  EXPECT_DOUBLE_EQ(d, 210.0 * 10.0 / 2.0 * 1.000001);
+  EXPECT_DOUBLE_EQ(index.find_nearest_exhaustive(query, found), 2100.0);
+  EXPECT_GE(found, 1);
+}
+
 // Random boxes on a small grid, so that many are identical; the query is
 // kept out of the index, as the clustering does.
 // With `exact` the tree's bounds are true bounds and the search must find the

@@ -216,6 +216,29 @@ TEST(NearestPairClustering, EveryAtomEndsUnderOneRoot) {
   EXPECT_EQ(s.nodes().live_count(), static_cast<int32_t>(2 * boxes.size() - 1));
 }
 
+// Atoms without ink: the index's upper bound of a region (one pixel more than
+// the query) undercuts every distance to them, so the search reports a
+// distance without a neighbour. The pair is reported on standard output,
+// queued with no partner and dropped when it comes out (not searched again,
+// which could fail the same way).
+TEST(NearestPairClustering, APairWithoutPartnerIsReportedAndDropped) {
+  ParagraphSegmentor s;
+  s.set_fast_power_function(clustering_test::inverse_function());
+  const Box inked{10, 10, 0, 0}, empty{210, 10, 200, 0};
+  s.add_atom(0, inked, ink(inked, 1));
+  for (int k = 1; k < 12; ++k) s.add_atom(k, empty, ink(empty, 0));
+  testing::internal::CaptureStdout();
+  s.cluster();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out,
+            "problem while pushing nearest pair in GenericOneLevelSegmentor:\n"
+            "dist = 2100\n"
+            "nearest box = [(0,0) ; (10,10)[  (nb pixels = 1)\n"
+            "original box = [(200,0) ; (210,10)[  (nb pixels = 0)\n");
+  // The atom left without partner is taken up when a pair naming it merges.
+  EXPECT_EQ(zones(s).size(), 1u);
+}
+
 // A page of horizontal text: blocks of `lines` rows of `per_line` atoms
 // (10 x 14, 4 apart, rows 22 apart), each block at its own corner.
 struct Block {
