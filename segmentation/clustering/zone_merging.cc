@@ -1,6 +1,7 @@
 // GenericOneLevelSegmentor: dissolving split clusters, removing noise, and
 // merging neighbouring zones with their tests and the run-head rule.
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "segmentation/clustering/one_level_segmentor.h"
@@ -171,9 +172,17 @@ namespace {
 
 // The larger and the smaller of two extents truncated to integers; which is
 // larger is decided on a's truncated extent against b's exact one.
+// An extent truncated toward zero; one that is not a number or lies beyond
+// the range of int (a degenerate box) is clamped rather than converted.
+int truncated(double v) {
+  if (!(v > -2147483648.0)) return v != v ? 0 : std::numeric_limits<int>::min();
+  if (!(v < 2147483648.0)) return std::numeric_limits<int>::max();
+  return static_cast<int>(v);
+}
+
 void truncated_extents(double a, double b, int& larger, int& smaller) {
-  const int ta = static_cast<int>(a);
-  const int tb = static_cast<int>(b);
+  const int ta = truncated(a);
+  const int tb = truncated(b);
   if (ta > b) {
     larger = ta;
     smaller = tb;
