@@ -289,6 +289,52 @@ std::vector<int32_t> range(int32_t begin, int32_t end) {
   return v;
 }
 
+// After a cut of a clustered page every cluster is decided: the chosen
+// zones hold 0.0 with everything below them, everything above them holds
+// 1.0, and the zones cover every atom exactly once.
+TEST(ParagraphClustering, TheCutDecidesEveryClusterConsistently) {
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> lines(1, 6), per_line(1, 25), place(0, 900);
+  for (int page = 0; page < 6; ++page) {
+    std::vector<Block> blocks;
+    for (int b = 0; b < 4; ++b) {
+      blocks.push_back(Block{1000.0 * b + place(random), 1.0 * place(random), lines(random), per_line(random)});
+    }
+    const std::vector<Box> boxes = draw_blocks(blocks);
+    ParagraphSegmentor s;
+    s.set_fast_power_function(clustering_test::inverse_function());
+    s.set_widen_tall_boxes(true, 0.6);
+    s.set_reading_direction(1);
+    for (size_t k = 0; k < boxes.size(); ++k) s.add_atom(static_cast<int32_t>(k), boxes[k], ink(boxes[k]));
+    s.cluster();
+    s.compute_best_cut();
+    std::vector<int32_t> covered(boxes.size(), 0);
+    // (node, the decision above it: -1 none, else its parent's value)
+    std::vector<std::pair<Id, double>> stack;
+    for (auto it = s.top_level_begin(); it != s.top_level_end(); ++it) stack.emplace_back(Id(*it), -1.0);
+    while (!stack.empty()) {
+      const auto [n, above] = stack.back();
+      stack.pop_back();
+      ASSERT_TRUE(s.has_cut_value(n)) << n.get();
+      const double v = s.get_cut_value(n);
+      ASSERT_TRUE(v == 0.0 || v == 1.0);
+      if (above == 0.0) EXPECT_EQ(v, 0.0) << "below a zone";
+      if (s.is_leaf(n)) {
+        EXPECT_EQ(v, 0.0) << "an atom is never split";
+        covered[static_cast<size_t>(s.value(n))] += 1;
+        continue;
+      }
+      stack.emplace_back(s.second_child(n), v);
+      stack.emplace_back(s.first_child(n), v);
+    }
+    for (const int32_t c : covered) EXPECT_EQ(c, 1);
+    s.dissolve_cut_clusters();
+    for (auto it = s.top_level_begin(); it != s.top_level_end(); ++it) {
+      EXPECT_EQ(s.get_cut_value(Id(*it)), 0.0) << "a split cluster left at the top";
+    }
+  }
+}
+
 // The zone score favours long thin clusters, so the zones of a page of
 // horizontal text are its lines; a line's zone never reaches into another
 // block, and a speck far from the text is noise and leaves the page.
