@@ -68,8 +68,9 @@ std::vector<DrawnAtom> draw_columns(int64_t n) {
   while (grid * grid < blocks) ++grid;
   for (int64_t k = 0; k < n; ++k) {
     const int64_t row = k / 40, block = row / 30;
-    atoms.push_back(draw_character(random, 700.0 * static_cast<double>(block % grid) + 15.0 * static_cast<double>(k % 40),
-                                   800.0 * static_cast<double>(block / grid) + 24.0 * static_cast<double>(row % 30)));
+    const double x = 700.0 * static_cast<double>(block % grid) + 15.0 * static_cast<double>(k % 40);
+    const double y = 800.0 * static_cast<double>(block / grid) + 24.0 * static_cast<double>(row % 30);
+    atoms.push_back(draw_character(random, x, y));
   }
   return atoms;
 }

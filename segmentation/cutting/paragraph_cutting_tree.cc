@@ -336,7 +336,8 @@ void ParagraphCuttingTree2<Base>::explain(std::string& text, const NodeId& id, c
   out << " mumfordShahEnergyPart2 = " << mumford_shah_energy_part2(id);
   out << " mumfordShahEnergyScore " << mumford_shah_score(id);
   out << " mumfordShahEnergyPerPixel = " << mumford_shah_energy_per_pixel(id);
-  out << (orientation ? " height close to expected height : result *= " : " height close to expected height: result *= ")
+  out << (orientation ? " height close to expected height : result *= "
+                      : " height close to expected height: result *= ")
       << height_close_to_expected_height(id);
   const double big_enough = height_big_enough_for_ocr(id);
   if (big_enough < 0.99999) out << " height big enough for ocr : result *= " << big_enough;

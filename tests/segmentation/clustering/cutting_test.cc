@@ -439,8 +439,8 @@ TEST(PairwiseMean, LongListsSplitInHalves) {
   values.resize(2600, 7.25);
   auto level = [&](size_t begin, size_t n) {
     const size_t k = n / 2;
-    return (plain(begin + k, begin + n) * static_cast<double>(n - k) + static_cast<double>(k) * plain(begin, begin + k)) /
-           static_cast<double>(n);
+    const double rest = plain(begin + k, begin + n) * static_cast<double>(n - k);
+    return (rest + static_cast<double>(k) * plain(begin, begin + k)) / static_cast<double>(n);
   };
   EXPECT_EQ(pairwise_mean(values), (level(1300, 1300) * 1300 + 1300 * level(0, 1300)) / 2600);
 }
