@@ -51,7 +51,7 @@ inline std::string owner_of(common::RessourcesManager& manager) {
 // The set a part answers as its default: the one character of its marker.
 inline CharacterSet marker_set(int32_t marker) {
   CharacterSet set(false);
-  set.add(common::ExtendedUnicode(static_cast<uint16_t>(u'A' + marker), 0));
+  set.add(common::ExtendedUnicode{static_cast<uint16_t>(u'A' + marker), 0});
   return set;
 }
 
