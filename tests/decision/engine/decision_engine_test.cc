@@ -407,6 +407,19 @@ TEST_F(DecisionEngineResources, AManagerOfAnotherClassIsRefusedAfterThePreproces
   EXPECT_EQ(engine->font_metrics(), nullptr);
 }
 
+// A host may hand one manager to engines of different make-up; a member
+// whose manager the shared one lacks is refused by name.
+TEST_F(DecisionEngineResources, AManagerMadeForAnEngineWithoutAMembersManagerIsRefused) {
+  auto plain = engine_with_files(false);
+  auto manager = plain->create_ressources_manager();
+  auto full = engine_with_files(true);
+  call_log().clear();
+  EXPECT_EQ(failure_of([&] { full->init_ressources(directories_, manager); }),
+            "the DecisionEngineRessourcesManager holds no resources manager for the engine's recovery_engine");
+  EXPECT_EQ(call_log(), (std::vector<std::string>{"prepro", "segmentor6 load segmentor6",
+                                                  "recognizer1 load recognizer1"}));
+}
+
 TEST_F(DecisionEngineResources, APreprocessingLibraryThatCannotLoadStopsEverything) {
   ocr_asian::set_prepro_table_source(+[]() -> const common::PreproFunctions* {
     throw std::string("error, could not open library prepro.dll");
