@@ -5,7 +5,8 @@
 // line recognition, the decision search and a final pass.
 //
 // This file holds the engine's configuration, its resources and its
-// cloning; the read stages live with the decision stage.
+// cloning. The read stages come with the decision stage; until then read
+// refuses (kReadNotAvailable).
 //
 // Conventions:
 //   1. The record sets the settings and the components
