@@ -17,6 +17,7 @@
 // two classes is refused when the table is added.
 #include "api/registry_table.h"
 
+#include "decision/engine/decision_engine_records.h"
 #include "engine/result/basic_ocr_result.h"
 #include "engine/result/ocr_result.h"
 #include "engine/single_char_result.h"
@@ -43,6 +44,7 @@ void add_registry_table() {
   pair<DoubleVectorCompressor, ComputationChache>();
   pair<ocr_asian::TextSegmentor, ocr_asian::NearestNeighborSegmentor>();
   pair<ocr_asian::TextSegmentor, FittedSegmentor>();
+  pair<OCREngine, DecisionEngine>();
   pair<SingleCharRecognizer, FeatureBasedSingleCharRecognizer>();
   pair<OCREngine, FeatureBasedSingleCharRecognizer>();
   pair<SingleCharRecognizerFromFeatureVec, FeatureBasedSingleCharRecognizer>();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api/engine_loading.h"
+#include "decision/engine/decision_engine.h"
 #include "engine/result/basic_ocr_result.h"
 #include "engine/single_char_result.h"
 #include "features/feature_extractor_with_pca.h"
@@ -50,7 +51,7 @@ const std::vector<Row>& full_table() {
       built<ocr::DoubleVectorCompressor, ocr::ComputationChache>("ComputationCache", "DoubleVectorCompressor"),
       built<ocr_asian::TextSegmentor, ocr_asian::NearestNeighborSegmentor>("NearestNeighborSegmentor", "TextSegmentor"),
       built<ocr_asian::TextSegmentor, ocr::FittedSegmentor>("FittedSegmentor", "TextSegmentor"),
-      pending("DecisionEngine", "OCREngine"),
+      built<ocr::OCREngine, ocr::DecisionEngine>("DecisionEngine", "OCREngine"),
       built<ocr::SingleCharRecognizer, ocr::FeatureBasedSingleCharRecognizer>("FeatureBasedSingleCharRecognizer",
                                                                              "SingleCharRecognizer"),
       built<ocr::OCREngine, ocr::FeatureBasedSingleCharRecognizer>("FeatureBasedSingleCharRecognizer", "OCREngine"),
