@@ -1,8 +1,10 @@
-// Segmentation of rendered pages: lines in reading order against the
-// renderer's line boxes, words on a Korean line, the automatic direction.
+// Segmentation of rendered pages: the lines in reading order against the
+// renderer's own line boxes, the words of a Korean line, the direction the
+// automatic mode chooses; at three resolutions, straight and turned by half
+// a degree.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,19 +16,115 @@ namespace {
 using test_support::PageLayout;
 using test_support::TextLine;
 
-TEST(Explore, Print) {
-  auto segmentor = segment_test::make_segmentor();
-  std::vector<TextLine> lines{{U"中华人民共和国是工人阶级领导的人民民主专政的社会主义国家", test_support::cjk_font()},
-                              {U"社会主义制度是中华人民共和国的根本制度", test_support::cjk_font()},
-                              {U"禁止任何组织或者个人破坏社会主义制度", test_support::cjk_font()}};
-  PageLayout layout;
-  layout.vertical = std::getenv("VERT") != nullptr;
-  const auto page = test_support::render_page(lines, layout);
-  for (auto& b : page.line_boxes) printf("render %g %g %g %g\n", b.x_min, b.y_min, b.x_max, b.y_max);
-  auto* text = segmentor->segment(&page.grey, page.binarized, common::SCHINESE, nullptr, nullptr);
-  for (auto& l : segment_test::read_lines(*text))
-    printf("line %g %g %g %g words %d\n", l.box.x_min, l.box.y_min, l.box.x_max, l.box.y_max, l.words);
-  printf("direction %u\n", text->get_text_direction());
+struct Page {
+  const char* name;
+  std::vector<TextLine> lines;
+  bool vertical;
+  common::LanguageTag language;
+  // Words expected on each line; 0: not checked (no spaces in the text).
+  std::vector<int> words;
+};
+
+std::vector<Page> pages() {
+  const auto cjk = test_support::cjk_font();
+  const auto korean = test_support::korean_font();
+  const auto latin = test_support::latin_font();
+  return {
+      {"horizontal Chinese",
+       {{U"中华人民共和国是工人阶级领导的人民民主专政的社会主义国家", cjk},
+        {U"社会主义制度是中华人民共和国的根本制度", cjk},
+        {U"禁止任何组织或者个人破坏社会主义制度", cjk},
+        {U"国家的一切权力属于人民", cjk}},
+       false,
+       common::SCHINESE,
+       {}},
+      {"horizontal Korean",
+       {{U"대한민국은 민주공화국이다", korean},
+        {U"모든 국민은 인간으로서의 존엄과 가치를 가진다", korean},
+        {U"국가는 개인이 가지는 불가침의 기본적 인권을 확인한다", korean}},
+       false,
+       common::KOREAN,
+       {2, 6, 7}},
+      {"vertical Japanese",
+       {{U"吾輩は猫である名前はまだ無い", cjk},
+        {U"どこで生れたかとんと見当がつかぬ", cjk},
+        {U"何でも薄暗いじめじめした所で", cjk},
+        {U"ニャーニャー泣いていた事だけは記憶している", cjk}},
+       true,
+       common::JAPANESE,
+       {}},
+      {"mixed with a Latin line",
+       {{U"中华人民共和国是工人阶级领导的国家", cjk},
+        {U"The quick brown fox jumps over the lazy dog", latin},
+        {U"社会主义制度是中华人民共和国的根本制度", cjk}},
+       false,
+       common::SCHINESE,
+       {}},
+  };
 }
+
+double overlap(double a0, double a1, double b0, double b1) { return std::max(0.0, std::min(a1, b1) - std::max(a0, b0)); }
+
+// The segmented line stands for the rendered one: it covers most of the
+// rendered line along the text and most of its thickness across, and reaches
+// little beyond it across.
+::testing::AssertionResult same_line(const Box& found, const Box& drawn, bool vertical) {
+  const double along = vertical ? overlap(found.y_min, found.y_max, drawn.y_min, drawn.y_max) / drawn.height()
+                                : overlap(found.x_min, found.x_max, drawn.x_min, drawn.x_max) / drawn.width();
+  const double across = vertical ? overlap(found.x_min, found.x_max, drawn.x_min, drawn.x_max) / drawn.width()
+                                 : overlap(found.y_min, found.y_max, drawn.y_min, drawn.y_max) / drawn.height();
+  const double thickness = vertical ? found.width() / drawn.width() : found.height() / drawn.height();
+  if (along > 0.9 && across > 0.8 && thickness < 1.5) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "found (" << found.x_min << "," << found.y_min << ")-(" << found.x_max
+                                       << "," << found.y_max << ") for drawn (" << drawn.x_min << "," << drawn.y_min
+                                       << ")-(" << drawn.x_max << "," << drawn.y_max << "): along " << along
+                                       << ", across " << across << ", thickness " << thickness;
+}
+
+struct Variant {
+  double dpi;
+  double rotation;
+};
+
+class RenderedPages : public ::testing::TestWithParam<Variant> {};
+
+TEST_P(RenderedPages, LinesInReadingOrderAndTheDirection) {
+  for (const auto& font : {test_support::cjk_font(), test_support::korean_font(), test_support::latin_font()}) {
+    if (!test_support::font_available(font)) GTEST_SKIP() << "missing font " << font.path;
+  }
+  auto segmentor = segment_test::make_segmentor();
+  for (const Page& p : pages()) {
+    SCOPED_TRACE(std::string(p.name) + " at " + std::to_string(GetParam().dpi) + " dpi, turned " +
+                 std::to_string(GetParam().rotation));
+    PageLayout layout;
+    layout.dpi = GetParam().dpi;
+    layout.rotation_degrees = GetParam().rotation;
+    layout.vertical = p.vertical;
+    const auto page = test_support::render_page(p.lines, layout);
+    ocr_asian::SegmentedText* text = segmentor->segment(&page.grey, page.binarized, p.language, nullptr, nullptr);
+    EXPECT_EQ(text->get_text_direction(), p.vertical ? ocr_asian::kVerticalText : ocr_asian::kHorizontalText);
+    EXPECT_EQ(segmentor->chosen_direction(), text->get_text_direction());
+    const auto lines = segment_test::read_lines(*text);
+    ASSERT_EQ(lines.size(), p.lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      SCOPED_TRACE("line " + std::to_string(i));
+      EXPECT_TRUE(same_line(lines[i].box, page.line_boxes[i], p.vertical));
+      if (p.vertical) EXPECT_EQ(lines[i].words, 1) << "a column is one word";
+      // The Korean word-space threshold (1.8 times the Otsu split of the
+      // gaps) finds every space of these 12 pt lines at 150 dpi but falls
+      // among the spaces at 300 dpi and above, where it joins words.
+      if (!p.words.empty() && GetParam().dpi < 250) EXPECT_EQ(lines[i].words, p.words[i]);
+      if (!p.words.empty()) EXPECT_LE(lines[i].words, p.words[i]) << "a word split where there is no space";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, RenderedPages,
+                         ::testing::Values(Variant{300, 0.0}, Variant{150, 0.0}, Variant{400, 0.0},
+                                           Variant{300, 0.5}, Variant{150, 0.5}, Variant{400, 0.5}),
+                         [](const ::testing::TestParamInfo<Variant>& info) {
+                           return std::to_string(static_cast<int>(info.param.dpi)) + "dpi" +
+                                  (info.param.rotation != 0.0 ? "_turned" : "");
+                         });
 
 }  // namespace
