@@ -147,11 +147,11 @@ class NearestNeighborSegmentor : public TextSegmentor {
   // appended to ends. vertical is 1 for vertical text.
   void segment_zone(LineId& first, const ParagraphNodeId& zone, ParagraphSegmentor& c, double scale,
                     std::vector<LineId>& ends, uint32_t vertical, common::LanguageTag language);
-  // The zone's atoms made anew by page preparation, its old atoms freed, the
-  // new ones added to S; the line receives the zone image. Returns the
-  // number of new atoms.
+  // The zone's atoms made anew by page preparation, its old atoms freed
+  // (unless free_page_atoms is false), the new ones added to S; the line
+  // receives the zone image. Returns the number of new atoms.
   size_t prepare_zone(ParagraphSegmentor& c, const ParagraphNodeId& zone, LineSegmentor& s,
-                      BasicSegmentedLine& line, uint32_t vertical);
+                      BasicSegmentedLine& line, uint32_t vertical, bool free_page_atoms = true);
   // The word of the line-level cluster T and, when its split is a word space,
   // the words of its finer reading; out[0] is T's word.
   void build_words(const LineNodeId& node, LineSegmentor& s, std::vector<WordId>& out, uint32_t vertical);
@@ -161,6 +161,8 @@ class NearestNeighborSegmentor : public TextSegmentor {
   // zone is dropped (a lone rule, dash or speck), -1 when it gives no word.
   std::optional<LineId> segment_zone_line(const ParagraphNodeId& zone, ParagraphSegmentor& c, double scale,
                                           double cut, uint32_t vertical, common::LanguageTag language);
+  // Frees page atoms of the text's pool.
+  void free_atoms(const std::vector<int32_t>& ids);
   // The word of one cluster alone.
   WordId build_word_of(const LineNodeId& node, LineSegmentor& s, uint32_t vertical);
   void write_paragraph_diagram(ParagraphSegmentor& segmentor, uint32_t direction, const std::string& stage);

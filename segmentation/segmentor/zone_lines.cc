@@ -132,10 +132,16 @@ std::optional<LineId> NearestNeighborSegmentor::segment_zone_line(const Paragrap
   s.set_single_axis_order(true);
   s.set_reading_direction(vertical == 1 ? 1 : 2);
 
-  const size_t n = prepare_zone(c, zone, s, line, vertical);
+  // A zone with a finer reading keeps its page atoms for its children, which
+  // prepare them again; the zones of the finest reading free them.
+  const bool finer_reading = !c.is_leaf(zone) && cut > 0.0;
+  const size_t n = prepare_zone(c, zone, s, line, vertical, !finer_reading);
   const double width = box.x_max - box.x_min;
   const double height = box.y_max - box.y_min;
-  if (n == 1 && (width / height > kMaxLoneAtomRatio || !(height >= kMinLoneAtomHeight))) return std::nullopt;
+  if (n == 1 && (width / height > kMaxLoneAtomRatio || !(height >= kMinLoneAtomHeight))) {
+    if (finer_reading) free_atoms(collect_atoms(c, zone));
+    return std::nullopt;
+  }
 
   const size_t line_count = segmented_text_.lines().size();
   if (settings_.print_words_or_not) {
@@ -166,8 +172,12 @@ std::optional<LineId> NearestNeighborSegmentor::segment_zone_line(const Paragrap
   return segmented_text_.add_line(std::move(line));
 }
 
+void NearestNeighborSegmentor::free_atoms(const std::vector<int32_t>& ids) {
+  for (const int32_t id : ids) segmented_text_.atoms().remove(id);
+}
+
 size_t NearestNeighborSegmentor::prepare_zone(ParagraphSegmentor& c, const ParagraphNodeId& zone, LineSegmentor& s,
-                                              BasicSegmentedLine& line, uint32_t vertical) {
+                                              BasicSegmentedLine& line, uint32_t vertical, bool free_page_atoms) {
   const std::vector<int32_t> ids = collect_atoms(c, zone);
   const bool remove_lines = vertical == 1 ? settings_.remove_vertical_lines : settings_.remove_horizontal_lines;
   AtomPool& pool = segmented_text_.atoms();
@@ -185,7 +195,7 @@ size_t NearestNeighborSegmentor::prepare_zone(ParagraphSegmentor& c, const Parag
   line.image_box = preparation.zone_box();
   // The new atoms were taken before these are freed, so they never reuse
   // their identifiers.
-  for (const int32_t id : ids) pool.remove(id);
+  if (free_page_atoms) free_atoms(ids);
   for (const int32_t id : fresh) {
     const BasicSegmentedAtom& atom = pool[id];
     s.add_leaf(id, atom.box, atom.image);

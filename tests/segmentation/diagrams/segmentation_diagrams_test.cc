@@ -120,10 +120,6 @@ TEST_F(SegmentationDiagrams, TextWithoutLines) {
 }
 
 TEST_F(SegmentationDiagrams, TwoLinesAreDrawnLastFirstWithTheirArrow) {
-  const LineId l1 = add_line(text_, {200, 40, 100, 20}, LineId());
-  ASSERT_EQ(l1.get(), 0);
-  // Make line 0 the first line and line 1 its successor.
-  text_.lines().clear();
   add_line(text_, {90, 40, 10, 20}, LineId(1));
   add_line(text_, {200, 40, 100, 20}, LineId());
   const fs::path path = file("lines.dia");
