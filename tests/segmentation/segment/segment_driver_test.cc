@@ -88,6 +88,21 @@ TEST_F(SegmentDriver, ForcedAndAutomaticDirections) {
   EXPECT_TRUE(files_below(debug_dir_).empty());
 }
 
+TEST_F(SegmentDriver, ColumnsComeRightToLeftUnlessAskedOtherwise) {
+  const auto page = chinese_page(true);  // its first line is the right column
+  for (const bool right_to_left : {true, false}) {
+    SCOPED_TRACE(right_to_left ? "right to left" : "left to right");
+    segmentor_->settings().readColumnsFromRightToLeft = right_to_left;
+    segmentor_->set_text_direction(1);
+    const auto lines =
+        segment_test::read_lines(*segmentor_->segment(&page.grey, page.binarized, common::JAPANESE, nullptr, nullptr));
+    ASSERT_EQ(lines.size(), 2u);
+    const Box& right = page.line_boxes[0];
+    EXPECT_GE(lines[right_to_left ? 0 : 1].box.x_min, right.x_min - 2);
+    EXPECT_LT(lines[right_to_left ? 1 : 0].box.x_max, right.x_min);
+  }
+}
+
 TEST_F(SegmentDriver, ABlankPageGivesNoLineAndTheHorizontalReading) {
   common::BasicImage page(400, 300, common::kBilevelImage, 300, 300);
   ocr::MetaData meta;
