@@ -15,25 +15,24 @@ namespace ocr {
 
 class SavedCandidates : public SingleBlobResult {
  public:
+  // What the blob writers read of an alternative.
   struct Candidate {
     std::u16string value;
-    Box box;
     int point_size = 10;
     double global_proba = 0.0;
     double local_proba = 0.0;
     bool rotated = false;
-    int font_code = 0;
   };
 
   // Copies every alternative of source, in its order, and its best
-  // probability.
+  // probability. Boxes and font codes are not kept (not every result has
+  // them, and no blob writer reads them).
   void assign(const SingleBlobResult& source) {
     candidates_.clear();
     for (int32_t a = source.get_first_alternative(); a >= 0; a = source.get_next_alternative(a)) {
-      candidates_.push_back({source.get_alternative_value(a), source.get_alternative_box(a),
-                             source.get_alternative_point_size(a), source.get_alternative_global_proba(a),
-                             source.get_alternative_local_proba(a), source.is_alternative_rotated(a),
-                             source.get_alternative_font_code(a)});
+      candidates_.push_back({source.get_alternative_value(a), source.get_alternative_point_size(a),
+                             source.get_alternative_global_proba(a), source.get_alternative_local_proba(a),
+                             source.is_alternative_rotated(a)});
     }
     best_proba_ = source.get_best_proba();
   }
@@ -43,7 +42,7 @@ class SavedCandidates : public SingleBlobResult {
   int32_t get_next_alternative(const int32_t& id) const override {
     return id >= 0 && static_cast<size_t>(id) + 1 < candidates_.size() ? id + 1 : -1;
   }
-  Box get_alternative_box(const int32_t& id) const override { return candidates_.at(id).box; }
+  Box get_alternative_box(const int32_t&) const override { return Box{}; }
   const std::u16string& get_alternative_value(const int32_t& id) const override { return candidates_.at(id).value; }
   int get_alternative_point_size(const int32_t& id) const override { return candidates_.at(id).point_size; }
   double get_alternative_global_proba(const int32_t& id) const override { return candidates_.at(id).global_proba; }
@@ -55,7 +54,7 @@ class SavedCandidates : public SingleBlobResult {
   bool alternative_flag_5(const int32_t&) const override { return false; }
   bool alternative_flag_6(const int32_t&) const override { return false; }
   bool is_alternative_rotated(const int32_t& id) const override { return candidates_.at(id).rotated; }
-  int get_alternative_font_code(const int32_t& id) const override { return candidates_.at(id).font_code; }
+  int get_alternative_font_code(const int32_t&) const override { return 0; }
   double get_best_proba() const override { return best_proba_; }
   std::string get_class_name() const override { return "SavedCandidates"; }
 
