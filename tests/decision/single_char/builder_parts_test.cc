@@ -36,6 +36,8 @@ class PartsBuilder : public ocr::EarlyStopOCRResultBuilder {
   using EarlyStopOCRResultBuilder::char_width_samples_;
   using EarlyStopOCRResultBuilder::char_width_variance_;
   using EarlyStopOCRResultBuilder::count_blob_atoms;
+  using EarlyStopOCRResultBuilder::cut_blob;
+  using EarlyStopOCRResultBuilder::find_start_point;
   using EarlyStopOCRResultBuilder::create_rejected_blob_after_empty_start_point;
   using EarlyStopOCRResultBuilder::create_rejected_blob_at_furthest_start_point;
   using EarlyStopOCRResultBuilder::decide_rescaling;
@@ -421,6 +423,56 @@ INSTANTIATE_TEST_SUITE_P(
         RescaleCase{"thirteen", 40, widths({{7, 60}, {6, 15}}), common::JAPANESE, true, 40.0 / 60},
         RescaleCase{"thin_line", 10, widths({{20, 15}}), common::JAPANESE, false, 1.0}),
     [](const testing::TestParamInfo<RescaleCase>& info) { return std::string(info.param.name); });
+
+struct CutCase {
+  const char* name;
+  double best;
+  std::vector<std::pair<std::u16string, double>> answer;  // of the part before the cut
+  bool force;
+  double returned;  // 0 when no blob is made
+  bool single_latin;
+};
+
+class BlobCut : public testing::TestWithParam<CutCase> {};
+
+TEST_P(BlobCut, TheCutPartMustReadTwoThirdsAsWellUnlessForced) {
+  const CutCase& c = GetParam();
+  // One atom of two touching characters: x 0..34 and 37..79 joined by a
+  // one-row bridge; W = 36 puts the cut line at x 35.
+  TestPage page(100, 40, ocr_asian::kHorizontalText);
+  page.add_line(hbox(0, 100, 0, 40));
+  page.add_word();
+  page.add_atom(hbox(0, 80), [](int x, int y) { return x < 35 || x >= 37 || y == 20; });
+  page.finish();
+  Parts parts(page);
+  parts.script->answers[{36, 30}] = Answer{c.answer};
+  auto& b = *parts.builder;
+  ocr::StartPoint* s = b.add_start_point(ocr::StartPoint(0), false);
+  bool single_latin = false;
+  EXPECT_DOUBLE_EQ(b.cut_blob(*s, c.best, 0, single_latin, c.force), c.returned);
+  EXPECT_EQ(single_latin, c.single_latin);
+  const ocr::StartPoint* rest = b.find_start_point(ocr::StartPointKey{0, true, 36});
+  if (c.returned == 0.0) {
+    EXPECT_EQ(rest, nullptr);
+    EXPECT_EQ(s->next_blob_id, -1);
+    return;
+  }
+  ASSERT_NE(rest, nullptr);
+  EXPECT_EQ(rest->previous_blobs.front(), s->next_blob_id);
+  EXPECT_EQ(parts.result.blobs()[s->next_blob_id].coordinates, hbox(0, 36));
+  EXPECT_EQ(b.pending_start_points_.back(), rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlobCut,
+    testing::Values(CutCase{"too_poor", 0.75, {{u"\u6708", 0.49}}, false, 0.0, false},
+                    CutCase{"forced", 0.75, {{u"\u6708", 0.49}}, true, 0.49, false},
+                    CutCase{"two_thirds", 0.75, {{u"\u6708", 0.5}}, false, 0.5, false},
+                    CutCase{"latin_alternative", 0.3, {{u"\u6708", 0.6}, {u"A", 0.55}}, false, 0.6, true},
+                    CutCase{"latin_below_half", 0.3, {{u"\u6708", 0.6}, {u"A", 0.4}}, false, 0.6, false},
+                    CutCase{"latin_first_below_half", 0.3, {{u"A", 0.4}}, false, 0.4, false},
+                    CutCase{"nothing_read", 0.0, {}, false, 0.0, false}),
+    [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 // Eight atoms of 20 pixels, 25 apart: atom i covers x 25 i .. 25 i + 19.
 TestPage eight_atoms_page() {

@@ -279,6 +279,30 @@ TEST(EarlyStopBuilder, ChainsStopAtWordEndsAndEveryWordStartsAtItsFirstAtom) {
   EXPECT_TRUE(stage_test::blob_graph_is_sound(stage.result, page.text));
 }
 
+TEST(EarlyStopBuilder, VerticalLinesGrowDownwardsAndAllowSmallerGaps) {
+  // A gap of 31 rows: above 0.8 x 36 (vertical), below 36 (horizontal).
+  TestPage page(40, 100, ocr_asian::kVerticalText);
+  page.add_line(Box{40, 100, 0, 0});
+  page.add_word();
+  page.add_atom(Box{35, 10, 5, 0});
+  page.add_atom(Box{35, 45, 5, 40});
+  page.finish();
+  Stage stage;
+  stage.script->answers[{30, 10}] = Answer{{{u"\u4E8C", 0.95}}};
+  stage.script->answers[{30, 5}] = Answer{{{u"\u4E09", 0.9}}};
+  stage.build(page);
+
+  EXPECT_EQ(stage.script->calls, (std::vector<std::string>{"main 30x10/1", "main 30x5/1"}));
+  EXPECT_EQ(stage.main.vertical, (std::vector<bool>{true, true}));
+  EXPECT_EQ(stage.main.options, (std::vector<uint32_t>{ocr_asian::kVerticalText}));
+  const int32_t head = stage.first_blob_of_first_word();
+  EXPECT_EQ(stage.result.blobs()[head].coordinates, (Box{35, 10, 5, 0}));
+  const int32_t next = stage.result.blobs()[head].next_blob;
+  EXPECT_EQ(chain_text(stage.result, next), (std::vector<std::string>{"U+4E09:0"}));
+  EXPECT_EQ(stage.result.blobs()[next].next_blob, -1);
+  EXPECT_EQ(stage.result.zones()[stage.result.first_zone()].text_direction, 1);
+}
+
 TEST(EarlyStopBuilder, LinesAreLinkedInPageOrderUnderOneTextZone) {
   TestPage page(60, 130, ocr_asian::kHorizontalText);
   for (int l = 0; l < 3; ++l) {

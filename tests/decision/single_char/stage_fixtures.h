@@ -152,17 +152,20 @@ class SpanRecognizer : public ocr::SingleCharRecognizer {
 
   std::vector<int32_t> languages;
   std::vector<uint32_t> options;
+  std::vector<bool> vertical;  // allow_rotated of every recognition
 
   std::shared_ptr<ocr::SingleCharRecognizer> clone_single_char(bool) override {
     return std::make_shared<SpanRecognizer>(script_, name_ + "(rescaled)");
   }
   const ocr::SingleBlobResult* recognise(const common::Image& image, common::ProgressMonitor*, ocr::MetaData*,
-                                         bool, const std::vector<int>*, unsigned char* flags) override {
+                                         bool allow_rotated, const std::vector<int>*, unsigned char* flags) override {
+    vertical.push_back(allow_rotated);
     return answer(image, -1, flags);
   }
   const ocr::SingleBlobResult* recognise_ex(const common::Image& image, int hint, common::ProgressMonitor*,
-                                            ocr::MetaData*, bool, const std::vector<int>*,
+                                            ocr::MetaData*, bool allow_rotated, const std::vector<int>*,
                                             unsigned char* flags) override {
+    vertical.push_back(allow_rotated);
     return answer(image, hint, flags);
   }
   void load_ressources(ocr::SearchDirectoryIterator, ocr::SearchDirectoryIterator,
