@@ -104,6 +104,7 @@ TEST_F(RessourcesManagerTest, OneObjectPerPath) {
 
 TEST_F(RessourcesManagerTest, AFailedReadLeavesNothingBehind) {
   const fs::path missing = dir_ / "missing.bin";
+  fs::remove(missing);  // left by an earlier run
   EXPECT_EQ(code_of([&] { manager_.get_lexicon(missing); }), -15001);
   // Asked again, the file is looked for again rather than an empty list
   // handed out.
