@@ -17,6 +17,7 @@
 // two classes is refused when the table is added.
 #include "api/registry_table.h"
 
+#include "decision/engine/decision_engine_records.h"
 #include "engine/result/basic_ocr_result.h"
 #include "engine/result/ocr_result.h"
 #include "engine/single_char_result.h"
@@ -29,6 +30,7 @@
 #include "language_models/typographical/typographical_model.h"
 #include "recognizers/dictionary/dictionary_records.h"
 #include "recognizers/feature_based/recognizer_records.h"
+#include "recognizers/fitted/fitted_records.h"
 #include "serialization/loader_catalogue.h"
 #include "serialization/result_records.h"
 #include "segmentation/records/segmentor_records.h"
@@ -47,9 +49,11 @@ void add_registry_table() {
   pair<DoubleVectorCompressor, ComputationChache>();
   pair<ocr_asian::TextSegmentor, ocr_asian::NearestNeighborSegmentor>();
   pair<ocr_asian::TextSegmentor, FittedSegmentor>();
+  pair<OCREngine, DecisionEngine>();
   pair<SingleCharRecognizer, FeatureBasedSingleCharRecognizer>();
   pair<OCREngine, FeatureBasedSingleCharRecognizer>();
   pair<SingleCharRecognizerFromFeatureVec, FeatureBasedSingleCharRecognizer>();
+  pair<SingleCharRecognizer, FittedSingleCharRecognizer2>();
   pair<OCRResult, BasicOCRResult>();
   pair<OCRResult, FeatureBasedSingleCharResult>();
   pair<LanguageModel, LanguageModelImpl<TypographicalModel>>();

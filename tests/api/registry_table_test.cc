@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api/engine_loading.h"
+#include "decision/engine/decision_engine.h"
 #include "engine/result/basic_ocr_result.h"
 #include "engine/single_char_result.h"
 #include "features/feature_extractor_with_pca.h"
@@ -22,6 +23,7 @@
 #include "language_models/typographical/typographical_model.h"
 #include "recognizers/dictionary/dictionary_records.h"
 #include "recognizers/feature_based/recognizer_records.h"
+#include "recognizers/fitted/fitted_records.h"
 #include "serialization/loader_catalogue.h"
 #include "serialization/result_records.h"
 #include "segmentation/records/segmentor_records.h"
@@ -54,13 +56,14 @@ const std::vector<Row>& full_table() {
       built<ocr::DoubleVectorCompressor, ocr::ComputationChache>("ComputationCache", "DoubleVectorCompressor"),
       built<ocr_asian::TextSegmentor, ocr_asian::NearestNeighborSegmentor>("NearestNeighborSegmentor", "TextSegmentor"),
       built<ocr_asian::TextSegmentor, ocr::FittedSegmentor>("FittedSegmentor", "TextSegmentor"),
-      pending("DecisionEngine", "OCREngine"),
+      built<ocr::OCREngine, ocr::DecisionEngine>("DecisionEngine", "OCREngine"),
       built<ocr::SingleCharRecognizer, ocr::FeatureBasedSingleCharRecognizer>("FeatureBasedSingleCharRecognizer",
                                                                              "SingleCharRecognizer"),
       built<ocr::OCREngine, ocr::FeatureBasedSingleCharRecognizer>("FeatureBasedSingleCharRecognizer", "OCREngine"),
       built<ocr::SingleCharRecognizerFromFeatureVec, ocr::FeatureBasedSingleCharRecognizer>(
           "FeatureBasedSingleCharRecognizer", "SingleCharRecognizerFromFeatureVec"),
-      pending("FittedSingleCharRecognizer2", "SingleCharRecognizer"),
+      built<ocr::SingleCharRecognizer, ocr::FittedSingleCharRecognizer2>("FittedSingleCharRecognizer2",
+                                                                        "SingleCharRecognizer"),
       pending("SingleCharRecognizerWithClustering", "OCREngine"),
       pending("SingleCharRecognizerWithClustering", "SingleCharRecognizer"),
       pending("SimilarCharactersFeatureBasedSingleCharRecognizer", "OCREngine"),
