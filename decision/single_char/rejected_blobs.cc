@@ -85,8 +85,8 @@ void EarlyStopOCRResultBuilder::create_rejected_blob_after_empty_start_point(
   if (n != nullptr) {
     if (joins_next) next = n->next_blob_id;
     if (logging()) {
-      log() << " (before start point " << *n << " )";
-      if (next < 0) log() << " CAUTION : next start point is empty";
+      log() << " (before start point " << *n << " )" << std::endl;
+      if (next < 0) log() << " CAUTION : next start point is empty" << std::endl;
     }
   }
   const int32_t id = add_rejected_blob(box, nb_pixels, next);
