@@ -11,6 +11,7 @@
 #include <string>
 
 #include "decision/single_char/early_stop_builder.h"
+#include "foundation/core/exceptions.h"
 #include "tests/decision/single_char/stage_fixtures.h"
 #include "tests/test_out_dir.h"
 
@@ -374,7 +375,40 @@ TEST(EarlyStopBuilder, DebugFilesAreWrittenPerSegmentedLineOnlyWhenAsked) {
   std::string first;
   std::getline(log, first);
   EXPECT_EQ(first, "starting line : 0");
+  const std::string rest((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(rest.find("here is the list of sorted atoms: \n"), std::string::npos);
+  EXPECT_NE(rest.find("0 :  local bounding box: [(0,0) ; (30,30)] is begining of word\n"), std::string::npos);
+  EXPECT_NE(rest.find("creating blob (and alternates) of id=0\n"), std::string::npos);
+  EXPECT_NE(rest.find("got a good proba, breaking...\n"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(line_dir / "blob_1.tiff"));
+}
+
+// Cancels at the first report between the start and the end.
+class CancellingMonitor : public common::ProgressMonitor {
+ public:
+  void progress(double percent) override {
+    if (percent > 0.0 && percent < 100.0) throw common::ProgressMonitorStop();
+  }
+};
+
+TEST(EarlyStopBuilder, ACancelledBuildKeepsTheLinesWrittenAndAddsNoZone) {
+  TestPage page(60, 80, ocr_asian::kHorizontalText);
+  for (int l = 0; l < 2; ++l) {
+    page.add_line(Box{60, 40.0 * (l + 1), 0, 40.0 * l});
+    page.add_word();
+    page.add_atom(Box{30, 40.0 * l + 35, 0, 40.0 * l + 5});
+  }
+  page.finish();
+  Stage stage;
+  stage.script->answers[span(30)] = Answer{{{u"\u4E00", 0.95}}};
+  CancellingMonitor monitor;
+  stage.settings.progress_monitor = &monitor;
+  ocr::EarlyStopOCRResultBuilder builder(stage.result, page.text, stage.settings);
+  EXPECT_THROW(builder.build(), common::ProgressMonitorStop);
+  // The last line was finished (reported at 0), the first cancelled before
+  // its line record was added.
+  EXPECT_EQ(stage.result.lines().live_count(), 1);
+  EXPECT_EQ(stage.result.first_zone(), -1);
 }
 
 TEST(EarlyStopBuilder, ThePageLanguageIsTheFirstAsianLanguageElseTheLast) {
