@@ -23,6 +23,11 @@
 #include "engine/single_char_result.h"
 #include "features/feature_extractor.h"
 #include "features/records/extractor_records.h"
+#include "language_models/bigram_model/bigram_model.h"
+#include "language_models/combination/single_char_combination_model.h"
+#include "language_models/model/language_model.h"
+#include "language_models/special_chars/special_chars_model.h"
+#include "language_models/typographical/typographical_model.h"
 #include "recognizers/dictionary/dictionary_records.h"
 #include "recognizers/feature_based/recognizer_records.h"
 #include "recognizers/fitted/fitted_records.h"
@@ -51,6 +56,10 @@ void add_registry_table() {
   pair<SingleCharRecognizer, FittedSingleCharRecognizer2>();
   pair<OCRResult, BasicOCRResult>();
   pair<OCRResult, FeatureBasedSingleCharResult>();
+  pair<LanguageModel, LanguageModelImpl<TypographicalModel>>();
+  pair<LanguageModel, LanguageModelImpl<SpecialCharsModel>>();
+  pair<LanguageModel, LanguageModelImpl<BigramModel>>();
+  pair<LanguageModel, LanguageModelImpl<SingleCharCombinationModel>>();
   pair<common::FeatureExtractor, FeatureExtractorWithPCA>();
   pair<common::FeatureExtractor, GaborFeatureExtractorInlinedByBlock>();
 }
