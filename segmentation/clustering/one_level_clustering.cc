@@ -12,9 +12,7 @@ namespace ocr_asian {
 
 template <class T>
 typename GenericOneLevelSegmentor<T>::NodeId GenericOneLevelSegmentor<T>::add_atom(int32_t value, const Box& box,
-                                                                                 const common::Image& image)
-  requires kParagraphLevel
-{
+                                                                                 const common::Image& image) {
   top_level_valid_ = false;
   return T::add_leaf(value, box, image);
 }

@@ -79,8 +79,7 @@ class GenericOneLevelSegmentor : public T {
       : T(language), language_(static_cast<uint32_t>(language)) {}
 
   // A top-level leaf for an atom (its index in the segmented text).
-  NodeId add_atom(int32_t value, const Box& box, const common::Image& image)
-    requires kParagraphLevel;
+  NodeId add_atom(int32_t value, const Box& box, const common::Image& image);
 
   // The top-level clusters in reading order, the list rebuilt first when
   // the tree changed since.
@@ -92,20 +91,15 @@ class GenericOneLevelSegmentor : public T {
   // Joins the top-level clusters into one tree.
   void cluster();
 
-  // Clean-up passes.
-  void dissolve_cut_clusters()
-    requires kParagraphLevel;
+  // Clean-up passes (cluster_and_cut at line level, the others at paragraph
+  // level: each is instantiated for its level only).
+  void dissolve_cut_clusters();
   void dissolve_cut(const NodeId& id);
-  void cluster_and_cut()
-    requires(!kParagraphLevel);
-  void remove_noise_clusters()
-    requires kParagraphLevel;
-  void delete_subtree(const NodeId& id)
-    requires kParagraphLevel;
-  void merge_adjacent_zones()
-    requires kParagraphLevel;
-  void merge_adjacent_zones_by_overlap()
-    requires kParagraphLevel;
+  void cluster_and_cut();
+  void remove_noise_clusters();
+  void delete_subtree(const NodeId& id);
+  void merge_adjacent_zones();
+  void merge_adjacent_zones_by_overlap();
   bool should_merge(const NodeId& a, const NodeId& b) const;
   bool should_merge_or_mark_apart(const NodeId& a, const NodeId& b);
   bool is_run_head(const NodeId& p, std::span<const int32_t> run) const;
@@ -141,8 +135,7 @@ class GenericOneLevelSegmentor : public T {
   bool keeps_child(const NodeId& child) const;
   bool is_split(const NodeId& id);
   // One merge pass; true when it merged anything.
-  bool merge_pass(bool by_overlap)
-    requires kParagraphLevel;
+  bool merge_pass(bool by_overlap);
   // should_merge's gap rule on vertical pages: the gap between the vertical
   // extents (0 when they overlap) and whether the rule joins the pair.
   bool vertical_gap_rule(const Box& a, const Box& b, double& gap) const;

@@ -47,26 +47,20 @@ void GenericOneLevelSegmentor<T>::dissolve_cut(const NodeId& id) {
 }
 
 template <class T>
-void GenericOneLevelSegmentor<T>::dissolve_cut_clusters()
-  requires kParagraphLevel
-{
+void GenericOneLevelSegmentor<T>::dissolve_cut_clusters() {
   const std::vector<int32_t> snapshot = top_level_ids();
   for (const int32_t id : snapshot) dissolve_cut(NodeId(id));
 }
 
 template <class T>
-void GenericOneLevelSegmentor<T>::cluster_and_cut()
-  requires(!kParagraphLevel)
-{
+void GenericOneLevelSegmentor<T>::cluster_and_cut() {
   cluster();
   const std::vector<int32_t> snapshot = top_level_ids();
   for (const int32_t id : snapshot) dissolve_cut(NodeId(id));
 }
 
 template <class T>
-void GenericOneLevelSegmentor<T>::remove_noise_clusters()
-  requires kParagraphLevel
-{
+void GenericOneLevelSegmentor<T>::remove_noise_clusters() {
   const std::vector<int32_t> snapshot = top_level_ids();
   for (const int32_t id : snapshot) {
     if (this->is_noise(NodeId(id))) delete_subtree(NodeId(id));
@@ -75,9 +69,7 @@ void GenericOneLevelSegmentor<T>::remove_noise_clusters()
 }
 
 template <class T>
-void GenericOneLevelSegmentor<T>::delete_subtree(const NodeId& id)
-  requires kParagraphLevel
-{
+void GenericOneLevelSegmentor<T>::delete_subtree(const NodeId& id) {
   std::vector<NodeId> stack{id};
   while (!stack.empty()) {
     const NodeId n = stack.back();
@@ -95,9 +87,7 @@ void GenericOneLevelSegmentor<T>::delete_subtree(const NodeId& id)
 }
 
 template <class T>
-bool GenericOneLevelSegmentor<T>::merge_pass(bool by_overlap)
-  requires kParagraphLevel
-{
+bool GenericOneLevelSegmentor<T>::merge_pass(bool by_overlap) {
   const std::vector<int32_t> snapshot = top_level_ids();
   if (snapshot.empty()) return false;
   NodeId prev(snapshot.front());
@@ -125,17 +115,13 @@ bool GenericOneLevelSegmentor<T>::merge_pass(bool by_overlap)
 }
 
 template <class T>
-void GenericOneLevelSegmentor<T>::merge_adjacent_zones()
-  requires kParagraphLevel
-{
+void GenericOneLevelSegmentor<T>::merge_adjacent_zones() {
   while (merge_pass(false)) {
   }
 }
 
 template <class T>
-void GenericOneLevelSegmentor<T>::merge_adjacent_zones_by_overlap()
-  requires kParagraphLevel
-{
+void GenericOneLevelSegmentor<T>::merge_adjacent_zones_by_overlap() {
   while (merge_pass(true)) {
   }
 }
