@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,6 +17,7 @@
 
 #include "tests/decision/single_char/stage_fixtures.h"
 #include "tests/engine/result/result_builder.h"
+#include "tests/test_out_dir.h"
 
 namespace {
 
@@ -244,6 +248,75 @@ TEST(SeededBuilder, TheLineOffsetLearntOnALineIsTriedFirstOnTheLineBefore) {
   EXPECT_TRUE(stage.script->calls.empty());
   EXPECT_EQ(chain_text(stage.result, stage.first_blob_of_line(0)), (std::vector<std::string>{"U+65E5:1"}));
   EXPECT_EQ(chain_text(stage.result, stage.first_blob_of_line(1)), (std::vector<std::string>{"U+65E5:1"}));
+}
+
+bool holds_value(const ocr::BasicOCRResult& result, const std::u16string& value) {
+  for (size_t b = 0; b < result.blobs().size(); ++b) {
+    if (result.blobs().is_live(static_cast<int32_t>(b)) && result.blobs()[static_cast<int32_t>(b)].value == value) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(SeededBuilder, ASeedEndingWhereItBeginsGetsNoBlob) {
+  const TestPage page = two_atom_page();
+  Stage stage;
+  // The second seed begins after atom 0 and before atom 1, like the third:
+  // both land on atom 1's start point.
+  stage.other.results = {seed_result({{Box{100, 38, 0, 2},
+                                       {{{u"\u65E5", 0.95, atom(0, 30)},
+                                         {u"\u4E8C", 0.95, atom(33, 36)},
+                                         {u"\u672C", 0.9, atom(36, 67)}}}}})};
+  stage.build(page, true);
+  EXPECT_FALSE(holds_value(stage.result, u"\u4E8C"));
+  const int32_t head = stage.first_blob_of_line(0);
+  EXPECT_EQ(chain_text(stage.result, head), (std::vector<std::string>{"U+65E5:1"}));
+  EXPECT_EQ(chain_text(stage.result, stage.result.blobs()[head].next_blob), (std::vector<std::string>{"U+672C:1"}));
+  EXPECT_TRUE(stage_test::blob_graph_is_sound(stage.result, page.text));
+}
+
+TEST(SeededBuilder, InVerticalTextOnlyTheLastOfASideBySideStackCounts) {
+  TestPage page(40, 100, ocr_asian::kVerticalText);
+  page.add_line(Box{40, 100, 0, 0});
+  page.add_word();
+  page.add_atom(Box{35, 30, 5, 0});
+  page.add_atom(Box{35, 67, 5, 36});
+  page.finish();
+  Stage stage;
+  stage.other.results = {seed_result({{Box{38, 100, 2, 0},
+                                       {{{u"\u4E00", 0.95, Box{15, 30, 5, 0}},
+                                         {u"\u4E8C", 0.95, Box{25, 30, 15, 0}},
+                                         {u"\u4E09", 0.95, Box{35, 30, 25, 0}},
+                                         {u"\u672C", 0.9, Box{35, 67, 5, 36}}}}}})};
+  stage.build(page, true);
+  EXPECT_FALSE(holds_value(stage.result, u"\u4E00"));
+  EXPECT_FALSE(holds_value(stage.result, u"\u4E8C"));
+  const int32_t head = stage.first_blob_of_line(0);
+  EXPECT_EQ(chain_text(stage.result, head), (std::vector<std::string>{"U+4E09:1"}));
+  EXPECT_EQ(chain_text(stage.result, stage.result.blobs()[head].next_blob), (std::vector<std::string>{"U+672C:1"}));
+  EXPECT_TRUE(stage.script->calls.empty());
+}
+
+TEST(SeededBuilder, DebugFilesOfASeededLineAndOfALineRead) {
+  const TestPage page = two_atom_page();
+  Stage stage;
+  const std::filesystem::path dir = test_support::test_out_dir("seeded_builder");
+  stage.settings.debug_directory = dir;
+  stage.settings.print_debug_images = true;
+  stage.other.results = {seed_result({{Box{100, 20, 0, 2}, kTwoCharacters}}),
+                         seed_result({{Box{67, 30, 0, 0},
+                                       {{{u"\u65E5", 0.95, Box{30, 30, 0, 0}}, {u"\u672C", 0.9, Box{67, 30, 36, 0}}}}}})};
+  stage.build(page, true);
+  const std::filesystem::path line_dir = dir / std::to_string(page.text.get_first_line().id);
+  EXPECT_TRUE(std::filesystem::exists(line_dir / "line_given_to_other_recognize.tiff"));
+  EXPECT_TRUE(std::filesystem::exists(line_dir / "blob(seeded)_1.tiff"));
+  std::ifstream in(line_dir / "debug.log");
+  std::stringstream log;
+  log << in.rdbuf();
+  EXPECT_NE(log.str().find("local result for line: \xE6\x97\xA5\xE6\x9C\xAC\n"), std::string::npos) << log.str();
+  EXPECT_NE(log.str().find("creating seeded blob (from other engine): 1\n"), std::string::npos);
+  EXPECT_NE(log.str().find("skipping reporcessing of seeded blob (from other engine): 2\n"), std::string::npos);
 }
 
 TEST(SeededBuilder, LinesOverlapTwentyPercentBelowAndTwentyFourAbove) {
