@@ -194,7 +194,9 @@ int32_t EarlyStopOCRResultBuilder::process_line(const ocr_asian::WordId& first_w
   if (line_atoms_.empty()) return -1;
   init_start_points(line_number, line);
 
-  while (!line_finished_) {
+  // A seeded line may be finished before the loop starts: its pending start
+  // points are still worked, only the stall handling is skipped.
+  do {
     while (!pending_start_points_.empty()) {
       StartPoint* s = pending_start_points_.back();
       pending_start_points_.pop_back();
@@ -203,7 +205,7 @@ int32_t EarlyStopOCRResultBuilder::process_line(const ocr_asian::WordId& first_w
     if (line_finished_) break;
     create_rejected_blob_at_furthest_start_point();
     if (pending_start_points_.empty()) line_finished_ = true;
-  }
+  } while (!line_finished_);
 
   std::vector<StartPoint*> sorted;
   sorted.reserve(start_points_.size());

@@ -27,8 +27,16 @@ size_t sequence_length(const std::string& text, size_t i) {
     const unsigned value = ((lead & 0x0Fu) << 12) | ((byte(i + 1) & 0x3Fu) << 6) | (byte(i + 2) & 0x3Fu);
     return value >= 0x800 ? 3 : 0;
   }
-  // F0..F7: four bytes, unchecked, cut short by the end of the text.
-  if ((lead & 0xF8) == 0xF0) return left < 4 ? left : 4;
+  // F0..F7: four bytes. The three after the lead must be continuation bytes:
+  // copying a lead with whatever follows it would let a quote or a backslash
+  // through unescaped and end the label early.
+  if ((lead & 0xF8) == 0xF0) {
+    if (left < 4) return 0;
+    for (size_t k = 1; k < 4; ++k) {
+      if (!is_continuation(byte(i + k))) return 0;
+    }
+    return 4;
+  }
   return 0;
 }
 

@@ -3,7 +3,8 @@
 // A backslash is doubled; the double quote and the braces get a backslash; a
 // line feed becomes the label line break (backslash, n); the byte 1 becomes
 // "1 or l"; a byte that starts no well-formed UTF-8 sequence is written as
-// "chr(" its decimal value ")". A line break is inserted before a character
+// "chr(" its decimal value ")" (a four-byte lead counts as well formed only
+// with its three continuation bytes). A line break is inserted before a character
 // once the current label line holds more than 60 characters (a UTF-8
 // sequence or an escape counts as one character, the "chr(" form as nine).
 // The result dumps and the decision-graph dumps share it.

@@ -180,8 +180,11 @@ TEST(DotLabelTest, Escapes) {
       {"a broken pair", "\xC3" "A", "chr(195)A"},
       {"an overlong pair", "\xC1\x81", "chr(193)chr(129)"},
       {"a cut-off triple", "x\xE6\xBC", "xchr(230)chr(188)"},
-      {"a four-byte lead is taken unchecked", "\xF0\x41\x42\x43z", "\xF0\x41\x42\x43z"},
-      {"a four-byte lead at the end", "\xF0\x41", "\xF0\x41"},
+      {"a four-byte sequence", "\xF0\x9F\x98\x80z", "\xF0\x9F\x98\x80z"},
+      {"a four-byte lead before plain letters", "\xF0\x41\x42\x43z", "chr(240)ABCz"},
+      {"a four-byte lead cannot hide a quote", "\xF0\x22\x5C\x7D", "chr(240)\\\"\\\\\\}"},
+      {"a four-byte lead with two continuations", "\xF0\x9F\x98\"", "chr(240)chr(159)chr(152)\\\""},
+      {"a four-byte lead at the end", "\xF0\x41", "chr(240)A"},
       {"a pair", "\xC3\xA9", "\xC3\xA9"},
   };
   for (const auto& c : cases) EXPECT_EQ(ocr::escape_dot_label(c.in), c.out) << c.name;
