@@ -121,6 +121,7 @@ class OcrCli : public testing::Test {
     ocr_asian::set_prepro_table_source(&ocr::load_prepro_library);
     engine_parts::register_parts();
     vesk_serialization::add_resource_class<ocr_asian::TextSegmentor, TextSegmentorStandIn>();
+    previous_stage_ = ocr::default_single_char_stage();
     ocr::set_default_single_char_stage(&two_lines);
     dir_ = test_support::test_out_dir("ocr_cli");
     font_metrics_tool::save_font_metrics(ocr::AllFontMetrics{}, dir_ / "fonts.bin");
@@ -141,12 +142,13 @@ class OcrCli : public testing::Test {
     common::write_png(page, std::filesystem::path(image_).u16string());
     call_log().clear();
   }
-  void TearDown() override { ocr::set_default_single_char_stage(nullptr); }
+  void TearDown() override { ocr::set_default_single_char_stage(previous_stage_); }
 
   static bool logged(const std::string& entry) {
     return std::find(call_log().begin(), call_log().end(), entry) != call_log().end();
   }
 
+  ocr::SingleCharStage previous_stage_;
   std::filesystem::path dir_;
   std::string engine_;
   std::string image_;
