@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "foundation/resources/histogram.h"
 #include "segmentation/trees/bounding_box_tree.h"
@@ -158,7 +159,16 @@ double LineCuttingTree<Base>::compute_word_space_threshold() {
     if (log != nullptr) *log << "threshold (otsu) = " << word_space_threshold_ << std::endl;
   } else {
     // The cut keeps the largest distance, so the list is never empty here.
-    word_space_threshold_ = otsu_split(split_distances_) * 1.8;
+    // 1.8 times the split can pass the smallest gap of the upper class (at
+    // 300 dpi, gaps within words up to 12 px and spaces from 18 px gave 21.6,
+    // joining words): the threshold stops at that gap, so every gap the
+    // split calls wide stays a space.
+    const double split = otsu_split(split_distances_);
+    double first_wide = std::numeric_limits<double>::infinity();
+    for (const double d : split_distances_) {
+      if (d > split) first_wide = std::min(first_wide, d);
+    }
+    word_space_threshold_ = std::min(split * 1.8, first_wide);
     if (log != nullptr) *log << "threshold (otsu) for korean = " << word_space_threshold_ << std::endl;
   }
   return word_space_threshold_;

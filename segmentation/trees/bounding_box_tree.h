@@ -46,6 +46,8 @@ class BoundingBoxTree : public ClusterTree<BoundingBoxTreeNode>,
   double horizontal_weight() const { return horizontal_weight_; }
   double vertical_weight() const { return vertical_weight_; }
   double union_box_weight() const { return union_box_weight_; }
+  // The weight of the union's deviation in the representative box.
+  void set_union_box_weight(double weight) { union_box_weight_ = weight; }
 
  private:
   double weighted_gap(const Box& a, const Box& b) const;
