@@ -32,7 +32,7 @@ std::mutex& default_stage_mutex() {
 }
 
 SingleCharStage& default_stage() {
-  static SingleCharStage stage;
+  static SingleCharStage stage = &early_stop_single_char_stage;
   return stage;
 }
 

@@ -120,9 +120,14 @@ using SingleCharStage = std::function<void(DecisionEngine& engine, BasicOCRResul
                                            const ocr_asian::SegmentedText& text,
                                            common::ProgressMonitor* monitor, MetaData* meta_data)>;
 
+// The early-stop line builder over the segmented text
+// (single_char_stage.cc), the stage every engine starts with.
+void early_stop_single_char_stage(DecisionEngine& engine, BasicOCRResult& result,
+                                  const ocr_asian::SegmentedText& text, common::ProgressMonitor* monitor,
+                                  MetaData* meta_data);
 // The stage every engine made afterwards starts with (set_single_char_stage
-// replaces it for one engine); empty until the single-character stage is
-// linked in. Process-wide, under its own lock.
+// replaces it for one engine); early_stop_single_char_stage unless a host
+// or a test sets another. Process-wide, under its own lock.
 void set_default_single_char_stage(SingleCharStage stage);
 SingleCharStage default_single_char_stage();
 
