@@ -27,6 +27,7 @@
 #include "foundation/resources/search_path.h"
 #include "foundation/text/utf8.h"
 #include "language_models/model/language_model.h"
+#include "segmentation/diagrams/segmentation_diagrams.h"
 
 namespace ocr {
 namespace {
@@ -248,8 +249,11 @@ std::shared_ptr<OCRResult> DecisionEngine::read(const common::Image& page, commo
   stages.progress(0);
   ocr_asian::SegmentedText* text = segmentor.segment(grey, *binary, page_language(), &stages, &meta);
   if (text == nullptr) throw std::string(kNoSegmentedText);
-  // The Dia diagram of the segmentation (print_segmented_text) comes with
-  // its exporter.
+  if (settings_.print_segmented_text && !settings_.debug_log_dir.empty()) {
+    const std::filesystem::path path = join_path(settings_.debug_log_dir, settings_.segmented_text_file);
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+    ocr_asian::export_segmented_text_to_dia(*text, path);
+  }
   stages.progress(100);
   segmentation.stop();
 

@@ -296,16 +296,21 @@ TEST_F(DecisionRead, EachReadWritesBelowItsNumberedDirectoryAndComesBack) {
   EXPECT_TRUE(std::filesystem::exists(base / "3" / "result.txt"));
 }
 
-TEST_F(DecisionRead, ResultFilesNeedADebugDirectory) {
+TEST_F(DecisionRead, DebugFilesNeedADebugDirectory) {
   engine_->settings().print_result_as_text = true;
   engine_->settings().print_result_as_dot = true;
-  const auto before = std::filesystem::exists("result.txt");
-  ASSERT_EQ(read_grey(nullptr, nullptr), 0);
-  EXPECT_EQ(std::filesystem::exists("result.txt"), before);
+  engine_->settings().print_segmented_text = true;
+  engine_->settings().print_result_before_decision = true;
+  engine_->settings().print_binarized_image = true;
+  const std::vector<std::string> names{"result.txt", "result.dot", "segmented_text.dia", "result_before_decision.dot",
+                                       "binarized.tiff"};
+  std::vector<bool> before;
+  for (const std::string& name : names) before.push_back(std::filesystem::exists(name));
+  ASSERT_EQ(read_grey(nullptr, nullptr), 0) << asian_get_last_error(handle_);
+  for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(std::filesystem::exists(names[i]), before[i]) << names[i];
   engine_->set_debug_log_directory((dir_ / "files").u16string());
-  ASSERT_EQ(read_grey(nullptr, nullptr), 0);
-  EXPECT_TRUE(std::filesystem::exists(dir_ / "files" / "result.txt"));
-  EXPECT_TRUE(std::filesystem::exists(dir_ / "files" / "result.dot"));
+  ASSERT_EQ(read_grey(nullptr, nullptr), 0) << asian_get_last_error(handle_);
+  for (const std::string& name : names) EXPECT_TRUE(std::filesystem::exists(dir_ / "files" / name)) << name;
 }
 
 TEST_F(DecisionRead, WithoutASingleCharStageTheReadFails) {
