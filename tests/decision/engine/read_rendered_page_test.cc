@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "decision/engine/decision_engine.h"
-#include "engine/single_blob_result.h"
-#include "engine/single_char_recognizer.h"
 #include "tests/decision/engine/decision_fixtures.h"
+#include "tests/decision/engine/glyph_size_recognizer.h"
 #include "tests/segmentation/segment/segmented_pages.h"
 #include "tests/support/page_renderer.h"
 
@@ -23,39 +22,6 @@ namespace {
 
 using decision_fixtures::make_model;
 using decision_fixtures::TestModel;
-
-// Reads any image at least `glyph` pixels high or wide as "字" (0.9), any
-// smaller one as "丶" (0.15).
-class GlyphSizeRecognizer : public ocr::SingleCharRecognizer {
- public:
-  explicit GlyphSizeRecognizer(int glyph) : glyph_(glyph) {}
-  std::shared_ptr<ocr::SingleCharRecognizer> clone_single_char(bool) override {
-    return std::make_shared<GlyphSizeRecognizer>(glyph_);
-  }
-  const ocr::SingleBlobResult* recognise(const common::Image& image, common::ProgressMonitor*, ocr::MetaData*, bool,
-                                         const std::vector<int>*, unsigned char*) override {
-    result_.alternatives().clear();
-    const bool whole = std::max(image.get_width(), image.get_height()) >= glyph_;
-    ocr::SingleCharCandidate c;
-    c.value = whole ? u"字" : u"丶";
-    c.proba = whole ? 0.9 : 0.15;
-    c.distance = 1.0 - c.proba;
-    result_.alternatives().push_back(c);
-    return &result_;
-  }
-  void load_ressources(ocr::SearchDirectoryIterator, ocr::SearchDirectoryIterator,
-                       common::RessourcesManager&) override {}
-  std::shared_ptr<common::RessourcesManager> create_ressources_manager() override {
-    return std::make_shared<common::RessourcesManager>();
-  }
-  int get_nb_languages() const override { return 1; }
-  int32_t get_nth_language(int) const override { return common::SCHINESE; }
-  void set_option_value(uint32_t) override {}
-
- private:
-  int glyph_;
-  ocr::BasicSingleBlobResult result_;
-};
 
 class ReadRenderedPage : public ::testing::TestWithParam<bool> {};
 
@@ -74,7 +40,7 @@ TEST_P(ReadRenderedPage, EveryGlyphOfEveryLineIsRead) {
   const test_support::RenderedPage page = test_support::render_page(lines, layout);
 
   ocr::DecisionEngine engine;
-  engine.components().recognizer = std::make_shared<GlyphSizeRecognizer>(30);  // 12 pt at 300 dpi: 50 px
+  engine.components().recognizer = std::make_shared<decision_fixtures::GlyphSizeRecognizer>(30);  // 12 pt at 300 dpi: 50 px
   engine.components().segmentor = segment_test::make_segmentor();
   engine.components().language_models_step1 = {make_model(TestModel("one"))};
   engine.settings().one_line_at_a_time = true;
