@@ -26,9 +26,30 @@ std::shared_ptr<OCREngine> clone_engine(const std::shared_ptr<OCREngine>& engine
   return engine == nullptr ? nullptr : engine->clone(flag);
 }
 
+std::mutex& default_stage_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+SingleCharStage& default_stage() {
+  static SingleCharStage stage = &early_stop_single_char_stage;
+  return stage;
+}
+
 }  // namespace
 
-DecisionEngine::DecisionEngine() : cloneCounter_(std::make_shared<int32_t>(0)) {}
+void set_default_single_char_stage(SingleCharStage stage) {
+  std::lock_guard<std::mutex> lock(default_stage_mutex());
+  default_stage() = std::move(stage);
+}
+
+SingleCharStage default_single_char_stage() {
+  std::lock_guard<std::mutex> lock(default_stage_mutex());
+  return default_stage();
+}
+
+DecisionEngine::DecisionEngine()
+    : cloneCounter_(std::make_shared<int32_t>(0)), single_char_stage_(default_single_char_stage()) {}
 
 DecisionEngine::~DecisionEngine() = default;
 
@@ -59,6 +80,7 @@ std::shared_ptr<OCREngine> DecisionEngine::clone(bool flag) {
   copy->preproFunctions_ = preproFunctions_;
   copy->lexicon_ = lexicon_;
   copy->fontMetrics_ = fontMetrics_;
+  copy->single_char_stage_ = single_char_stage_;
 
   std::lock_guard<std::mutex> lock(clone_mutex());
   copy->cloneCounter_ = cloneCounter_;
@@ -97,10 +119,6 @@ bool DecisionEngine::get_print_debug_log() const {
   return settings_.print_decision_graph && settings_.print_shortest_path_log && settings_.print_segmented_text;
 }
 
-std::shared_ptr<OCRResult> DecisionEngine::read(const common::Image&, common::ProgressMonitor*, MetaData*) {
-  throw std::string(kReadNotAvailable);
-}
-
 int DecisionEngine::get_nb_languages() const { return required_recognizer().get_nb_languages(); }
 
 common::LanguageTag DecisionEngine::get_nth_language(int n) const {
@@ -136,6 +154,8 @@ void DecisionEngine::set_lines_removal(bool horizontal, bool vertical) {
 }
 
 void DecisionEngine::scale_image(double factor) {
+  // A page cannot shrink to nothing or turn over: refused, settings kept.
+  if (!(factor > 0.0)) throw std::string(kBadScaleFactor);
   settings_.change_image_size = factor != 1.0;
   settings_.scale_factor = factor;
 }

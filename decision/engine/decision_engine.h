@@ -4,9 +4,10 @@
 // language models; it reads a page by binarisation, segmentation, line by
 // line recognition, the decision search and a final pass.
 //
-// This file holds the engine's configuration, its resources and its
-// cloning. The read stages come with the decision stage; until then read
-// refuses (kReadNotAvailable).
+// This file holds the engine's configuration, its resources, its cloning
+// and the stages of a read: binarisation, segmentation, the
+// single-character stage (behind SingleCharStage), the decision
+// (decision_engine_decide.cc) and the final pass (decision_engine_final.cc).
 //
 // Conventions:
 //   1. The record sets the settings and the components
@@ -29,11 +30,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "decision/graph/decision_graph.h"
+#include "decision/wfst/map_to_original.h"
+#include "decision/wfst/wfst.h"
 #include "engine/ocr_engine.h"
+#include "engine/result/basic_ocr_result.h"
 #include "engine/single_char_recognizer.h"
 #include "foundation/preprocessing/prepro_functions.h"
 #include "segmentation/segmentor/text_segmentor.h"
@@ -41,6 +47,7 @@
 namespace ocr {
 
 class AllFontMetrics;
+class DecisionEngine;
 class DecisionEngineRessourcesManager;
 class LanguageModel;
 class Lexicon;
@@ -105,6 +112,34 @@ struct DecisionEngineComponents {
   std::vector<std::shared_ptr<LanguageModel>> language_models_step2;
 };
 
+// The single-character stage of a read: fills the empty result with the
+// lines, words, blobs and alternates of the segmented text. Given the
+// engine (its members and settings), the result, the segmented text, the
+// stage's monitor and the metadata.
+using SingleCharStage = std::function<void(DecisionEngine& engine, BasicOCRResult& result,
+                                           const ocr_asian::SegmentedText& text,
+                                           common::ProgressMonitor* monitor, MetaData* meta_data)>;
+
+// The early-stop line builder over the segmented text
+// (single_char_stage.cc), the stage every engine starts with.
+void early_stop_single_char_stage(DecisionEngine& engine, BasicOCRResult& result,
+                                  const ocr_asian::SegmentedText& text, common::ProgressMonitor* monitor,
+                                  MetaData* meta_data);
+// The stage every engine made afterwards starts with (set_single_char_stage
+// replaces it for one engine); early_stop_single_char_stage unless a host
+// or a test sets another. Process-wide, under its own lock.
+void set_default_single_char_stage(SingleCharStage stage);
+SingleCharStage default_single_char_stage();
+
+// What compose_language_models hands to decide_graph: the final and the
+// intermediate transducers and the top link of the map chain; together they
+// keep every level, the decision graph and the models alive.
+struct ComposedDecision {
+  std::shared_ptr<ExplicitGraph> final_graph;
+  std::shared_ptr<ExplicitGraph> intermediate_graph;
+  std::shared_ptr<const MapToOriginalDecisionGraph> top_link;
+};
+
 class DecisionEngine : public OCREngine {
  public:
   static constexpr const char* kClassName = "DecisionEngine";
@@ -130,12 +165,62 @@ class DecisionEngine : public OCREngine {
   std::u16string get_debug_log_directory() const override;
   void set_print_debug_log(bool print) override;
   bool get_print_debug_log() const override;
-  // The read belongs to the decision stage, which this build lacks: it
-  // refuses with kReadNotAvailable.
+  // Binarisation (10 % of the progress), segmentation (15), the
+  // single-character stage (50), the decision (20) and the final pass (5),
+  // then the result files. Catches nothing: a failure or a cancellation of
+  // the monitor leaves as an exception and no result is handed out.
   std::shared_ptr<OCRResult> read(const common::Image& page, common::ProgressMonitor* monitor,
                                   MetaData* meta_data) override;
-  static constexpr const char* kReadNotAvailable =
-      "the DecisionEngine cannot read pages yet: its read stages are not part of this build";
+  static constexpr const char* kNoSingleCharStage =
+      "the DecisionEngine has no single-character stage: this build cannot recognise characters";
+  static constexpr const char* kBadScaleFactor =
+      "the DecisionEngine cannot rescale a page by a factor of 0 or less";
+  static constexpr const char* kNoSegmentedText = "the DecisionEngine's segmentor gave no segmented text";
+  static constexpr const char* kNoPageLanguage =
+      "the DecisionEngine's recognizer lists none of the page languages (Japanese, Malay, Korean, Chinese)";
+
+  // --- stages of the read ---
+  // The grey and the binary page of the read; every image made is kept in
+  // the two holders, which the read keeps until it returns.
+  void binarize(const common::Image& page, const common::Image*& grey, const common::Image*& binary,
+                std::shared_ptr<common::Image>& grey_holder, std::shared_ptr<common::Image>& binary_holder) const;
+  void recognize_characters(BasicOCRResult& result, const ocr_asian::SegmentedText& text,
+                            common::ProgressMonitor* monitor, MetaData* meta_data);
+  void write_result_files(const BasicOCRResult& result) const;
+  // The single-character stage the read calls (at first the process-wide
+  // default); without one the read refuses with kNoSingleCharStage.
+  void set_single_char_stage(SingleCharStage stage) { single_char_stage_ = std::move(stage); }
+  // The first of the recognizer's languages that is JAPANESE, MALAY,
+  // KOREAN, SCHINESE or TCHINESE; throws kNoPageLanguage without one.
+  common::LanguageTag page_language() const;
+
+  // --- the decision (decision_engine_decide.cc) ---
+  // Decides the lines of the first text zone in place, one line at a time
+  // or all in one graph (one_line_at_a_time), then re-sorts the alternates.
+  void decide(BasicOCRResult& result, common::ProgressMonitor* monitor);
+  // The level-0 transducer of the graph composed with the step-1 models
+  // (the intermediate graph), then with the step-2 models (the final
+  // graph); nothing is expanded yet.
+  ComposedDecision compose_language_models(const std::shared_ptr<DecisionGraph>& graph) const;
+  // One search on the final graph, estimated by the distances of the
+  // intermediate graph, and its write-back into the result.
+  void decide_graph(ExplicitGraph& final_graph, ExplicitGraph& intermediate_graph, DecisionGraph& graph,
+                    const MapToOriginalDecisionGraph& top_link, BasicOCRResult& result);
+  // The path of a decision's debug file: the name as it is for the first
+  // decided line, with "_" and the count of decided lines before its
+  // extension afterwards.
+  std::filesystem::path decision_debug_path(const std::filesystem::path& name) const;
+
+  // --- the final pass (decision_engine_final.cc) ---
+  void final_pass(BasicOCRResult& result, uint32_t text_direction);
+  void join_drop_capital_lines(BasicOCRResult& result) const;
+  void mark_korean_line_ends(BasicOCRResult& result) const;
+  // Whether the Hangul syllables that end a and those that begin b make a
+  // word of the Korean word list together; false without a list.
+  bool is_korean_word_across_lines(const std::u16string& a, const std::u16string& b) const;
+  // The engine's Korean word list (normally loaded from
+  // korean_dictionary_file_name).
+  void set_lexicon(std::shared_ptr<Lexicon> lexicon) { lexicon_ = std::move(lexicon); }
   std::string get_class_name() const override { return kClassName; }
   std::string get_name() const override { return settings_.name; }
   int get_nb_languages() const override;
@@ -192,6 +277,7 @@ class DecisionEngine : public OCREngine {
   uint32_t nbReprocessingDumps_ = 0;
   std::shared_ptr<int32_t> cloneCounter_;
   uint32_t cloneIndex_ = 0;
+  SingleCharStage single_char_stage_;
 };
 
 // The file name appended to the directory: a separator is put between them

@@ -141,7 +141,7 @@ TEST_F(DecisionEngineCreation, AFileWithoutRecognizerOrSegmentorIsRefusedWithIts
   }
 }
 
-TEST_F(DecisionEngineCreation, AReadIsRefusedWithTheReadCode) {
+TEST_F(DecisionEngineCreation, AFailedReadGivesTheReadCodeAndTheEngineText) {
   write_files("engine", Parts{});
   EngineHandle* engine = nullptr;
   ASSERT_EQ(create(&engine, "engine.bin", true), 0) << asian_get_last_error(engine);
@@ -149,7 +149,7 @@ TEST_F(DecisionEngineCreation, AReadIsRefusedWithTheReadCode) {
   std::vector<unsigned char> pixels(16 * 16, 255);
   EXPECT_EQ(asian_read(engine, result, pixels.data(), 16, 16, 16, 2, 300, 300, nullptr, nullptr, nullptr, 0, 100),
             -10004);
-  EXPECT_STREQ(asian_get_last_error(engine), DecisionEngine::kReadNotAvailable);
+  EXPECT_STREQ(asian_get_last_error(engine), DecisionEngine::kNoSegmentedText);
   asian_delete_ocr_result(result);
   asian_close(engine);
 }

@@ -97,10 +97,10 @@ TEST_F(DecisionEngineTest, AnEngineWithoutRecognizerOrSegmentorRefusesWhatNeedsT
   EXPECT_EQ(engine.get_debug_log_directory(), u"");  // refused before anything changed
 }
 
-TEST_F(DecisionEngineTest, ReadIsRefusedUntilTheReadStagesExist) {
+TEST_F(DecisionEngineTest, ReadFailsWhenTheSegmentorGivesNoText) {
   auto engine = make_engine(false);
   common::BasicImage page;
-  EXPECT_EQ(failure_of([&] { engine->read(page, nullptr, nullptr); }), DecisionEngine::kReadNotAvailable);
+  EXPECT_EQ(failure_of([&] { engine->read(page, nullptr, nullptr); }), DecisionEngine::kNoSegmentedText);
 }
 
 TEST_F(DecisionEngineTest, OptionsReachTheirMembers) {

@@ -1,0 +1,28 @@
+// The single-character stage of a read: the early-stop line builder over
+// the segmented text, with the engine's recognizers, font metrics and
+// preprocessing table. Every engine starts with it.
+#include "decision/engine/decision_engine.h"
+#include "decision/single_char/early_stop_builder.h"
+
+namespace ocr {
+
+void early_stop_single_char_stage(DecisionEngine& engine, BasicOCRResult& result,
+                                  const ocr_asian::SegmentedText& text, common::ProgressMonitor* monitor,
+                                  MetaData* meta_data) {
+  const DecisionEngineComponents& c = engine.components();
+  SingleCharStageSettings settings;
+  settings.recognizer = c.recognizer.get();
+  settings.latin_recognizer = c.latinRecognizer_.get();
+  settings.recovery_engine = c.recovery_engine.get();
+  settings.font_metrics = engine.font_metrics().get();
+  settings.debug_directory = early_stop_debug_directory(engine.settings().debug_log_dir);
+  settings.print_debug_images = engine.settings().print_stuck_characters_and_cut_images;
+  settings.language = engine.page_language();
+  settings.progress_monitor = monitor;
+  settings.metadata = meta_data;
+  settings.prepro_functions = engine.prepro_functions();
+  EarlyStopOCRResultBuilder builder(result, text, settings);
+  builder.build();
+}
+
+}  // namespace ocr
