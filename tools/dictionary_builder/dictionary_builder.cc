@@ -22,6 +22,12 @@ constexpr const char* kUsage =
     "  --output DIR         directory of the engine files (default_engine.xml, dictionary.bin)\n"
     "  --small N            the small inventory: about N characters per script (default: full)\n"
     "  --samples-per-size N samples per training font and size (default 1)\n"
+    "  --split-gain X       k-means splits a character while each split keeps at most X\n"
+    "                       of the within-cluster spread (default 0.7)\n"
+    "  --max-models N       models per character at most (default 4)\n"
+    "  --normal-coef X      weight of the Gaussian log-determinant term (default 1)\n"
+    "  --shrink X           samples' worth of pooled variance in each model's (default 8)\n"
+    "  --sigma-floor X      smallest spread of a feature (default 6)\n"
     "Measure options:\n"
     "  --measure ENGINE     the engine description file to measure\n"
     "  --font-set SET       unseen (default) or training (at sizes not trained on)\n"
@@ -46,6 +52,15 @@ int parse_int(const std::string& option, const std::string& text, int low, int h
     throw UsageError{option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high)};
   }
   return static_cast<int>(value);
+}
+
+double parse_double(const std::string& option, const std::string& text, double low, double high) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(value >= low && value <= high)) {
+    throw UsageError{option + " takes a number from " + std::to_string(low) + " to " + std::to_string(high)};
+  }
+  return value;
 }
 
 std::vector<std::string> split(const std::string& text) {
@@ -81,6 +96,16 @@ int main(int argc, char** argv) {
         build.small_per_script = static_cast<size_t>(parse_int(arg, value_of(i, arg), 1, 100000));
       } else if (arg == "--samples-per-size") {
         build.samples_per_size = parse_int(arg, value_of(i, arg), 1, 100);
+      } else if (arg == "--split-gain") {
+        build.clusters.split_gain = parse_double(arg, value_of(i, arg), 0.0, 1.0);
+      } else if (arg == "--max-models") {
+        build.clusters.max_models = parse_int(arg, value_of(i, arg), 1, 16);
+      } else if (arg == "--normal-coef") {
+        build.weights.normal_coef_weight = parse_double(arg, value_of(i, arg), 0.0, 10.0);
+      } else if (arg == "--shrink") {
+        build.weights.shrink = parse_double(arg, value_of(i, arg), 0.0, 1e6);
+      } else if (arg == "--sigma-floor") {
+        build.weights.sigma_floor = parse_double(arg, value_of(i, arg), 1.0, 1000.0);
       } else if (arg == "--measure") {
         measure_engine = value_of(i, arg);
       } else if (arg == "--font-set") {

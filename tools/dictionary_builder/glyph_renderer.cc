@@ -48,7 +48,7 @@ bool GlyphRenderer::render(int32_t face, char32_t c, Glyph& glyph) {
   FT_Face f = state_->faces.at(static_cast<size_t>(face));
   const FT_UInt index = FT_Get_Char_Index(f, c);
   if (index == 0) return false;
-  if (FT_Load_Glyph(f, index, FT_LOAD_DEFAULT) != 0) return false;
+  if (FT_Load_Glyph(f, index, FT_LOAD_NO_BITMAP) != 0) return false;
   if (FT_Render_Glyph(f->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
   const FT_Bitmap& b = f->glyph->bitmap;
   glyph.width = static_cast<int32_t>(b.width);

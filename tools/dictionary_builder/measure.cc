@@ -16,6 +16,8 @@ namespace {
 
 char16_t fold_width(char16_t c) { return c >= 0xFF01 && c <= 0xFF5E ? static_cast<char16_t>(c - 0xFEE0) : c; }
 
+bool is_hanja(char16_t c) { return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF); }
+
 bool same_package(const FontSpec& f, const char* package) { return std::string(f.package) == package; }
 
 }  // namespace
@@ -49,8 +51,8 @@ std::vector<FontSpec> unseen_fonts_for(Script script) {
       case Script::kKorean:
         if (same_package(f, "fonts-alee")) out.push_back(f);
         break;
-      case Script::kLatin:
-        if (same_package(f, "fonts-droid-fallback")) out.push_back(f);
+      case Script::kLatin:  // the Latin letters of the Japanese and Korean fonts
+        if (same_package(f, "fonts-horai-umefont") || same_package(f, "fonts-alee")) out.push_back(f);
         break;
     }
   }
@@ -64,14 +66,20 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
                                       ? make_inventory({script}, config.small_inventory).by_script[static_cast<size_t>(script)]
                                       : script_characters(script);
     chars = spread_subset(chars, config.chars_per_script);
-    const std::vector<FontSpec> specs = config.font_set == FontSet::kUnseen ? unseen_fonts_for(script) : training_fonts();
+    const std::vector<FontSpec> specs = !config.fonts.empty()                  ? config.fonts
+                                        : config.font_set == FontSet::kUnseen ? unseen_fonts_for(script)
+                                                                              : training_fonts();
     const std::vector<ResolvedFont> fonts = resolve_fonts(specs, config.fonts_dir);
     std::string names;
     for (const FontSpec& f : specs) {
-      if (config.font_set == FontSet::kUnseen) names += (names.empty() ? "" : " ") + std::string(f.file).substr(std::string(f.file).rfind('/') + 1);
+      if (config.font_set == FontSet::kUnseen || !config.fonts.empty()) names += (names.empty() ? "" : " ") + std::string(f.file).substr(std::string(f.file).rfind('/') + 1);
     }
     if (names.empty()) names = "training fonts";
     SampleMaker maker(fonts);
+    // The Korean unseen fonts map the Hanja code points to Hangul readings:
+    // they are measured on what they draw.
+    std::vector<bool> hangul_only;
+    for (const ResolvedFont& f : fonts) hangul_only.push_back(same_package(f.spec, "fonts-alee"));
     std::mt19937 random(config.seed);
     common::BasicImage image;
     for (int32_t size : config.sizes) {
@@ -87,7 +95,7 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
         // Every unseen font that has the glyph; one training font a character.
         std::vector<int32_t> use;
         for (int32_t f = 0; f < maker.nb_fonts(); ++f) {
-          if (maker.covers(f, c)) use.push_back(f);
+          if (maker.covers(f, c) && !(hangul_only[static_cast<size_t>(f)] && is_hanja(c))) use.push_back(f);
         }
         if (config.font_set == FontSet::kTraining && !use.empty()) use = {use[(i * 7 + size) % use.size()]};
         for (int32_t f : use) {

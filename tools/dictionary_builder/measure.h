@@ -43,6 +43,8 @@ struct MeasureConfig {
   size_t small_inventory = 0;     // measure only the characters of that small inventory (0: full)
   std::filesystem::path fonts_dir = "/usr/share/fonts";
   uint32_t seed = 7;
+  // When not empty, the fonts every script is measured on, in place of the set.
+  std::vector<FontSpec> fonts;
 };
 
 struct MeasureRow {
