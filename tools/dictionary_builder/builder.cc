@@ -97,7 +97,7 @@ BuildReport build_engine(const BuildConfig& config) {
   report.nb_characters = inventory.entries.size();
   config.progress("inventory: " + std::to_string(inventory.entries.size()) + " characters (" +
                   (config.small_per_script > 0 ? "small" : "full") + ")");
-  const std::vector<ResolvedFont> fonts = resolve_fonts(training_fonts(), config.fonts_dir);
+  const std::vector<ResolvedFont> fonts = resolve_fonts(config.core_fonts_only ? core_training_fonts() : training_fonts(), config.fonts_dir);
   std::filesystem::create_directories(config.output_dir);
 
   // Samples and models, an entry at a time on every thread.

@@ -29,6 +29,7 @@ struct BuildConfig {
   std::filesystem::path fonts_dir = "/usr/share/fonts";
   std::filesystem::path output_dir;
   int32_t nb_threads = 1;
+  bool core_fonts_only = false;  // train on the core packages' fonts alone
   std::vector<int32_t> training_sizes{16, 22, 30, 40, 56};
   int32_t samples_per_size = 1;  // per font and size
   std::vector<int32_t> held_out_sizes{26, 36};

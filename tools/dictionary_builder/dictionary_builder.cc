@@ -21,6 +21,7 @@ constexpr const char* kUsage =
     "Build options:\n"
     "  --output DIR         directory of the engine files (default_engine.xml, dictionary.bin)\n"
     "  --small N            the small inventory: about N characters per script (default: full)\n"
+    "  --core-fonts         train on the fonts of the core font packages only (the tests' build)\n"
     "  --samples-per-size N samples per training font and size (default 1)\n"
     "  --split-gain X       k-means splits a character while each split keeps at most X\n"
     "                       of the within-cluster spread (default 0.7)\n"
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
         build.output_dir = value_of(i, arg);
       } else if (arg == "--small") {
         build.small_per_script = static_cast<size_t>(parse_int(arg, value_of(i, arg), 1, 100000));
+      } else if (arg == "--core-fonts") {
+        build.core_fonts_only = true;
       } else if (arg == "--samples-per-size") {
         build.samples_per_size = parse_int(arg, value_of(i, arg), 1, 100);
       } else if (arg == "--split-gain") {

@@ -1,6 +1,8 @@
 // The font lists.
 #include "tools/dictionary_builder/fonts.h"
 
+#include <string>
+
 namespace dictionary_builder {
 
 const std::vector<FontSpec>& training_fonts() {
@@ -41,6 +43,24 @@ const std::vector<FontSpec>& training_fonts() {
       {"fonts-dejavu-core", "truetype/dejavu/DejaVuSans-Bold.ttf", 0, "latin"},
   };
   return fonts;
+}
+
+bool is_core_package(const char* package) {
+  static const char* const kCore[] = {"fonts-noto-cjk", "fonts-wqy-zenhei",   "fonts-ipafont-gothic",
+                                      "fonts-ipafont-mincho", "fonts-nanum", "fonts-cwtex-kai",
+                                      "fonts-dejavu-core"};
+  for (const char* core : kCore) {
+    if (std::string(core) == package) return true;
+  }
+  return false;
+}
+
+std::vector<FontSpec> core_training_fonts() {
+  std::vector<FontSpec> out;
+  for (const FontSpec& f : training_fonts()) {
+    if (is_core_package(f.package)) out.push_back(f);
+  }
+  return out;
 }
 
 const std::vector<FontSpec>& unseen_fonts() {

@@ -21,6 +21,11 @@ struct FontSpec {
 
 // Spread over styles rather than over the weights of one design.
 const std::vector<FontSpec>& training_fonts();
+// The training fonts of the core packages only (those the test suite
+// installs): Noto Sans and Serif CJK, WenQuanYi Zen Hei, IPA Gothic and
+// Mincho, Nanum, cwTeX Kai and DejaVu.
+std::vector<FontSpec> core_training_fonts();
+bool is_core_package(const char* package);
 // Measuring only: never rendered for training or tuning.
 const std::vector<FontSpec>& unseen_fonts();
 

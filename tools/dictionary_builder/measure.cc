@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <string_view>
 
 #include "api/engine_loading.h"
 #include "engine/single_char_result.h"
@@ -14,7 +15,13 @@ namespace dictionary_builder {
 
 namespace {
 
-char16_t fold_width(char16_t c) { return c >= 0xFF01 && c <= 0xFF5E ? static_cast<char16_t>(c - 0xFEE0) : c; }
+// Full-width forms to ASCII, and the Latin letters whose two cases share
+// one shape (a single character shows no size) to the capital.
+char16_t fold_width(char16_t c) {
+  if (c >= 0xFF01 && c <= 0xFF5E) c = static_cast<char16_t>(c - 0xFEE0);
+  if (std::u16string_view(u"cosuvwxz").find(c) != std::u16string_view::npos) c = static_cast<char16_t>(c - 32);
+  return c;
+}
 
 bool is_hanja(char16_t c) { return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF); }
 
@@ -130,7 +137,7 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
 }
 
 std::string format_rows(const std::vector<MeasureRow>& rows) {
-  std::string out = "| script | fonts | em px | chars | renders | top-1 | top-5 | top-1 width-folded | chars/s (1 thread) |\n";
+  std::string out = "| script | fonts | em px | chars | renders | top-1 | top-5 | top-1 folded | chars/s (1 thread) |\n";
   out += "|---|---|---|---|---|---|---|---|---|\n";
   for (const MeasureRow& r : rows) {
     char line[512];

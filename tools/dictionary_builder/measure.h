@@ -55,7 +55,7 @@ struct MeasureRow {
   size_t covered = 0;  // renders made (the fonts had the glyph)
   double top1 = 0.0;
   double top5 = 0.0;
-  double top1_width_folded = 0.0;  // a full-width form and its ASCII counted alike
+  double top1_width_folded = 0.0;  // full-width and ASCII forms alike, and c/C o/O s/S u/U v/V w/W x/X z/Z
   double chars_per_second = 0.0;   // recognition alone, one thread
 };
 
