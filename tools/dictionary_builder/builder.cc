@@ -140,6 +140,14 @@ BuildReport build_engine(const BuildConfig& config) {
     for (LabelledSample& s : r.held_out) held_out.push_back(std::move(s));
   }
   results.clear();
+  if (held_out.size() > config.max_tuning_samples) {
+    // An even spread over the inventory's order keeps every script in.
+    std::vector<LabelledSample> kept;
+    for (size_t i = 0; i < config.max_tuning_samples; ++i) {
+      kept.push_back(std::move(held_out[i * held_out.size() / config.max_tuning_samples]));
+    }
+    held_out = std::move(kept);
+  }
   report.nb_models = models.size();
   report.nb_held_out = held_out.size();
   config.progress("samples and models: " + std::to_string(report.nb_samples) + " samples, " +

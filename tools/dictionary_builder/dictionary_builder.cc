@@ -22,13 +22,14 @@ constexpr const char* kUsage =
     "  --output DIR         directory of the engine files (default_engine.xml, dictionary.bin)\n"
     "  --small N            the small inventory: about N characters per script (default: full)\n"
     "  --core-fonts         train on the fonts of the core font packages only (the tests' build)\n"
-    "  --samples-per-size N samples per training font and size (default 1)\n"
+    "  --samples-per-size N samples per training font and size (default 2)\n"
     "  --split-gain X       k-means splits a character while each split keeps at most X\n"
     "                       of the within-cluster spread (default 0.7)\n"
     "  --max-models N       models per character at most (default 4)\n"
     "  --normal-coef X      weight of the Gaussian log-determinant term (default 1)\n"
-    "  --shrink X           samples' worth of pooled variance in each model's (default 8)\n"
+    "  --shrink X           samples' worth of pooled variance in each model's (default 50)\n"
     "  --sigma-floor X      smallest spread of a feature (default 6)\n"
+    "  --sigma-ceiling X    largest spread of a feature, times the pooled one (default 1.3)\n"
     "Measure options:\n"
     "  --measure ENGINE     the engine description file to measure\n"
     "  --font-set SET       unseen (default) or training (at sizes not trained on)\n"
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
         build.weights.shrink = parse_double(arg, value_of(i, arg), 0.0, 1e6);
       } else if (arg == "--sigma-floor") {
         build.weights.sigma_floor = parse_double(arg, value_of(i, arg), 1.0, 1000.0);
+      } else if (arg == "--sigma-ceiling") {
+        build.weights.sigma_ceiling = parse_double(arg, value_of(i, arg), 0.1, 1e9);
       } else if (arg == "--measure") {
         measure_engine = value_of(i, arg);
       } else if (arg == "--font-set") {

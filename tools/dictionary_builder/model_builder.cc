@@ -204,7 +204,8 @@ std::unique_ptr<ocr::FeatureTree> assemble_dictionary(const std::vector<ClusterM
     const ClusterModel& m = models[i];
     for (size_t d = 0; d < dims; ++d) {
       const double v = (m.nb_samples * m.variance[d] + options.shrink * pooled[d]) / (m.nb_samples + options.shrink);
-      const double sigma = std::max(options.sigma_floor, std::sqrt(v));
+      const double sigma =
+          std::max(options.sigma_floor, std::min(std::sqrt(v), options.sigma_ceiling * std::sqrt(pooled[d])));
       sigmas[i][d] = sigma;
       coefs[i] += 2.0 * std::log(sigma / std::max(options.sigma_floor, std::sqrt(pooled[d])));
       max_weight = std::max(max_weight, std::round(options.weight_scale / sigma));

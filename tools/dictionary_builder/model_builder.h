@@ -9,7 +9,9 @@
 //
 // Weights. A model's spread per feature is its variance shrunk towards the
 // pooled variance of all models (`shrink` samples' worth of the pooled
-// value), then floored at `sigma_floor`; its weight is `weight_scale` /
+// value), then kept between `sigma_floor` and `sigma_ceiling` times the
+// pooled spread (a model allowed a much wider spread than the others would
+// draw in every odd sample); its weight is `weight_scale` /
 // sigma, so that its accurate cost is U (diff / sigma)^2 summed, with U =
 // weight_scale^2 / 16. The weights stay below 256 and a cost cannot
 // overflow a 32-bit sum. `normal_distribution_coef` is the Gaussian's
@@ -59,7 +61,8 @@ std::vector<ClusterModel> cluster_samples(const common::ExtendedUnicode& value, 
 struct WeightOptions {
   double weight_scale = 960.0;
   double sigma_floor = 6.0;
-  double shrink = 8.0;
+  double sigma_ceiling = 1.3;  // largest spread, as a multiple of the pooled one
+  double shrink = 50.0;
   double normal_coef_weight = 1.0;
 };
 

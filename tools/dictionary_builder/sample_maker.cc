@@ -153,13 +153,17 @@ bool SampleMaker::make(int32_t font, const common::ExtendedUnicode& target, cons
     if (unit(random) < 0.35) rotate(plane, (unit(random) * 2.0 - 1.0) * 2.0);
     const double sigma = unit(random) < 0.5 ? 0.0 : 0.3 + unit(random) * 0.9 * std::min(1.0, em / 24.0);
     blur(plane, sigma);
+    // The threshold follows the ink's darkest coverage after the blur, as a
+    // scanner's binarisation does: a fixed one would wipe out thin strokes.
+    float peak = 0.0f;
+    for (float v : plane.v) peak = std::max(peak, v);
     if (unit(random) < 0.2) {  // ringing around edges, as JPEG leaves it
       Plane soft = plane;
       blur(soft, 1.2);
       const float amount = static_cast<float>(0.3 + 0.5 * unit(random));
       for (size_t i = 0; i < plane.v.size(); ++i) plane.v[i] += amount * (plane.v[i] - soft.v[i]);
     }
-    const double noise = unit(random) < 0.5 ? 0.0 : unit(random) * 0.15;
+    const double noise = unit(random) < 0.5 ? 0.0 : unit(random) * 0.08;
     if (noise > 0) {
       std::normal_distribution<float> gauss(0.0f, static_cast<float>(noise));
       for (float& v : plane.v) v += gauss(random);
@@ -177,7 +181,7 @@ bool SampleMaker::make(int32_t font, const common::ExtendedUnicode& target, cons
         }
       }
     }
-    threshold = 0.3 + unit(random) * 0.4;
+    threshold = (0.3 + unit(random) * 0.4) * std::max(0.2f, std::min(1.0f, peak));
   }
 
   // The cut: the target's box (a pixel more or less), shrunk to the ink in it.
