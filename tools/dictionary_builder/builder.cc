@@ -77,7 +77,9 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
   std::shuffle(covering.begin(), covering.end(), random);
   for (size_t i = 0; i < covering.size() && i < static_cast<size_t>(config.held_out_fonts); ++i) {
     const int32_t size = config.held_out_sizes[i % config.held_out_sizes.size()];
-    if (!maker.make(covering[i], e.value, neighbours, size, Degradation::kTraining, random, image)) continue;
+    // Half of them as clean as most of a good page, half degraded.
+    const Degradation d = i % 2 == 0 ? Degradation::kLight : Degradation::kTraining;
+    if (!maker.make(covering[i], e.value, neighbours, size, d, random, image)) continue;
     LabelledSample s;
     s.truth = e.value;
     extractor.extract(image, s.x, nullptr);

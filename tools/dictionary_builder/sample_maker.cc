@@ -74,12 +74,13 @@ SampleMaker::SampleMaker(const std::vector<ResolvedFont>& fonts) {
 bool SampleMaker::make(int32_t font, const common::ExtendedUnicode& target, const std::vector<char16_t>& neighbours,
                        int32_t em, Degradation degradation, std::mt19937& random, common::BasicImage& image) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const bool vary = degradation != Degradation::kNone;
   const bool degrade = degradation == Degradation::kTraining;
   const FaceMetrics metrics = renderer_.set_size(font, em);
   // The line: up to two neighbours a side, the target in the middle.
   std::vector<char16_t> line;
-  const int32_t left = degrade ? static_cast<int32_t>(unit(random) * 3) : 1;
-  const int32_t right = degrade ? static_cast<int32_t>(unit(random) * 3) : 1;
+  const int32_t left = vary ? static_cast<int32_t>(unit(random) * 3) : 1;
+  const int32_t right = vary ? static_cast<int32_t>(unit(random) * 3) : 1;
   auto pick = [&]() -> char16_t {
     for (int tries = 0; tries < 8 && !neighbours.empty(); ++tries) {
       const char16_t c = neighbours[static_cast<size_t>(unit(random) * neighbours.size()) % neighbours.size()];
@@ -93,7 +94,7 @@ bool SampleMaker::make(int32_t font, const common::ExtendedUnicode& target, cons
   for (int32_t i = 0; i < right; ++i) line.push_back(pick());
   if (glyphs_.size() < line.size()) glyphs_.resize(line.size());
 
-  const int32_t tracking = degrade ? static_cast<int32_t>(std::lround(em * (unit(random) * 0.16 - 0.05))) : em / 10;
+  const int32_t tracking = vary ? static_cast<int32_t>(std::lround(em * (unit(random) * 0.16 - 0.05))) : em / 10;
   std::vector<Placed> placed;
   int32_t pen = em;
   for (size_t i = 0; i < line.size(); ++i) {
@@ -106,7 +107,6 @@ bool SampleMaker::make(int32_t font, const common::ExtendedUnicode& target, cons
     if (i == target_at && g.width * g.height == 0) return false;
     placed.push_back({&g, pen});
     pen += g.advance + tracking;
-    if (i == target_at) placed.back().x = placed.back().x;  // keep order
   }
   // The target's ink box on the line.
   const Glyph& t = glyphs_[target_at];
@@ -182,10 +182,12 @@ bool SampleMaker::make(int32_t font, const common::ExtendedUnicode& target, cons
       }
     }
     threshold = (0.3 + unit(random) * 0.4) * std::max(0.2f, std::min(1.0f, peak));
+  } else if (vary) {
+    threshold = 0.35 + unit(random) * 0.3;
   }
 
   // The cut: the target's box (a pixel more or less), shrunk to the ink in it.
-  const int32_t margin = degrade ? static_cast<int32_t>(unit(random) * 2) : 0;
+  const int32_t margin = vary ? static_cast<int32_t>(unit(random) * 2) : 0;
   int32_t cx0 = std::max(0, pad - margin), cy0 = std::max(0, pad - margin);
   int32_t cx1 = std::min(plane.width - 1, pad + box_x1 - box_x0 + margin);
   int32_t cy1 = std::min(plane.height - 1, pad + box_y1 - box_y0 + margin);

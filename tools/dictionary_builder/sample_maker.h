@@ -24,7 +24,8 @@
 namespace dictionary_builder {
 
 enum class Degradation {
-  kNone,      // clean render binarised at half coverage, no neighbours' touching
+  kNone,      // clean render binarised at half coverage, one neighbour a side a tenth of an em away
+  kLight,     // random neighbours, tracking and threshold only
   kTraining,  // every degradation, drawn at random
 };
 
@@ -46,7 +47,6 @@ class SampleMaker {
     const Glyph* glyph;
     int32_t x;  // pen position
   };
-  const Glyph* glyph(int32_t font, char16_t c);
 
   GlyphRenderer renderer_;
   int32_t nb_fonts_ = 0;

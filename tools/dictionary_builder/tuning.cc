@@ -124,13 +124,16 @@ SearchSettings tune_search_settings(ocr::FeatureTree& tree, const std::vector<La
   // checks early only then).
   if (s.height_width_ratio_index != -1) {
     const std::vector<BestMatch> best = best_matches(tree, held_out, nb_threads);
-    std::vector<double> wrong_costs, right_costs;
-    for (const BestMatch& b : best) (b.right ? right_costs : wrong_costs).push_back(b.cost);
-    std::sort(wrong_costs.begin(), wrong_costs.end());
-    std::sort(right_costs.begin(), right_costs.end());
-    // Start below the cheapest wrong answer and at most at the right answers' median.
-    double threshold = right_costs.empty() ? 0.0 : right_costs[right_costs.size() / 2];
-    if (!wrong_costs.empty()) threshold = std::min(threshold, wrong_costs.front());
+    // The largest best cost under which the answers are still right 97%
+    // of the time (counted from the cheapest up, over at least 50 answers).
+    std::vector<BestMatch> sorted = best;
+    std::sort(sorted.begin(), sorted.end(), [](const BestMatch& a, const BestMatch& b) { return a.cost < b.cost; });
+    double threshold = 0.0;
+    size_t wrong = 0;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+      wrong += sorted[i].right ? 0 : 1;
+      if (i + 1 >= 50 && static_cast<double>(wrong) <= 0.03 * static_cast<double>(i + 1)) threshold = sorted[i].cost;
+    }
     for (int attempt = 0; attempt < 5 && threshold > 1.0; ++attempt) {
       std::vector<double> fast;
       for (const BestMatch& b : best) {

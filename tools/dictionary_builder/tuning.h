@@ -4,11 +4,11 @@
 // The reference is the exhaustive accurate search. nb_intermediate_elems is
 // the smallest of 8 .. 256 whose two-step search keeps the reference's top-1
 // and top-5 (within a tenth of a percent); the ratio filter is kept when it
-// costs no more than that; the good-match threshold is the largest quantile
-// of the held-out best costs under which the search's answers stay right
-// (the early stop then loses at most 0.2% top-1), and the fast threshold
-// that opens early checks is the 90% quantile of the fast costs of those
-// good matches.
+// costs no more than that; the good-match threshold is the largest held-out
+// best cost under which the answers are right 97% of the time, halved until
+// the early stop loses at most 0.2% top-1 (the walk over similar models
+// mends most wrong early answers), and the fast threshold that opens early
+// checks is the 90% quantile of the fast costs of the right answers under it.
 #ifndef TOOLS_DICTIONARY_BUILDER_TUNING_H_
 #define TOOLS_DICTIONARY_BUILDER_TUNING_H_
 
