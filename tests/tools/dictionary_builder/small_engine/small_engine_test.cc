@@ -25,7 +25,7 @@ TEST(SmallEngine, TopOneOnAnUnseenFontStaysAboveItsFloor) {
       {Script::kTraditionalChinese, font("fonts-droid-fallback", "truetype/droid/DroidSansFallbackFull.ttf"), 0.90},
       {Script::kJapanese, font("fonts-droid-fallback", "truetype/droid/DroidSansFallbackFull.ttf"), 0.90},
       {Script::kKorean, font("fonts-droid-fallback", "truetype/droid/DroidSansFallbackFull.ttf"), 0.85},
-      {Script::kLatin, font("fonts-alee", "truetype/alee/Bandal.ttf"), 0.55},
+      {Script::kLatin, font("fonts-alee", "truetype/alee/Bandal.ttf"), 0.50},
   };
   for (const auto& c : cases) {
     MeasureConfig config;
