@@ -53,16 +53,17 @@ struct EntryResult {
 
 // Samples, held-out samples and models of one inventory entry.
 EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, size_t index, SampleMaker& maker,
-                        ocr::GaborFeatureExtractorInlinedByBlock& extractor) {
+                        ocr::GaborFeatureExtractorInlinedByBlock& extractor, const std::vector<bool>& validation) {
   const InventoryEntry& e = inventory.entries[index];
   std::mt19937 random(config.seed * 1000003u + static_cast<uint32_t>(index));
   const std::vector<char16_t>& neighbours = neighbours_of(inventory, e);
   common::BasicImage image;
   EntryResult r;
   std::vector<Features> samples;
-  std::vector<int32_t> covering;
+  std::vector<int32_t> covering, validating;
   for (int32_t f = 0; f < maker.nb_fonts(); ++f) {
-    if (maker.covers(f, e.value.unicode)) covering.push_back(f);
+    if (!maker.covers(f, e.value.unicode)) continue;
+    (validation[static_cast<size_t>(f)] ? validating : covering).push_back(f);
   }
   for (int32_t f : covering) {
     for (int32_t size : config.training_sizes) {
@@ -75,6 +76,7 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
     }
   }
   std::shuffle(covering.begin(), covering.end(), random);
+  if (!config.validation_fonts.empty()) covering = validating;
   for (size_t i = 0; i < covering.size() && i < static_cast<size_t>(config.held_out_fonts); ++i) {
     const int32_t size = config.held_out_sizes[i % config.held_out_sizes.size()];
     // Half of them as clean as most of a good page, half degraded.
@@ -101,6 +103,12 @@ BuildReport build_engine(const BuildConfig& config) {
                   (config.small_per_script > 0 ? "small" : "full") + ")");
   const std::vector<ResolvedFont> fonts = resolve_fonts(config.core_fonts_only ? core_training_fonts() : training_fonts(), config.fonts_dir);
   std::filesystem::create_directories(config.output_dir);
+  std::vector<bool> validation;
+  for (const ResolvedFont& f : fonts) {
+    const std::string name = std::filesystem::path(f.path).filename().string();
+    validation.push_back(std::find(config.validation_fonts.begin(), config.validation_fonts.end(), name) !=
+                         config.validation_fonts.end());
+  }
 
   // Samples and models, an entry at a time on every thread.
   Stopwatch stage;
@@ -116,7 +124,7 @@ BuildReport build_engine(const BuildConfig& config) {
       common::RessourcesManager manager;
       extractor.init_with_ressources(dirs.begin(), dirs.end(), manager);
       for (size_t i = next++; i < results.size(); i = next++) {
-        results[i] = build_entry(config, inventory, i, maker, extractor);
+        results[i] = build_entry(config, inventory, i, maker, extractor, validation);
         const size_t d = ++done;
         if (d % 2000 == 0) config.progress("  models of " + std::to_string(d) + " characters");
       }

@@ -34,7 +34,11 @@ struct BuildConfig {
   int32_t samples_per_size = 2;  // per font and size
   std::vector<int32_t> held_out_sizes{26, 36};
   int32_t held_out_fonts = 3;  // fonts per character for the held-out samples
-  size_t max_tuning_samples = 8000;  // held-out samples used by tuning and calibration, spread
+  size_t max_tuning_samples = 8000;
+  // Validation: training fonts (file names) kept out of the models, whose
+  // renders become the held-out samples instead, to judge how the models
+  // carry over to a design they have not seen.
+  std::vector<std::string> validation_fonts;  // held-out samples used by tuning and calibration, spread
   uint32_t seed = 1;
   ClusterOptions clusters;
   WeightOptions weights;

@@ -24,12 +24,14 @@ constexpr const char* kUsage =
     "  --core-fonts         train on the fonts of the core font packages only (the tests' build)\n"
     "  --samples-per-size N samples per training font and size (default 2)\n"
     "  --split-gain X       k-means splits a character while each split keeps at most X\n"
-    "                       of the within-cluster spread (default 0.97)\n"
-    "  --max-models N       models per character at most (default 3)\n"
+    "                       of the within-cluster spread (default 0.7)\n"
+    "  --max-models N       models per character at most (default 4)\n"
     "  --normal-coef X      weight of the Gaussian log-determinant term (default 1)\n"
     "  --shrink X           samples' worth of pooled variance in each model's (default 50)\n"
     "  --sigma-floor X      smallest spread of a feature (default 6)\n"
     "  --sigma-ceiling X    largest spread of a feature, times the pooled one (default 1.3)\n"
+    "  --validate FONTS     keep these training font files (comma-separated names) out of\n"
+    "                       the models and tune on their renders instead\n"
     "Measure options:\n"
     "  --measure ENGINE     the engine description file to measure\n"
     "  --font-set SET       unseen (default) or training (at sizes not trained on)\n"
@@ -112,6 +114,8 @@ int main(int argc, char** argv) {
         build.weights.sigma_floor = parse_double(arg, value_of(i, arg), 1.0, 1000.0);
       } else if (arg == "--sigma-ceiling") {
         build.weights.sigma_ceiling = parse_double(arg, value_of(i, arg), 0.1, 1e9);
+      } else if (arg == "--validate") {
+        build.validation_fonts = split(value_of(i, arg));
       } else if (arg == "--measure") {
         measure_engine = value_of(i, arg);
       } else if (arg == "--font-set") {

@@ -49,9 +49,9 @@ struct ClusterModel {
 };
 
 struct ClusterOptions {
-  int32_t max_models = 3;
+  int32_t max_models = 4;
   int32_t min_cluster = 8;
-  double split_gain = 0.97;
+  double split_gain = 0.7;
   int32_t ratio_index = 0;  // the ratio feature
 };
 
