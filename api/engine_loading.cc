@@ -5,6 +5,7 @@
 
 #include "adapters/prepro/prepro_library.h"
 #include "api/registry_table.h"
+#include "decision/engine/decision_engine.h"
 #include "engine/ocr_engine.h"
 #include "foundation/resources/search_path.h"
 #include "segmentation/segmentor/prepro_source.h"
@@ -38,8 +39,10 @@ void load_engine(std::shared_ptr<OCREngine>& engine, const std::u16string& file,
   if (!engine) throw std::string("the engine file names no engine class, so no engine was created");
 }
 
-void disable_latin_auto_init(OCREngine&) {
-  // No engine of this library initialises Latin recognizers by itself yet.
+void disable_latin_auto_init(OCREngine& engine) {
+  // Only the decision engine initialises its Latin recognizers by itself;
+  // it refuses when it has none to tell.
+  if (auto* decision = dynamic_cast<DecisionEngine*>(&engine)) decision->set_auto_init_latin_resources(false);
 }
 
 }  // namespace ocr::api

@@ -17,13 +17,20 @@
 // two classes is refused when the table is added.
 #include "api/registry_table.h"
 
+#include "decision/engine/decision_engine_records.h"
 #include "engine/result/basic_ocr_result.h"
 #include "engine/result/ocr_result.h"
 #include "engine/single_char_result.h"
 #include "features/feature_extractor.h"
 #include "features/records/extractor_records.h"
+#include "language_models/bigram_model/bigram_model.h"
+#include "language_models/combination/single_char_combination_model.h"
+#include "language_models/model/language_model.h"
+#include "language_models/special_chars/special_chars_model.h"
+#include "language_models/typographical/typographical_model.h"
 #include "recognizers/dictionary/dictionary_records.h"
 #include "recognizers/feature_based/recognizer_records.h"
+#include "recognizers/fitted/fitted_records.h"
 #include "serialization/loader_catalogue.h"
 #include "serialization/result_records.h"
 #include "segmentation/records/segmentor_records.h"
@@ -42,11 +49,17 @@ void add_registry_table() {
   pair<DoubleVectorCompressor, ComputationChache>();
   pair<ocr_asian::TextSegmentor, ocr_asian::NearestNeighborSegmentor>();
   pair<ocr_asian::TextSegmentor, FittedSegmentor>();
+  pair<OCREngine, DecisionEngine>();
   pair<SingleCharRecognizer, FeatureBasedSingleCharRecognizer>();
   pair<OCREngine, FeatureBasedSingleCharRecognizer>();
   pair<SingleCharRecognizerFromFeatureVec, FeatureBasedSingleCharRecognizer>();
+  pair<SingleCharRecognizer, FittedSingleCharRecognizer2>();
   pair<OCRResult, BasicOCRResult>();
   pair<OCRResult, FeatureBasedSingleCharResult>();
+  pair<LanguageModel, LanguageModelImpl<TypographicalModel>>();
+  pair<LanguageModel, LanguageModelImpl<SpecialCharsModel>>();
+  pair<LanguageModel, LanguageModelImpl<BigramModel>>();
+  pair<LanguageModel, LanguageModelImpl<SingleCharCombinationModel>>();
   pair<common::FeatureExtractor, FeatureExtractorWithPCA>();
   pair<common::FeatureExtractor, GaborFeatureExtractorInlinedByBlock>();
 }

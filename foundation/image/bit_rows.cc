@@ -110,7 +110,8 @@ void combine_bits(uint8_t* dst, int64_t dst_bit, const uint8_t* src, int64_t src
       v = static_cast<uint32_t>(src[i]) << shift;
       if (hi - 1 + shift >= 8) v |= static_cast<uint32_t>(src[i + 1]) >> (8 - shift);
     } else {
-      v = static_cast<uint32_t>(src[i]) >> -shift;
+      // The last byte's bits may all come from byte i - 1.
+      v = hi - 1 + shift >= 0 ? static_cast<uint32_t>(src[i]) >> -shift : 0;
       if (lo + shift < 0) v |= static_cast<uint32_t>(src[i - 1]) << (8 + shift);
     }
     return static_cast<uint8_t>(v);

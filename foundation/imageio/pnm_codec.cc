@@ -79,6 +79,7 @@ int32_t parse_dimension(const std::string& text, const std::string& name) {
 
 void read_pgm_pixels(std::istream& in, BasicImage& target, const std::string& name) {
   const int32_t width = target.get_width();
+  if (width == 0) return;  // rows of no pixels: nothing to read, however many
   for (int32_t y = 0; y < target.get_height(); ++y) {
     in.read(reinterpret_cast<char*>(target.get_row(y)), width);
     if (in.gcount() != width) {

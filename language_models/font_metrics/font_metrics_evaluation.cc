@@ -204,21 +204,49 @@ double FontDescription::spacing_distance(const std::u16string& previous, const B
   return std::fabs((e - gap) / unit);
 }
 
+namespace {
+
+// The reference boxes of both strings, the observed boxes scaled onto them
+// and the square roots of the height and width ratios of both pairs.
+struct ScaledPair {
+  Box a, b, o1, o2;
+  double pen_a = 0, pen_b = 0;
+  double rh = 0, rw = 0, oh = 0, ow = 0;
+};
+
+// False, with the pair drawn as unset, when a string has no reference box or
+// a box is degenerate.
+bool scale_pair(const FontDescription& font, const std::u16string& previous, bool previous_rotated,
+                const Box& previous_box, const std::u16string& current, bool current_rotated, const Box& current_box,
+                uint32_t mode, FontMetricsDebugLog* log, ScaledPair& p) {
+  if (!font.string_box(previous, mode, previous_rotated, p.a, p.pen_a) ||
+      !font.string_box(current, mode, current_rotated, p.b, p.pen_b) || degenerate(p.a) || degenerate(p.b) ||
+      degenerate(previous_box) || degenerate(current_box)) {
+    draw_unset_pair(log, font, previous, previous_rotated, previous_box, current, current_rotated, current_box);
+    return false;
+  }
+  const double s = pair_scale(p.a, p.b, previous_box, current_box);
+  p.o1 = scaled(previous_box, s);
+  p.o2 = scaled(current_box, s);
+  p.rh = std::sqrt(p.a.height() / p.b.height());
+  p.rw = std::sqrt(p.a.width() / p.b.width());
+  p.oh = std::sqrt(p.o1.height() / p.o2.height());
+  p.ow = std::sqrt(p.o1.width() / p.o2.width());
+  return true;
+}
+
+}  // namespace
+
 double FontDescription::pair_distance(const std::u16string& previous, bool previous_rotated,
                                       const Box& previous_box, const std::u16string& current, bool current_rotated,
                                       const Box& current_box, uint32_t mode, bool spacing,
                                       FontMetricsDebugLog* log) const {
-  Box a, b;
-  double pen_a = 0, pen_b = 0;
-  if (!string_box(previous, mode, previous_rotated, a, pen_a) || !string_box(current, mode, current_rotated, b, pen_b) ||
-      degenerate(a) || degenerate(b) || degenerate(previous_box) || degenerate(current_box)) {
-    draw_unset_pair(log, *this, previous, previous_rotated, previous_box, current, current_rotated, current_box);
+  ScaledPair p;
+  if (!scale_pair(*this, previous, previous_rotated, previous_box, current, current_rotated, current_box, mode, log, p)) {
     return kMaxFontDistance;
   }
-  const double s = pair_scale(a, b, previous_box, current_box);
-  const Box o1 = scaled(previous_box, s), o2 = scaled(current_box, s);
-  const double rh = std::sqrt(a.height() / b.height()), rw = std::sqrt(a.width() / b.width());
-  const double oh = std::sqrt(o1.height() / o2.height()), ow = std::sqrt(o1.width() / o2.width());
+  const Box &a = p.a, &b = p.b, &o1 = p.o1, &o2 = p.o2;
+  const double rh = p.rh, rw = p.rw, oh = p.oh, ow = p.ow;
   PairTerms t;
   t.height_error = ratio_error(oh, rh);
   if (rh > kRatioSquaredAbove) t.height_error *= t.height_error;
@@ -229,7 +257,7 @@ double FontDescription::pair_distance(const std::u16string& previous, bool previ
   t.width_factor = (o1.width() + o2.width()) / sum;
   t.size_diff = t.width_factor * t.width_error + t.height_factor * t.height_error;
   double expected_gap = 0;
-  t.spacing = spacing_distance(previous, a, o1, pen_a, current, b, o2, mode, spacing, expected_gap);
+  t.spacing = spacing_distance(previous, a, o1, p.pen_a, current, b, o2, mode, spacing, expected_gap);
   const double r = alignment_scale(*this);
   const double alignment = std::max(0.0, alignment_offset(o1, o2, a, b, mode) - r / kAlignmentDeadZoneDivisor) / r;
   (mode == kHorizontalMode ? t.alignment_y : t.alignment_x) = alignment;
@@ -253,17 +281,12 @@ double FontDescription::shape_distance(const std::u16string& previous, bool prev
                                        const Box& previous_box, const std::u16string& current, bool current_rotated,
                                        const Box& current_box, uint32_t mode, bool spacing,
                                        FontMetricsDebugLog* log) const {
-  Box a, b;
-  double pen_a = 0, pen_b = 0;
-  if (!string_box(previous, mode, previous_rotated, a, pen_a) || !string_box(current, mode, current_rotated, b, pen_b) ||
-      degenerate(a) || degenerate(b) || degenerate(previous_box) || degenerate(current_box)) {
-    draw_unset_pair(log, *this, previous, previous_rotated, previous_box, current, current_rotated, current_box);
+  ScaledPair p;
+  if (!scale_pair(*this, previous, previous_rotated, previous_box, current, current_rotated, current_box, mode, log, p)) {
     return kMaxFontDistance;
   }
-  const double s = pair_scale(a, b, previous_box, current_box);
-  const Box o1 = scaled(previous_box, s), o2 = scaled(current_box, s);
-  const double rh = std::sqrt(a.height() / b.height()), rw = std::sqrt(a.width() / b.width());
-  const double oh = std::sqrt(o1.height() / o2.height()), ow = std::sqrt(o1.width() / o2.width());
+  const Box &a = p.a, &b = p.b, &o1 = p.o1, &o2 = p.o2;
+  const double rh = p.rh, rw = p.rw, oh = p.oh, ow = p.ow;
   const double d = kReducedWidthWeight * ratio_error(ow, rw) + kReducedHeightWeight * ratio_error(oh, rh);
   const double alignment = alignment_offset(o1, o2, a, b, mode) / alignment_scale(*this);
   return bounded(kFinalFactor * (alignment * alignment + d * d));

@@ -136,9 +136,12 @@ class CostHeap {
  public:
   using Pair = std::pair<double, Element>;
   static constexpr double kCostLimit = 1e14;
+  static constexpr size_t kReserveLimit = 4096;
 
+  // The capacity comes from a file: room is made for at most kReserveLimit
+  // pairs up front, and the heap grows past that only as pairs arrive.
   explicit CostHeap(int32_t capacity, double limit = kCostLimit) : capacity_(capacity), limit_(limit) {
-    if (capacity_ > 0) pairs_.reserve(static_cast<size_t>(capacity_) + 1);
+    if (capacity_ > 0) pairs_.reserve(std::min<size_t>(static_cast<size_t>(capacity_), kReserveLimit) + 1);
   }
 
   void push(double cost, Element element) {

@@ -1,10 +1,12 @@
 // The nearest-neighbour segmentor's settings, resources and debug names.
 #include "segmentation/segmentor/nearest_neighbor_segmentor.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "foundation/core/exceptions.h"
+#include "foundation/core/timer.h"
 #include "foundation/resources/search_path.h"
 #include "segmentation/segmentor/nearest_neighbor_ressources_manager.h"
 #include "segmentation/segmentor/prepro_source.h"
@@ -52,9 +54,49 @@ SegmentedText* NearestNeighborSegmentor::segment(const common::Image* grey_image
   }
   segmented_text_.reset();
   segmented_text_.set_page_images(grey_image, &binarized_image);
-  chosen_direction_ = settings_.force_text_direction == 2 || settings_.force_text_direction == 3 ? kHorizontalText
-                                                                                                : kVerticalText;
-  segmented_text_.set_text_direction(chosen_direction_);
+  ParagraphSegmentor h;
+  ParagraphSegmentor v;
+  ParagraphSegmentor* chosen = nullptr;
+  if (settings_.force_text_direction == 3) {
+    chosen = &segment_with_auto_direction(h, v, binarized_image, language, meta_data);
+  } else {
+    if (settings_.force_text_direction == 2) {
+      cluster_lines(h, binarized_image, language, meta_data);
+      chosen = &h;
+      chosen_direction_ = kHorizontalText;
+    } else {
+      cluster_columns(v, binarized_image, language, meta_data, nullptr);
+      chosen = &v;
+      chosen_direction_ = kVerticalText;
+    }
+    segmented_text_.set_text_direction(chosen_direction_);
+    chosen->compute_best_cut();
+  }
+  ParagraphSegmentor& c = *chosen;
+  c.set_language(static_cast<uint32_t>(language));
+  const uint32_t vertical = chosen_direction_ == kVerticalText ? 1 : 0;
+  c.dissolve_cut_clusters();
+  const bool paragraph_debug = settings_.print_lines_or_not || settings_.print_columns;
+  if (paragraph_debug) write_paragraph_diagram(c, chosen_direction_, "_after_cut");
+  c.merge_adjacent_zones();
+  c.remove_noise_clusters();
+  if (paragraph_debug) {
+    write_paragraph_diagram(c, chosen_direction_, "_after_merge");
+    if (std::ostream* log = c.debug_log()) *log << "This segmentor is choosen because it yields better cost" << std::endl;
+  }
+
+  std::vector<common::TimeResult> unused;
+  ScopedTimer timer("segmentation_in_word_and_blobs", meta_data != nullptr ? meta_data : &unused);
+  std::vector<LineId> previous;
+  const std::vector<int32_t> zones = c.top_level_ids();
+  for (const int32_t z : zones) {
+    std::vector<LineId> ends;
+    LineId first;
+    segment_zone(first, ParagraphNodeId(z), c, 1.0, ends, vertical, language);
+    if (first.is_none()) continue;
+    for (const LineId& l : previous) segmented_text_.line(l).next_line = first;
+    previous = std::move(ends);
+  }
   return &segmented_text_;
 }
 

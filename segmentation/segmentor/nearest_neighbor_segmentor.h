@@ -19,10 +19,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/core/box.h"
 #include "foundation/preprocessing/prepro_functions.h"
+#include "segmentation/clustering/one_level_segmentor.h"
 #include "segmentation/power/fast_power_function.h"
 #include "segmentation/segmentor/text_segmentor.h"
 #include "segmentation/text/basic_segmented_text.h"
@@ -71,8 +74,11 @@ class NearestNeighborSegmentor : public TextSegmentor {
   void set_ressources(ocr::SearchDirectoryIterator first, ocr::SearchDirectoryIterator last,
                       common::RessourcesManager& manager) override;
   std::shared_ptr<common::RessourcesManager> create_ressources_manager() override;
-  // Throws common::BasicException (-10004) when no fast power function was
-  // loaded.
+  // Empties the text and cuts the page into chained lines of words and
+  // candidate blobs: the paragraph-level reading (or both, keeping the one
+  // of lower orientation cost), the clean-up of the chosen tree, then every
+  // zone in reading order. Stage timings go to meta_data when given. Throws
+  // common::BasicException (-10004) when no fast power function was loaded.
   SegmentedText* segment(const common::Image* grey_image, const common::Image& binarized_image,
                          common::LanguageTag language, common::ProgressMonitor* progress,
                          ocr::MetaData* meta_data) override;
@@ -114,7 +120,53 @@ class NearestNeighborSegmentor : public TextSegmentor {
   std::filesystem::path transformed_image_path(size_t line_count) const;
   std::filesystem::path blobs_in_color_path() const;
 
+  // The stages of segment, in the order it runs them.
+  using ParagraphNodeId = ParagraphSegmentor::NodeId;
+  using LineNodeId = LineSegmentor::NodeId;
+
+  // Paragraph level. The page's atoms into the text's pool and into P.
+  void create_atoms(const common::Image& binarized_image, ParagraphSegmentor& segmentor);
+  // The horizontal run: H configured, atoms extracted, clustered.
+  void cluster_lines(ParagraphSegmentor& h, const common::Image& binarized_image, common::LanguageTag language,
+                     ocr::MetaData* meta_data);
+  // The vertical run; with a source, its leaves are taken instead of
+  // extracting the atoms again.
+  void cluster_columns(ParagraphSegmentor& v, const common::Image& binarized_image, common::LanguageTag language,
+                       ocr::MetaData* meta_data, ParagraphSegmentor* source);
+  // Every atom below node of the source into V, first child first.
+  void copy_atoms(ParagraphSegmentor& source, const ParagraphNodeId& node, ParagraphSegmentor& v);
+  // Both runs, cut, cleaned and scored; returns the reading of lower cost
+  // (horizontal on a tie) and sets the direction.
+  ParagraphSegmentor& segment_with_auto_direction(ParagraphSegmentor& h, ParagraphSegmentor& v,
+                                                  const common::Image& binarized_image,
+                                                  common::LanguageTag language, ocr::MetaData* meta_data);
+
+  // Line level. The line of one zone of C, and the lines of its finer
+  // reading when its cut value is above 0: first receives the zone's first
+  // line (-1 for none); the lines whose next line is still open are
+  // appended to ends. vertical is 1 for vertical text.
+  void segment_zone(LineId& first, const ParagraphNodeId& zone, ParagraphSegmentor& c, double scale,
+                    std::vector<LineId>& ends, uint32_t vertical, common::LanguageTag language);
+  // The zone's atoms made anew by page preparation, its old atoms freed
+  // (unless free_page_atoms is false), the new ones added to S; the line
+  // receives the zone image. Returns the number of new atoms.
+  size_t prepare_zone(ParagraphSegmentor& c, const ParagraphNodeId& zone, LineSegmentor& s,
+                      BasicSegmentedLine& line, uint32_t vertical, bool free_page_atoms = true);
+  // The word of the line-level cluster T and, when its split is a word space,
+  // the words of its finer reading; out[0] is T's word.
+  void build_words(const LineNodeId& node, LineSegmentor& s, std::vector<WordId>& out, uint32_t vertical);
+
  private:
+  // The line of one zone alone, without its finer reading: none when the
+  // zone is dropped (a lone rule, dash or speck), -1 when it gives no word.
+  std::optional<LineId> segment_zone_line(const ParagraphNodeId& zone, ParagraphSegmentor& c, double scale,
+                                          double cut, uint32_t vertical, common::LanguageTag language);
+  // Frees page atoms of the text's pool.
+  void free_atoms(const std::vector<int32_t>& ids);
+  // The word of one cluster alone.
+  WordId build_word_of(const LineNodeId& node, LineSegmentor& s, uint32_t vertical);
+  void write_paragraph_diagram(ParagraphSegmentor& segmentor, uint32_t direction, const std::string& stage);
+
   uint32_t chosen_direction_ = kHorizontalText;
   const common::PreproFunctions* prepro_functions_ = nullptr;
   NearestNeighborSettings settings_;

@@ -10,13 +10,20 @@
 #include <vector>
 
 #include "api/engine_loading.h"
+#include "decision/engine/decision_engine.h"
 #include "engine/result/basic_ocr_result.h"
 #include "engine/single_char_result.h"
 #include "features/feature_extractor_with_pca.h"
 #include "features/gabor_block_extractor.h"
 #include "features/records/extractor_records.h"
+#include "language_models/bigram_model/bigram_model.h"
+#include "language_models/combination/single_char_combination_model.h"
+#include "language_models/model/language_model.h"
+#include "language_models/special_chars/special_chars_model.h"
+#include "language_models/typographical/typographical_model.h"
 #include "recognizers/dictionary/dictionary_records.h"
 #include "recognizers/feature_based/recognizer_records.h"
+#include "recognizers/fitted/fitted_records.h"
 #include "serialization/loader_catalogue.h"
 #include "serialization/result_records.h"
 #include "segmentation/records/segmentor_records.h"
@@ -49,13 +56,14 @@ const std::vector<Row>& full_table() {
       built<ocr::DoubleVectorCompressor, ocr::ComputationChache>("ComputationCache", "DoubleVectorCompressor"),
       built<ocr_asian::TextSegmentor, ocr_asian::NearestNeighborSegmentor>("NearestNeighborSegmentor", "TextSegmentor"),
       built<ocr_asian::TextSegmentor, ocr::FittedSegmentor>("FittedSegmentor", "TextSegmentor"),
-      pending("DecisionEngine", "OCREngine"),
+      built<ocr::OCREngine, ocr::DecisionEngine>("DecisionEngine", "OCREngine"),
       built<ocr::SingleCharRecognizer, ocr::FeatureBasedSingleCharRecognizer>("FeatureBasedSingleCharRecognizer",
                                                                              "SingleCharRecognizer"),
       built<ocr::OCREngine, ocr::FeatureBasedSingleCharRecognizer>("FeatureBasedSingleCharRecognizer", "OCREngine"),
       built<ocr::SingleCharRecognizerFromFeatureVec, ocr::FeatureBasedSingleCharRecognizer>(
           "FeatureBasedSingleCharRecognizer", "SingleCharRecognizerFromFeatureVec"),
-      pending("FittedSingleCharRecognizer2", "SingleCharRecognizer"),
+      built<ocr::SingleCharRecognizer, ocr::FittedSingleCharRecognizer2>("FittedSingleCharRecognizer2",
+                                                                        "SingleCharRecognizer"),
       pending("SingleCharRecognizerWithClustering", "OCREngine"),
       pending("SingleCharRecognizerWithClustering", "SingleCharRecognizer"),
       pending("SimilarCharactersFeatureBasedSingleCharRecognizer", "OCREngine"),
@@ -63,10 +71,10 @@ const std::vector<Row>& full_table() {
       pending("SimilarCharactersFeatureBasedSingleCharRecognizer", "SingleCharRecognizerFromFeatureVec"),
       built<ocr::OCRResult, ocr::BasicOCRResult>("BasicOcrResult", "OCRResult"),
       built<ocr::OCRResult, ocr::FeatureBasedSingleCharResult>("FeatureBasedSingleCharResult", "OCRResult"),
-      pending("LanguageModelImpl(TypographicalModel)", "LanguageModel"),
-      pending("LanguageModelImpl(SpecialCharsModel)", "LanguageModel"),
-      pending("LanguageModelImpl(BigramModel)", "LanguageModel"),
-      pending("LanguageModelImpl(SingleCharCombinationModel)", "LanguageModel"),
+      built<ocr::LanguageModel, ocr::LanguageModelImpl<ocr::TypographicalModel>>("LanguageModelImpl(TypographicalModel)", "LanguageModel"),
+      built<ocr::LanguageModel, ocr::LanguageModelImpl<ocr::SpecialCharsModel>>("LanguageModelImpl(SpecialCharsModel)", "LanguageModel"),
+      built<ocr::LanguageModel, ocr::LanguageModelImpl<ocr::BigramModel>>("LanguageModelImpl(BigramModel)", "LanguageModel"),
+      built<ocr::LanguageModel, ocr::LanguageModelImpl<ocr::SingleCharCombinationModel>>("LanguageModelImpl(SingleCharCombinationModel)", "LanguageModel"),
       built<common::FeatureExtractor, ocr::FeatureExtractorWithPCA>("FeatureExtractorWithPCA", "FeatureExtractor"),
       built<common::FeatureExtractor, ocr::GaborFeatureExtractorInlinedByBlock>("GaborFeatureExtractorInlinedByBlock",
                                                                               "FeatureExtractor"),

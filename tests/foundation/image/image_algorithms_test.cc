@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/image/basic_image.h"
+#include "foundation/image/bit_rows.h"
 #include "foundation/image/boxed_image.h"
 #include "foundation/image/image_algorithms.h"
 #include "test_images.h"
@@ -99,6 +100,30 @@ TEST(CombineBilevel, WideRowsMatchTheReference) {
   common::paste_bilevel_image(self, self, 0, 0);
   common::and_bilevel_image(self, self, 0, 0);
   EXPECT_EQ(image_test::as_text(self), image_test::as_text(before));
+}
+
+// Every alignment of short spans, each source exactly as long as its span
+// (a heap buffer of its own, so a read past it shows under the address
+// sanitizer), against a bit-by-bit reference.
+TEST(CombineBilevel, SpansReadNoSourceByteBeyondThemselves) {
+  auto bit = [](const std::vector<uint8_t>& v, int64_t b) { return (v[b >> 3] >> (7 - (b & 7))) & 1; };
+  for (int s0 = 0; s0 < 8; ++s0) {
+    for (int d0 = 0; d0 < 8; ++d0) {
+      for (int count = 1; count <= 24; ++count) {
+        SCOPED_TRACE(std::to_string(s0) + " " + std::to_string(d0) + " " + std::to_string(count));
+        std::vector<uint8_t> src(static_cast<size_t>((s0 + count + 7) / 8));
+        for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(0x5A ^ (i * 37));
+        std::vector<uint8_t> dst(8, 0x81);
+        const std::vector<uint8_t> before = dst;
+        common::internal::combine_bits(dst.data(), d0, src.data(), s0, count, common::internal::BitOp::kOr);
+        for (int64_t b = 0; b < 64; ++b) {
+          const bool inside = b >= d0 && b < d0 + count;
+          const int expected = bit(before, b) | (inside ? bit(src, s0 + b - d0) : 0);
+          ASSERT_EQ(bit(dst, b), expected) << "bit " << b;
+        }
+      }
+    }
+  }
 }
 
 TEST(CombineBilevel, NegativeFractionalOffsetTruncatesTowardZero) {

@@ -15,6 +15,7 @@
 #include "foundation/core/memory_hooks.h"
 #include "foundation/imageio/image_files.h"
 #include "test_files.h"
+#include "tests/support/peak_memory.h"
 
 namespace common {
 namespace {
@@ -25,67 +26,7 @@ using testing_files::Kind;
 using testing_files::ScratchDirectory;
 using testing_files::TiffTag;
 
-// Live and peak bytes of the blocks that pass through the malloc, realloc
-// and free hooks while it exists.
-class PeakMemory {
- public:
-  PeakMemory()
-      : saved_malloc_(get_malloc_hook()),
-        saved_realloc_(get_realloc_hook()),
-        saved_free_(get_free_hook()) {
-    live() = 0;
-    peak() = 0;
-    asian_redefine_malloc(on_malloc);
-    asian_redefine_realloc(on_realloc);
-    asian_redefine_free(on_free);
-  }
-  ~PeakMemory() {
-    asian_redefine_malloc(saved_malloc_);
-    asian_redefine_realloc(saved_realloc_);
-    asian_redefine_free(saved_free_);
-  }
-  PeakMemory(const PeakMemory&) = delete;
-  PeakMemory& operator=(const PeakMemory&) = delete;
-
-  static int64_t peak_bytes() { return peak(); }
-
- private:
-  static int64_t& live() {
-    static int64_t bytes = 0;
-    return bytes;
-  }
-  static int64_t& peak() {
-    static int64_t bytes = 0;
-    return bytes;
-  }
-  static void add(void* block) {
-    if (block == nullptr) return;
-    live() += static_cast<int64_t>(malloc_usable_size(block));
-    peak() = std::max(peak(), live());
-  }
-  static void remove(void* block) {
-    if (block != nullptr) live() -= static_cast<int64_t>(malloc_usable_size(block));
-  }
-  static void* on_malloc(size_t size, asian_default_malloc_fn next) {
-    void* block = next(size);
-    add(block);
-    return block;
-  }
-  static void* on_realloc(void* block, size_t size, asian_default_realloc_fn next) {
-    remove(block);
-    void* moved = next(block, size);
-    add(moved != nullptr ? moved : (size == 0 ? nullptr : block));
-    return moved;
-  }
-  static void on_free(void* block, asian_default_free_fn next) {
-    remove(block);
-    next(block);
-  }
-
-  asian_malloc_hook_fn saved_malloc_;
-  asian_realloc_hook_fn saved_realloc_;
-  asian_free_hook_fn saved_free_;
-};
+using test_support::PeakMemory;
 
 constexpr int64_t kPeakLimit = 64 << 20;
 
@@ -155,11 +96,23 @@ TEST(HugeClaimsTest, SmallFilesClaimingHugeImagesFailWithLittleMemory) {
     {
       PeakMemory memory;
       failure = failure_of([&] { read_image(image, dir.name(name)); });
-      peak = PeakMemory::peak_bytes();
+      peak = memory.peak_bytes();
     }
     EXPECT_NE(failure.kind, Kind::kNone);
     EXPECT_LT(peak, kPeakLimit) << failure.text;
   }
+}
+
+// A PGM of no columns and 880 million rows holds no pixel: it reads as an
+// empty image, without a pass over its rows.
+TEST(HugeClaimsTest, GreyFileOfNoColumnsReadsEmptyWithoutWalkingItsRows) {
+  ScratchDirectory dir;
+  const std::string header = "P5\n0 880038003\n255\n";
+  testing_files::write_bytes(dir.path("no_columns.pgm"), Bytes(header.begin(), header.end()));
+  BasicImage image;
+  read_image(image, dir.name("no_columns.pgm"));
+  EXPECT_EQ(image.get_width(), 0);
+  EXPECT_EQ(image.get_height(), 880038003);
 }
 
 // A 1-bit, a grey and a colour image of several megabytes, so that the rows

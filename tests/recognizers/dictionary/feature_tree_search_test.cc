@@ -3,11 +3,14 @@
 // ratio bounds, the early checks and the walk from a good match.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
 #include "recognizers/dictionary/feature_tree.h"
 #include "tests/recognizers/tiny_dictionary.h"
+#include "tests/support/peak_memory.h"
 
 namespace {
 
@@ -106,6 +109,26 @@ TEST(FeatureTreeTest, TwoStepSearchRanksByAccurateCostAmongTheFastBest) {
   // Largest fast cost first, and no early check without a ratio feature.
   EXPECT_EQ(out.cost_pairs, (std::vector<std::pair<double, double>>{{10.0, 256.0}, {10.0, 4096.0}}));
   EXPECT_FALSE(out.good_match);
+}
+
+// Heap sizes come from the file: a huge one commits no memory up front and
+// ranks as a heap that holds every model.
+TEST(FeatureTreeTest, HugeIntermediateCountCommitsNoMemoryUpFront) {
+  tiny::Builder b;
+  b.add({.code = 'a', .differing_groups = 1, .average = {5, 1}});
+  b.add({.code = 'b', .differing_groups = 2, .average = {2, 1}});
+  b.tree().nb_intermediate_elems = std::numeric_limits<int32_t>::max();
+  auto t = b.finish();
+  ResultHeap heap(std::numeric_limits<int32_t>::max());
+  SearchOutValues out;
+  int64_t peak = 0;
+  {
+    test_support::PeakMemory memory;
+    t->search(tiny::query(), heap, out, nullptr, true);
+    peak = memory.peak_bytes();
+  }
+  EXPECT_LT(peak, 1 << 20);
+  EXPECT_EQ(ranked(heap), (std::vector<std::pair<double, uint16_t>>{{256.0, 'b'}, {4096.0, 'a'}}));
 }
 
 TEST(FeatureTreeTest, AccuratePassStopsAtTheResultBound) {

@@ -1,0 +1,91 @@
+// ocr_asian::DensityTree: the cluster tree of the paragraph level (the zones
+// of a page).
+//
+// Method. Each node carries a moment box: the box over which its pixels,
+// spread evenly, would have the cluster's mean and variance along each
+// axis. The distance of two clusters is the inverse of the density that
+// their merge would have: 1 / (F(area) x pixels), with F the fast power
+// function and the area that of the union of the two moment boxes, after an
+// optional shape correction (tall boxes widened, flat boxes heightened to a
+// ratio), so that dense groups merge before sparse ones and lines of the
+// reading direction are favoured. The bounds towards a box of the search
+// index assume the densest node made so far lies inside it.
+#ifndef SEGMENTATION_TREES_DENSITY_TREE_H_
+#define SEGMENTATION_TREES_DENSITY_TREE_H_
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/core/box.h"
+#include "foundation/image/image.h"
+#include "segmentation/power/fast_power_function.h"
+#include "segmentation/trees/cluster_tree.h"
+#include "segmentation/trees/directed_distance.h"
+
+namespace ocr_asian {
+
+class DensityTree : public ClusterTree<DensityTreeNode>,
+                    public common::DirectedDistance<common::ID<DensityTreeNode>> {
+ public:
+  DensityTree() = default;
+  DensityTree(const DensityTree&) = default;
+  DensityTree& operator=(const DensityTree&) = default;
+  ~DensityTree() = default;
+
+  // A top-level leaf for an atom; its pixel count is the image's black
+  // pixels.
+  NodeId add_leaf(int32_t atom_id, const Box& atom_box, const common::Image& atom_image);
+  // A top-level node over two distinct top-level nodes.
+  NodeId merge(const NodeId& first, const NodeId& second);
+
+  bool accept_candidate(const NodeId&, const NodeId&) const override { return true; }
+  bool use_upper_bound(const NodeId&, const Box&) const override { return true; }
+  bool explore_box(const NodeId&, const Box&) const override { return true; }
+  double distance(const NodeId& a, const NodeId& b) const override;
+  double distance_to_box(const NodeId& query, const Box& box) const override;
+  double upper_distance_to_box(const NodeId& query, const Box& box) const override;
+
+  // F(area) x count. Needs the fast power function.
+  double density_value(double count, double area) const;
+  // The shape correction, in place, about the box's centre.
+  void correct_aspect(Box& box) const;
+
+  void set_fast_power_function(std::shared_ptr<const common::FastPowerFunction> function) {
+    fast_power_function_ = std::move(function);
+  }
+  const std::shared_ptr<const common::FastPowerFunction>& fast_power_function() const {
+    return fast_power_function_;
+  }
+  // Tall boxes are widened to height / width = ratio.
+  void set_widen_tall_boxes(bool on, double max_height_width_ratio) {
+    widen_tall_boxes_ = on;
+    max_height_width_ratio_ = max_height_width_ratio;
+  }
+  // Flat boxes are heightened to height / width = ratio.
+  void set_heighten_flat_boxes(bool on, double min_height_width_ratio) {
+    heighten_flat_boxes_ = on;
+    min_height_width_ratio_ = min_height_width_ratio;
+  }
+  bool widen_tall_boxes() const { return widen_tall_boxes_; }
+  double max_height_width_ratio() const { return max_height_width_ratio_; }
+  bool heighten_flat_boxes() const { return heighten_flat_boxes_; }
+  double min_height_width_ratio() const { return min_height_width_ratio_; }
+  // Largest density and pixel count of any node made so far; never lowered.
+  double max_density() const { return max_density_; }
+  int32_t max_nb_pixels() const { return max_nb_pixels_; }
+
+ private:
+  void note_new_node(const NodeId& id);
+
+  bool widen_tall_boxes_ = false;
+  double max_height_width_ratio_ = 1.0;
+  bool heighten_flat_boxes_ = false;
+  double min_height_width_ratio_ = 1.0;
+  std::shared_ptr<const common::FastPowerFunction> fast_power_function_;
+  double max_density_ = 0.0;
+  int32_t max_nb_pixels_ = 0;
+};
+
+}  // namespace ocr_asian
+
+#endif  // SEGMENTATION_TREES_DENSITY_TREE_H_

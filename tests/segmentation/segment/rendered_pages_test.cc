@@ -1,0 +1,130 @@
+// Segmentation of rendered pages: the lines in reading order against the
+// renderer's own line boxes, the words of a Korean line, the direction the
+// automatic mode chooses; at three resolutions, straight and turned by half
+// a degree.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/segmentation/segment/segmented_pages.h"
+#include "tests/support/page_renderer.h"
+
+namespace {
+
+using test_support::PageLayout;
+using test_support::TextLine;
+
+struct Page {
+  const char* name;
+  std::vector<TextLine> lines;
+  bool vertical;
+  common::LanguageTag language;
+  // Words expected on each line; 0: not checked (no spaces in the text).
+  std::vector<int> words;
+};
+
+std::vector<Page> pages() {
+  const auto cjk = test_support::cjk_font();
+  const auto korean = test_support::korean_font();
+  const auto latin = test_support::latin_font();
+  return {
+      {"horizontal Chinese",
+       {{U"中华人民共和国是工人阶级领导的人民民主专政的社会主义国家", cjk},
+        {U"社会主义制度是中华人民共和国的根本制度", cjk},
+        {U"禁止任何组织或者个人破坏社会主义制度", cjk},
+        {U"国家的一切权力属于人民", cjk}},
+       false,
+       common::SCHINESE,
+       {}},
+      {"horizontal Korean",
+       {{U"대한민국은 민주공화국이다", korean},
+        {U"모든 국민은 인간으로서의 존엄과 가치를 가진다", korean},
+        {U"국가는 개인이 가지는 불가침의 기본적 인권을 확인한다", korean},
+        {U"모든 국민은 법 앞에 평등하다 누구든지 성별 종교 또는 사회적 신분에 의하여", korean}},
+       false,
+       common::KOREAN,
+       {2, 6, 7, 12}},
+      {"vertical Japanese",
+       {{U"吾輩は猫である名前はまだ無い", cjk},
+        {U"どこで生れたかとんと見当がつかぬ", cjk},
+        {U"何でも薄暗いじめじめした所で", cjk},
+        {U"ニャーニャー泣いていた事だけは記憶している", cjk}},
+       true,
+       common::JAPANESE,
+       {}},
+      {"mixed with a Latin line",
+       {{U"中华人民共和国是工人阶级领导的国家", cjk},
+        {U"The quick brown fox jumps over the lazy dog", latin},
+        {U"社会主义制度是中华人民共和国的根本制度", cjk}},
+       false,
+       common::SCHINESE,
+       {}},
+  };
+}
+
+double overlap(double a0, double a1, double b0, double b1) { return std::max(0.0, std::min(a1, b1) - std::max(a0, b0)); }
+
+// The segmented line stands for the rendered one: it covers most of the
+// rendered line along the text and most of its thickness across, and reaches
+// little beyond it across.
+::testing::AssertionResult same_line(const Box& found, const Box& drawn, bool vertical) {
+  const double along = vertical ? overlap(found.y_min, found.y_max, drawn.y_min, drawn.y_max) / drawn.height()
+                                : overlap(found.x_min, found.x_max, drawn.x_min, drawn.x_max) / drawn.width();
+  const double across = vertical ? overlap(found.x_min, found.x_max, drawn.x_min, drawn.x_max) / drawn.width()
+                                 : overlap(found.y_min, found.y_max, drawn.y_min, drawn.y_max) / drawn.height();
+  const double thickness = vertical ? found.width() / drawn.width() : found.height() / drawn.height();
+  if (along > 0.9 && across > 0.8 && thickness < 1.5) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "found (" << found.x_min << "," << found.y_min << ")-(" << found.x_max
+                                       << "," << found.y_max << ") for drawn (" << drawn.x_min << "," << drawn.y_min
+                                       << ")-(" << drawn.x_max << "," << drawn.y_max << "): along " << along
+                                       << ", across " << across << ", thickness " << thickness;
+}
+
+struct Variant {
+  double dpi;
+  double rotation;
+};
+
+class RenderedPages : public ::testing::TestWithParam<Variant> {};
+
+TEST_P(RenderedPages, LinesInReadingOrderAndTheDirection) {
+  for (const auto& font : {test_support::cjk_font(), test_support::korean_font(), test_support::latin_font()}) {
+    if (!test_support::font_available(font)) GTEST_SKIP() << "missing font " << font.path;
+  }
+  auto segmentor = segment_test::make_segmentor();
+  for (const Page& p : pages()) {
+    SCOPED_TRACE(std::string(p.name) + " at " + std::to_string(GetParam().dpi) + " dpi, turned " +
+                 std::to_string(GetParam().rotation));
+    PageLayout layout;
+    layout.dpi = GetParam().dpi;
+    layout.rotation_degrees = GetParam().rotation;
+    layout.vertical = p.vertical;
+    const auto page = test_support::render_page(p.lines, layout);
+    ocr_asian::SegmentedText* text = segmentor->segment(&page.grey, page.binarized, p.language, nullptr, nullptr);
+    EXPECT_EQ(text->get_text_direction(), p.vertical ? ocr_asian::kVerticalText : ocr_asian::kHorizontalText);
+    EXPECT_EQ(segmentor->chosen_direction(), text->get_text_direction());
+    const auto lines = segment_test::read_lines(*text);
+    ASSERT_EQ(lines.size(), p.lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      SCOPED_TRACE("line " + std::to_string(i));
+      EXPECT_TRUE(same_line(lines[i].box, page.line_boxes[i], p.vertical));
+      if (p.vertical) EXPECT_EQ(lines[i].words, 1) << "a column is one word";
+      // At 150 dpi the gaps of 12 pt Hangul are 1 to 6 px: one gap within a
+      // word of the long line may read as a space.
+      if (!p.words.empty() && GetParam().dpi >= 200) EXPECT_EQ(lines[i].words, p.words[i]);
+      if (!p.words.empty() && GetParam().dpi < 200) EXPECT_NEAR(lines[i].words, p.words[i], 1);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, RenderedPages,
+                         ::testing::Values(Variant{300, 0.0}, Variant{150, 0.0}, Variant{400, 0.0},
+                                           Variant{300, 0.5}, Variant{150, 0.5}, Variant{400, 0.5}),
+                         [](const ::testing::TestParamInfo<Variant>& info) {
+                           return std::to_string(static_cast<int>(info.param.dpi)) + "dpi" +
+                                  (info.param.rotation != 0.0 ? "_turned" : "");
+                         });
+
+}  // namespace

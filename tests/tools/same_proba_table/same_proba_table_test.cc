@@ -1,0 +1,191 @@
+// The same-probability table built from the Unicode character database: the
+// groups of a small excerpt exactly, the whole database's table written in
+// both forms and read back through the library's reader, and the failures
+// of malformed input.
+#include "tools/same_proba_table/same_proba_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "foundation/core/exceptions.h"
+#include "recognizers/dictionary/same_proba.h"
+#include "tests/test_out_dir.h"
+
+namespace {
+
+using common::ExtendedUnicode;
+using same_proba_table::Group;
+
+ExtendedUnicode up(uint16_t c) { return {c, 0}; }
+ExtendedUnicode turned(uint16_t c) { return {c, 1}; }
+
+const std::filesystem::path kExcerpt = std::filesystem::path(ASIAN_TEST_DATA_DIR) / "unicode_data_excerpt.txt";
+
+TEST(SameProbaTable, GroupsOfAnExcerptOfTheDatabase) {
+  // The excerpt holds a width, a small, a vertical, a compat and a canonical
+  // form of its characters, and forms that must stay out: spaces, the long
+  // s, the wavy vertical line, a font and a circled form.
+  const std::vector<Group> expected = {
+      {up(0x28), up(0xFE59), up(0xFF08)},
+      {turned(0x28), up(0xFE35), turned(0xFE59), turned(0xFF08)},  // the vertical form is the turned bracket
+      {up(0x41), up(0xFF21)},
+      {turned(0x41), turned(0xFF21)},
+      {turned(0x5F), up(0xFE33)},
+      {up(0x2F00), up(0x4E00)},
+      {turned(0x2F00), turned(0x4E00)},
+      {up(0x3001), up(0xFE11), up(0xFF64)},  // a comma stays upright in vertical text
+      {turned(0x3001), turned(0xFF64)},
+      {up(0x8C48), up(0xF900)},  // inside the ideograph range of the excerpt
+      {turned(0x8C48), turned(0xF900)},
+  };
+  EXPECT_EQ(same_proba_table::read_variant_groups(kExcerpt), expected);
+}
+
+TEST(SameProbaTable, MalformedRecordsNameTheirLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"short record", "0041;LATIN CAPITAL LETTER A;Lu;0;L;;;;;N;;;;0061;\n0042;B;Lu\n", "line 2: expected 15 fields"},
+      {"bad code", "00G1;X;Lu;0;L;;;;;N;;;;;\n", "line 1: malformed code point \"00G1\""},
+      {"bad decomposition", "FF21;X;Lu;0;L;<wide 0041;;;;N;;;;;\n", "line 1: malformed decomposition"},
+      {"bad target", "FF21;X;Lu;0;L;<wide> 00Z1;;;;N;;;;;\n", "line 1: malformed decomposition"},
+      {"range without start", "9FFF;<CJK Ideograph, Last>;Lo;0;L;;;;;N;;;;;\n", "line 1: range without its first"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream in(c.text);
+    try {
+      same_proba_table::read_variant_groups(in);
+      FAIL() << "accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  std::istringstream empty("");
+  EXPECT_TRUE(same_proba_table::read_variant_groups(empty).empty());
+}
+
+TEST(SameProbaTable, AMissingDatabaseOrABadOutputIsRefusedBeforeAnythingIsWritten) {
+  const std::filesystem::path dir = test_support::test_out_dir("tools_same_proba_table_test_out");
+  try {
+    same_proba_table::read_variant_groups(dir / "missing.txt");
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    const std::string expected = "cannot open the Unicode character database " + (dir / "missing.txt").string();
+    EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+  }
+  const std::filesystem::path good = dir / "table.bin";
+  EXPECT_THROW(same_proba_table::write_same_proba_table(kExcerpt, {good, dir / "table.XML"}), std::runtime_error);
+  EXPECT_FALSE(std::filesystem::exists(good));
+  EXPECT_THROW(same_proba_table::write_same_proba_table(kExcerpt, {}), std::runtime_error);
+}
+
+TEST(SameProbaTable, EntriesComeInBucketOrderWithAPrimeBucketCount) {
+  EXPECT_EQ(same_proba_table::bucket_count_for(0), 2);
+  EXPECT_EQ(same_proba_table::bucket_count_for(4), 5);
+  EXPECT_EQ(same_proba_table::bucket_count_for(11), 11);
+  EXPECT_EQ(same_proba_table::bucket_count_for(1457), 1459);
+  const std::vector<Group> groups = same_proba_table::read_variant_groups(kExcerpt);
+  const auto entries = same_proba_table::table_entries(groups, 7);
+  ASSERT_EQ(entries.size(), 26u);
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    EXPECT_LE(ocr::SameProbaTraits::hash(entries[i - 1].key) % 7, ocr::SameProbaTraits::hash(entries[i].key) % 7);
+  }
+}
+
+// The table of the whole database, written in both forms and loaded back by
+// the recognizers' reader.
+class WholeDatabase : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(std::filesystem::exists(same_proba_table::kDefaultUnicodeData))
+        << "the Unicode character database is missing: install the Debian package unicode-data (./dev)";
+    const std::filesystem::path dir = test_support::test_out_dir("tools_same_proba_table_test_out");
+    summary_ = same_proba_table::write_same_proba_table(same_proba_table::kDefaultUnicodeData,
+                                                        {dir / "same_proba.bin", dir / "same_proba.xml"});
+    binary_.load(dir / "same_proba.bin");
+    xml_.load(dir / "same_proba.xml");
+  }
+
+  static same_proba_table::TableSummary summary_;
+  static ocr::SameProba binary_;
+  static ocr::SameProba xml_;
+};
+
+same_proba_table::TableSummary WholeDatabase::summary_;
+ocr::SameProba WholeDatabase::binary_;
+ocr::SameProba WholeDatabase::xml_;
+
+TEST_F(WholeDatabase, BothFormsHoldTheSameEntries) {
+  ASSERT_GT(summary_.nb_entries, 1000u);
+  ASSERT_EQ(binary_.same_proba_table.values.size(), summary_.nb_entries);
+  ASSERT_EQ(xml_.same_proba_table.values.size(), summary_.nb_entries);
+  for (std::size_t i = 0; i < summary_.nb_entries; ++i) {
+    const auto& b = binary_.same_proba_table.values[i];
+    const auto& x = xml_.same_proba_table.values[i];
+    ASSERT_EQ(b.key, x.key) << i;
+    ASSERT_EQ(b.list, x.list) << i;
+  }
+}
+
+TEST_F(WholeDatabase, KnownGroups) {
+  struct Case {
+    const char* name;
+    ExtendedUnicode key;
+    std::vector<ExtendedUnicode> members;  // all of them, in character order
+  };
+  const std::vector<Case> cases = {
+      {"full-width A", up(0x41), {up(0x41), up(0xFF21)}},
+      {"turned A", turned(0xFF21), {turned(0x41), turned(0xFF21)}},
+      {"half-width katakana ka", up(0x30AB), {up(0x30AB), up(0xFF76)}},
+      {"compatibility ideograph", up(0xF900), {up(0x8C48), up(0xF900)}},
+      {"kangxi radical", up(0x4E00), {up(0x2F00), up(0x4E00)}},
+      {"hangul letter, conjoining and half-width", up(0x3131), {up(0x1100), up(0x3131), up(0xFFA1)}},
+      {"kelvin sign", up(0x212A), {up(0x4B), up(0x212A), up(0xFF2B)}},
+      {"ohm sign", up(0x03A9), {up(0x03A9), up(0x2126)}},
+      {"upright vertical comma", up(0x3001), {up(0x3001), up(0xFE11), up(0xFE51), up(0xFF64)}},
+      {"turned parenthesis", turned(0x28), {turned(0x28), up(0xFE35), turned(0xFE59), turned(0xFF08)}},
+      {"turned corner bracket", up(0xFE41), {turned(0x300C), up(0xFE41), turned(0xFF62)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const ocr::SameProba* table : {&binary_, &xml_}) {
+      for (const ExtendedUnicode& member : c.members) {
+        const std::vector<ExtendedUnicode>* list = table->find(member);
+        ASSERT_NE(list, nullptr) << member;
+        EXPECT_EQ(*list, c.members) << member;
+      }
+    }
+  }
+}
+
+TEST_F(WholeDatabase, CharactersWithoutAVariantOrWithADifferentDesignHaveNoEntry) {
+  for (const ExtendedUnicode c : {up(0x3042), up(0x20), up(0x3000), up(0x017F), up(0x2102), up(0x24B6), up(0xFE34),
+                                  turned(0xFE35), up(0x5B57)}) {
+    EXPECT_EQ(binary_.find(c), nullptr) << c;
+  }
+}
+
+TEST_F(WholeDatabase, EveryListHoldsItsKeyAndIsTheListOfEachOfItsMembers) {
+  for (const ocr::SameProbaEntry& entry : binary_.same_proba_table.values) {
+    ASSERT_GE(entry.list.size(), 2u) << entry.key;
+    EXPECT_TRUE(std::is_sorted(entry.list.begin(), entry.list.end())) << entry.key;
+    EXPECT_NE(std::find(entry.list.begin(), entry.list.end(), entry.key), entry.list.end()) << entry.key;
+    for (const ExtendedUnicode& member : entry.list) {
+      const std::vector<ExtendedUnicode>* list = binary_.find(member);
+      ASSERT_NE(list, nullptr) << member;
+      EXPECT_EQ(*list, entry.list) << member;
+    }
+  }
+}
+
+}  // namespace

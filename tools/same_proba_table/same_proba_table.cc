@@ -1,0 +1,278 @@
+// Building the same-probability table: the decomposition graph of
+// UnicodeData.txt, its components by union-find, and the entries in bucket
+// order (see same_proba_table.h).
+#include "tools/same_proba_table/same_proba_table.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <map>
+#include <numeric>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "foundation/text/character_classes.h"
+#include "tools/dictionary_writer/dictionary_writer.h"
+
+namespace same_proba_table {
+namespace {
+
+// Compatibility forms whose glyph is a different design from their target:
+// the long s, the Greek symbol forms (curly theta, pi, kappa, ...), the
+// circled postal mark, and the dashed, wavy and centred lines.
+bool drawn_differently(uint32_t c) {
+  return c == 0x017F || (c >= 0x03D0 && c <= 0x03FF) || c == 0x3036 || (c >= 0xFE49 && c <= 0xFE4F) ||
+         c == 0xFE34;
+}
+
+// General categories that have no glyph of their own to recognise.
+bool without_glyph(const std::string& category) {
+  return category == "Zs" || category == "Zl" || category == "Zp" || category == "Cc" || category == "Cs" ||
+         category == "Co" || category == "Cn";
+}
+
+enum class EdgeKind { kWidth, kCompat, kVertical };
+
+struct Edge {
+  uint16_t from;
+  uint16_t to;
+  EdgeKind kind;
+};
+
+// Node index of a character: 2 x code + rotated, as the table's own hash.
+constexpr std::size_t kNodes = 2 * 0x10000;
+std::size_t node_of(uint16_t code, bool rotated) { return 2u * code + (rotated ? 1u : 0u); }
+
+class UnionFind {
+ public:
+  UnionFind() : parent_(kNodes) { std::iota(parent_.begin(), parent_.end(), 0u); }
+  std::size_t find(std::size_t x) {
+    while (parent_[x] != x) {
+      parent_[x] = parent_[parent_[x]];
+      x = parent_[x];
+    }
+    return x;
+  }
+  void join(std::size_t a, std::size_t b) {
+    a = find(a);
+    b = find(b);
+    if (a != b) parent_[std::max(a, b)] = std::min(a, b);
+  }
+
+ private:
+  std::vector<std::size_t> parent_;
+};
+
+[[noreturn]] void fail_at(std::size_t line, const std::string& what) {
+  throw std::runtime_error("UnicodeData line " + std::to_string(line) + ": " + what);
+}
+
+bool parse_code(const std::string& text, uint32_t& code) {
+  if (text.empty() || text.size() > 6) return false;
+  code = 0;
+  for (char ch : text) {
+    int digit;
+    if (ch >= '0' && ch <= '9') {
+      digit = ch - '0';
+    } else if (ch >= 'A' && ch <= 'F') {
+      digit = ch - 'A' + 10;
+    } else if (ch >= 'a' && ch <= 'f') {
+      digit = ch - 'a' + 10;
+    } else {
+      return false;
+    }
+    code = code * 16 + static_cast<uint32_t>(digit);
+  }
+  return code <= 0x10FFFF;
+}
+
+std::vector<std::string> split_fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t semicolon = line.find(';', start);
+    fields.push_back(line.substr(start, semicolon == std::string::npos ? std::string::npos : semicolon - start));
+    if (semicolon == std::string::npos) break;
+    start = semicolon + 1;
+  }
+  return fields;
+}
+
+// The edge of one record's decomposition, if it makes one.
+bool edge_of(uint32_t code, const std::string& decomposition, std::size_t line, Edge& edge) {
+  if (decomposition.empty() || code > 0xFFFF) return false;
+  std::string tag;
+  std::string target_text = decomposition;
+  if (decomposition[0] == '<') {
+    const std::size_t close = decomposition.find("> ");
+    if (close == std::string::npos) fail_at(line, "malformed decomposition \"" + decomposition + "\"");
+    tag = decomposition.substr(1, close - 1);
+    target_text = decomposition.substr(close + 2);
+  }
+  if (target_text.find(' ') != std::string::npos) return false;  // several characters
+  uint32_t target = 0;
+  if (!parse_code(target_text, target)) fail_at(line, "malformed decomposition \"" + decomposition + "\"");
+  if (target > 0xFFFF) return false;
+  EdgeKind kind;
+  if (tag == "wide" || tag == "narrow") {
+    kind = EdgeKind::kWidth;
+  } else if (tag.empty() || tag == "compat" || tag == "small" || tag == "noBreak") {
+    kind = EdgeKind::kCompat;
+  } else if (tag == "vertical") {
+    kind = EdgeKind::kVertical;
+  } else {
+    return false;
+  }
+  if (drawn_differently(code)) return false;
+  edge = {static_cast<uint16_t>(code), static_cast<uint16_t>(target), kind};
+  return true;
+}
+
+}  // namespace
+
+std::vector<Group> read_variant_groups(std::istream& unicode_data) {
+  // A first pass over the records: categories (a target's own record may
+  // come after its variant's) and the candidate edges.
+  std::vector<std::string> category(0x10000);
+  std::vector<Edge> edges;
+  std::string line;
+  std::size_t line_number = 0;
+  int64_t range_start = -1;
+  while (std::getline(unicode_data, line)) {
+    ++line_number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const std::vector<std::string> fields = split_fields(line);
+    if (fields.size() != 15) {
+      fail_at(line_number, "expected 15 fields separated by ';', found " + std::to_string(fields.size()));
+    }
+    uint32_t code = 0;
+    if (!parse_code(fields[0], code)) fail_at(line_number, "malformed code point \"" + fields[0] + "\"");
+    if (code > 0xFFFF) continue;
+    category[code] = fields[2];
+    // A range is two records, its first and its last code point.
+    const std::string& name = fields[1];
+    if (name.size() > 8 && name.compare(name.size() - 8, 8, ", First>") == 0) {
+      range_start = code;
+    } else if (name.size() > 7 && name.compare(name.size() - 7, 7, ", Last>") == 0) {
+      if (range_start < 0 || static_cast<uint32_t>(range_start) > code) {
+        fail_at(line_number, "range without its first record");
+      }
+      for (uint32_t c = static_cast<uint32_t>(range_start); c <= code; ++c) category[c] = fields[2];
+      range_start = -1;
+    }
+    Edge edge{};
+    if (edge_of(code, fields[5], line_number, edge)) edges.push_back(edge);
+  }
+  if (unicode_data.bad()) throw std::runtime_error("UnicodeData: read error after line " + std::to_string(line_number));
+
+  UnionFind sets;
+  std::vector<bool> member(kNodes, false);
+  auto join = [&](uint16_t a, bool a_rotated, uint16_t b, bool b_rotated) {
+    const std::size_t x = node_of(a, a_rotated), y = node_of(b, b_rotated);
+    sets.join(x, y);
+    member[x] = member[y] = true;
+  };
+  for (const Edge& e : edges) {
+    // An unassigned target (empty category) has no glyph either.
+    if (without_glyph(category[e.from]) || without_glyph(category[e.to]) || category[e.to].empty()) continue;
+    if (e.from == e.to) continue;
+    if (e.kind == EdgeKind::kVertical) {
+      join(e.from, false, e.to, common::is_rotated_in_vertical_text(static_cast<char16_t>(e.to)));
+    } else {
+      join(e.from, false, e.to, false);
+      join(e.from, true, e.to, true);
+    }
+  }
+
+  std::map<std::size_t, Group> by_root;
+  for (std::size_t node = 0; node < kNodes; ++node) {
+    if (!member[node]) continue;
+    by_root[sets.find(node)].push_back({static_cast<uint16_t>(node / 2), static_cast<uint8_t>(node % 2)});
+  }
+  std::vector<Group> groups;
+  for (auto& [root, group] : by_root) {
+    if (group.size() < 2) continue;
+    std::sort(group.begin(), group.end());
+    groups.push_back(std::move(group));
+  }
+  std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.front() < b.front(); });
+  return groups;
+}
+
+std::vector<Group> read_variant_groups(const std::filesystem::path& unicode_data) {
+  std::ifstream in(unicode_data, std::ios::binary);
+  if (!in) {
+    throw std::runtime_error("cannot open the Unicode character database " + unicode_data.string() +
+                             " (Debian package unicode-data)");
+  }
+  try {
+    return read_variant_groups(in);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(unicode_data.string() + ": " + e.what());
+  }
+}
+
+std::vector<ocr::SameProbaEntry> table_entries(const std::vector<Group>& groups, int32_t buckets) {
+  if (buckets <= 0) throw std::runtime_error("a same-probability table needs at least one bucket");
+  std::vector<ocr::SameProbaEntry> entries;
+  for (const Group& group : groups) {
+    for (const common::ExtendedUnicode& key : group) entries.push_back({key, group});
+  }
+  const auto bucket = [buckets](const ocr::SameProbaEntry& e) {
+    return ocr::SameProbaTraits::hash(e.key) % static_cast<uint32_t>(buckets);
+  };
+  std::stable_sort(entries.begin(), entries.end(), [&](const ocr::SameProbaEntry& a, const ocr::SameProbaEntry& b) {
+    const uint32_t x = bucket(a), y = bucket(b);
+    return x != y ? x < y : a.key < b.key;
+  });
+  return entries;
+}
+
+int32_t bucket_count_for(std::size_t nb_entries) {
+  const auto is_prime = [](std::size_t n) {
+    if (n < 2) return false;
+    for (std::size_t d = 2; d * d <= n; ++d) {
+      if (n % d == 0) return false;
+    }
+    return true;
+  };
+  std::size_t n = std::max<std::size_t>(nb_entries, 2);
+  while (!is_prime(n)) ++n;
+  if (n > 0x7FFFFFFF) throw std::runtime_error("too many same-probability entries");
+  return static_cast<int32_t>(n);
+}
+
+TableSummary write_same_proba_table(const std::filesystem::path& unicode_data,
+                                    const std::vector<std::filesystem::path>& outputs) {
+  if (outputs.empty()) throw std::runtime_error("no output file given");
+  std::vector<dictionary_writer::Form> forms;
+  for (const auto& output : outputs) {
+    const std::string extension = output.extension().string();
+    if (extension == ".bin") {
+      forms.push_back(dictionary_writer::Form::kBinary);
+    } else if (extension == ".xml") {
+      forms.push_back(dictionary_writer::Form::kXml);
+    } else {
+      throw std::runtime_error(output.string() + ": the extension must be .bin or .xml");
+    }
+  }
+  const std::vector<Group> groups = read_variant_groups(unicode_data);
+  TableSummary summary;
+  summary.nb_groups = groups.size();
+  for (const Group& g : groups) summary.nb_entries += g.size();
+  summary.buckets = bucket_count_for(summary.nb_entries);
+  const std::vector<ocr::SameProbaEntry> entries = table_entries(groups, summary.buckets);
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (outputs[i].has_parent_path()) std::filesystem::create_directories(outputs[i].parent_path());
+    try {
+      dictionary_writer::save(outputs[i], dictionary_writer::same_proba_bytes(entries, summary.buckets, forms[i]));
+    } catch (const std::string& text) {
+      throw std::runtime_error(text);
+    }
+  }
+  return summary;
+}
+
+}  // namespace same_proba_table

@@ -1,0 +1,78 @@
+// The same-probability table built from the Unicode character database
+// (UnicodeData.txt of Debian's unicode-data): each character grouped with
+// the characters that share its glyph, so that the recognizer gives them all
+// one score.
+//
+// Method: every decomposition of the file that maps one character of the
+// Basic Multilingual Plane onto one other is an edge of a graph of
+// characters (code unit and rotated flag); the groups are the graph's
+// connected components, and every member of a group of two or more is a key
+// whose list is the whole group (the key included), in character order. The
+// edges:
+//   width    <wide>, <narrow>: full- and half-width forms;
+//   compat   <compat>, <small>, <noBreak> and the canonical singletons (the
+//            CJK compatibility ideographs among them), except the forms drawn
+//            differently from their target (kDrawnDifferently);
+//   vertical <vertical>: a vertical presentation form is its target turned
+//            by 90 degrees when the target turns in vertical text
+//            (is_rotated_in_vertical_text: brackets, dashes, ellipses), and
+//            the target itself, upright but placed for vertical text,
+//            otherwise (commas, stops, marks).
+// Width and compat edges join the rotated forms as well: a full-width 'A'
+// read turned is the turned 'A'. Spaces, controls, surrogates, private-use
+// and unassigned code points never enter a group (there is no glyph to
+// recognise). Other compatibility tags (<font>, <circle>, <super>, <sub>,
+// <square>, <fraction>, the Arabic positional forms) name different designs
+// and are left out.
+//
+// The file is written through tools/dictionary_writer in either form, its
+// entries in bucket order, with a prime bucket count near the entry count.
+#ifndef TOOLS_SAME_PROBA_TABLE_SAME_PROBA_TABLE_H_
+#define TOOLS_SAME_PROBA_TABLE_SAME_PROBA_TABLE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <istream>
+#include <vector>
+
+#include "foundation/text/extended_unicode.h"
+#include "recognizers/dictionary/same_proba.h"
+
+namespace same_proba_table {
+
+inline constexpr const char* kDefaultUnicodeData = "/usr/share/unicode/UnicodeData.txt";
+
+using Group = std::vector<common::ExtendedUnicode>;
+
+// The groups of the database text, each in character order, ordered by
+// their first character. Throws std::runtime_error naming the line of a
+// malformed record.
+std::vector<Group> read_variant_groups(std::istream& unicode_data);
+// The same from a file; a file that cannot be opened is a runtime_error
+// naming it.
+std::vector<Group> read_variant_groups(const std::filesystem::path& unicode_data);
+
+// One entry per member of every group, in the bucket order of the given
+// bucket count (> 0).
+std::vector<ocr::SameProbaEntry> table_entries(const std::vector<Group>& groups, int32_t buckets);
+
+// The smallest prime at least nb_entries (at least 1).
+int32_t bucket_count_for(std::size_t nb_entries);
+
+struct TableSummary {
+  std::size_t nb_groups = 0;
+  std::size_t nb_entries = 0;
+  int32_t buckets = 0;
+};
+
+// Reads the database and writes the table to every output path, each in
+// the form of its extension (".bin" or ".xml", exactly). Paths are checked
+// before anything is read or written; failures are std::runtime_error with
+// the path in the message.
+TableSummary write_same_proba_table(const std::filesystem::path& unicode_data,
+                                    const std::vector<std::filesystem::path>& outputs);
+
+}  // namespace same_proba_table
+
+#endif  // TOOLS_SAME_PROBA_TABLE_SAME_PROBA_TABLE_H_
