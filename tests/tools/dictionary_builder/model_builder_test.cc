@@ -1,0 +1,138 @@
+// The builder's models and dictionary: k-means splits what is spread and
+// keeps what is not, the assembled dictionary reads back through the
+// library's loader and finds each model's character, the weights and fast
+// positions stay in range, and every model has a similar list, ascending.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/test_out_dir.h"
+#include "tools/dictionary_builder/inventory.h"
+#include "tools/dictionary_builder/model_builder.h"
+#include "tools/dictionary_writer/dictionary_writer.h"
+
+namespace dictionary_builder {
+namespace {
+
+constexpr int32_t kDims = 301;
+
+// n samples around a centre (every feature c + k * step), spread by noise.
+std::vector<Features> blob(int32_t centre, int32_t step, int32_t n, double noise, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> g(0.0, noise);
+  std::vector<Features> out;
+  for (int32_t i = 0; i < n; ++i) {
+    Features x(kDims);
+    for (int32_t d = 0; d < kDims; ++d) {
+      x[static_cast<size_t>(d)] = std::clamp(static_cast<int32_t>(centre + (d % 7) * step + g(random)), 0, 1020);
+    }
+    out.push_back(std::move(x));
+  }
+  return out;
+}
+
+TEST(ClusterSamples, SplitsTwoStylesAndKeepsOne) {
+  std::mt19937 random(3);
+  const common::ExtendedUnicode a{0x4E00, 0};
+  std::vector<Features> one = blob(200, 10, 40, 8.0, 1);
+  EXPECT_EQ(cluster_samples(a, one, ClusterOptions{}, random).size(), 1u);
+  std::vector<Features> two = blob(150, 10, 30, 8.0, 2);
+  for (Features& x : blob(500, -20, 30, 8.0, 3)) two.push_back(std::move(x));
+  const auto models = cluster_samples(a, two, ClusterOptions{}, random);
+  ASSERT_EQ(models.size(), 2u);
+  EXPECT_EQ(models[0].nb_samples + models[1].nb_samples, 60);
+  EXPECT_EQ(models[0].nb_samples, 30);
+  // Too few samples for two clusters of min_cluster each: one model.
+  std::vector<Features> few(two.begin(), two.begin() + 5);
+  few.insert(few.end(), two.end() - 5, two.end());
+  EXPECT_EQ(cluster_samples(a, few, ClusterOptions{}, random).size(), 1u);
+}
+
+class AssembledDictionary : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::mt19937 random(5);
+    for (int32_t c = 0; c < 12; ++c) {
+      const common::ExtendedUnicode value{static_cast<uint16_t>(0x4E00 + c), static_cast<uint8_t>(c == 11)};
+      auto models = cluster_samples(value, blob(100 + 60 * c, (c % 3) * 9 - 9, 30, 12.0, 10 + c), {}, random);
+      for (auto& m : models) models_.push_back(std::move(m));
+    }
+    tree_ = assemble_dictionary(models_, WeightOptions{}, kDims);
+    apply_search_settings(*tree_, SearchSettings{});
+    fill_similar_models(*tree_, 4, 2);
+  }
+  std::vector<ClusterModel> models_;
+  std::unique_ptr<ocr::FeatureTree> tree_;
+};
+
+TEST_F(AssembledDictionary, ReadsBackAndFindsEveryModel) {
+  const auto path = test_support::test_out_dir("dictionary_builder") / "dictionary.bin";
+  dictionary_writer::save(path, dictionary_writer::feature_tree_bytes(*tree_, dictionary_writer::Form::kBinary));
+  ocr::FeatureTree loaded;
+  loaded.load(path);
+  ASSERT_EQ(loaded.all_accurate_elems->size(), models_.size());
+  for (const ClusterModel& m : models_) {
+    Features x;
+    for (double v : m.mean) x.push_back(static_cast<int32_t>(v));
+    for (const ocr::FeatureTree* tree : {static_cast<const ocr::FeatureTree*>(tree_.get()), static_cast<const ocr::FeatureTree*>(&loaded)}) {
+      ocr::ResultHeap heap(3);
+      ocr::SearchOutValues out;
+      tree->search(x, heap, out, nullptr, true);
+      ASSERT_FALSE(heap.empty());
+      EXPECT_EQ(heap.sorted().front().second->value, m.value) << m.value.unicode;
+    }
+  }
+}
+
+TEST_F(AssembledDictionary, WeightsPositionsAndCoefficientsInRange) {
+  const auto& cache = *tree_->computation_cache;
+  EXPECT_EQ(cache.nb_dim_per_group, 1);
+  double smallest_coef = 1e300;
+  for (size_t i = 0; i < tree_->all_accurate_elems->size(); ++i) {
+    const auto& a = (*tree_->all_accurate_elems)[i];
+    ASSERT_EQ(a.sqrt_inverse_covariance_matrix_diag_bytes.size(), static_cast<size_t>(kDims));
+    for (uint8_t w : a.sqrt_inverse_covariance_matrix_diag_bytes) EXPECT_GE(w, 1);
+    EXPECT_GT(a.averageDistanceFromSamplesToDicoElement_, 0.0);
+    EXPECT_LE(a.min_width_height_ratio, a.max_width_height_ratio);
+    smallest_coef = std::min(smallest_coef, a.normal_distribution_coef);
+    for (int32_t p : (*tree_->all_fast_elems)[i].compressed) EXPECT_TRUE(cache.is_valid_model_position(p));
+  }
+  EXPECT_DOUBLE_EQ(smallest_coef, 0.0);
+  // The largest table term keeps 115 of them inside 32 bits.
+  const int32_t largest = *std::max_element(cache.data.begin(), cache.data.end());
+  EXPECT_LT(static_cast<int64_t>(largest) * 115, int64_t{1} << 31);
+}
+
+TEST_F(AssembledDictionary, EveryModelHasAnAscendingSimilarList) {
+  const auto& similar = tree_->similar_characters_differentiation;
+  for (const auto& m : *tree_->all_accurate_elems) {
+    const auto& list = ocr::get(similar.data, &m);
+    EXPECT_EQ(list.size(), 4u);
+    for (size_t i = 1; i < list.size(); ++i) EXPECT_LE(list[i - 1].first, list[i].first);
+    for (const auto& [d, other] : list) EXPECT_NE(other, &m);
+  }
+}
+
+TEST(Inventory, FullPagesAndSmallSpread) {
+  const struct {
+    Script script;
+    size_t at_least;
+    char16_t holds;
+  } cases[] = {{Script::kJapanese, 6800, u'\u3042'},       {Script::kSimplifiedChinese, 7400, u'\u8BF4'},
+               {Script::kTraditionalChinese, 13000, u'\u8AAA'}, {Script::kKorean, 7200, u'\uD55C'},
+               {Script::kLatin, 94, u'Q'}};
+  for (const auto& c : cases) {
+    const auto chars = script_characters(c.script);
+    EXPECT_GE(chars.size(), c.at_least) << script_name(c.script);
+    EXPECT_TRUE(std::binary_search(chars.begin(), chars.end(), c.holds)) << script_name(c.script);
+  }
+  const Inventory small = make_inventory({Script::kJapanese}, 100);
+  EXPECT_LE(small.by_script[static_cast<size_t>(Script::kJapanese)].size(), 140u);
+  // A character that turns in vertical text has its rotated entry.
+  bool rotated = false;
+  for (const auto& e : make_inventory({Script::kJapanese}, 0).entries) rotated = rotated || e.value.is_rotated;
+  EXPECT_TRUE(rotated);
+}
+
+}  // namespace
+}  // namespace dictionary_builder

@@ -1,0 +1,206 @@
+// The build: samples and models in parallel over the inventory, then the
+// dictionary-wide stages.
+#include "tools/dictionary_builder/builder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "features/gabor_block_extractor.h"
+#include "foundation/resources/ressources_manager.h"
+#include "tools/dictionary_builder/calibration.h"
+#include "tools/dictionary_builder/engine_description.h"
+#include "tools/dictionary_builder/fonts.h"
+#include "tools/dictionary_builder/measure.h"
+#include "tools/dictionary_builder/sample_maker.h"
+#include "tools/dictionary_writer/dictionary_writer.h"
+
+namespace dictionary_builder {
+
+namespace {
+
+class Stopwatch {
+ public:
+  double seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+std::string fixed(double x, int decimals = 1) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, x);
+  return text;
+}
+
+// The neighbours of a character: its first script's characters.
+const std::vector<char16_t>& neighbours_of(const Inventory& inventory, const InventoryEntry& e) {
+  for (Script s : kScripts) {
+    if (e.scripts & script_bit(s)) return inventory.by_script[static_cast<size_t>(s)];
+  }
+  return inventory.by_script[static_cast<size_t>(Script::kLatin)];
+}
+
+struct EntryResult {
+  std::vector<ClusterModel> models;
+  std::vector<LabelledSample> held_out;
+  size_t nb_samples = 0;
+};
+
+// Samples, held-out samples and models of one inventory entry.
+EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, size_t index, SampleMaker& maker,
+                        ocr::GaborFeatureExtractorInlinedByBlock& extractor, const std::vector<bool>& validation) {
+  const InventoryEntry& e = inventory.entries[index];
+  std::mt19937 random(config.seed * 1000003u + static_cast<uint32_t>(index));
+  const std::vector<char16_t>& neighbours = neighbours_of(inventory, e);
+  common::BasicImage image;
+  EntryResult r;
+  std::vector<Features> samples;
+  std::vector<int32_t> covering, validating;
+  for (int32_t f = 0; f < maker.nb_fonts(); ++f) {
+    if (!maker.covers(f, e.value.unicode)) continue;
+    (validation[static_cast<size_t>(f)] ? validating : covering).push_back(f);
+  }
+  for (int32_t f : covering) {
+    for (int32_t size : config.training_sizes) {
+      for (int32_t k = 0; k < config.samples_per_size; ++k) {
+        if (!maker.make(f, e.value, neighbours, size, Degradation::kTraining, random, image)) continue;
+        Features x;
+        extractor.extract(image, x, nullptr);
+        samples.push_back(std::move(x));
+      }
+    }
+  }
+  std::shuffle(covering.begin(), covering.end(), random);
+  if (!config.validation_fonts.empty()) covering = validating;
+  for (size_t i = 0; i < covering.size() && i < static_cast<size_t>(config.held_out_fonts); ++i) {
+    const int32_t size = config.held_out_sizes[i % config.held_out_sizes.size()];
+    // Half of them as clean as most of a good page, half degraded.
+    const Degradation d = i % 2 == 0 ? Degradation::kLight : Degradation::kTraining;
+    if (!maker.make(covering[i], e.value, neighbours, size, d, random, image)) continue;
+    LabelledSample s;
+    s.truth = e.value;
+    extractor.extract(image, s.x, nullptr);
+    r.held_out.push_back(std::move(s));
+  }
+  r.nb_samples = samples.size();
+  r.models = cluster_samples(e.value, samples, config.clusters, random);
+  return r;
+}
+
+}  // namespace
+
+BuildReport build_engine(const BuildConfig& config) {
+  BuildReport report;
+  Stopwatch total;
+  const Inventory inventory = make_inventory(config.scripts, config.small_per_script);
+  report.nb_characters = inventory.entries.size();
+  config.progress("inventory: " + std::to_string(inventory.entries.size()) + " characters (" +
+                  (config.small_per_script > 0 ? "small" : "full") + ")");
+  const std::vector<ResolvedFont> fonts = resolve_fonts(config.core_fonts_only ? core_training_fonts() : training_fonts(), config.fonts_dir);
+  std::filesystem::create_directories(config.output_dir);
+  std::vector<bool> validation;
+  for (const ResolvedFont& f : fonts) {
+    const std::string name = std::filesystem::path(f.path).filename().string();
+    validation.push_back(std::find(config.validation_fonts.begin(), config.validation_fonts.end(), name) !=
+                         config.validation_fonts.end());
+  }
+
+  // Samples and models, an entry at a time on every thread.
+  Stopwatch stage;
+  std::vector<EntryResult> results(inventory.entries.size());
+  std::atomic<size_t> next{0}, done{0};
+  std::mutex failure_lock;
+  std::string failure;
+  auto work = [&] {
+    try {
+      SampleMaker maker(fonts);
+      ocr::GaborFeatureExtractorInlinedByBlock extractor;
+      const std::vector<std::u16string> dirs;
+      common::RessourcesManager manager;
+      extractor.init_with_ressources(dirs.begin(), dirs.end(), manager);
+      for (size_t i = next++; i < results.size(); i = next++) {
+        results[i] = build_entry(config, inventory, i, maker, extractor, validation);
+        const size_t d = ++done;
+        if (d % 2000 == 0) config.progress("  models of " + std::to_string(d) + " characters");
+      }
+    } catch (const std::string& e) {
+      std::lock_guard<std::mutex> hold(failure_lock);
+      failure = e;
+      next = results.size();
+    } catch (const char* e) {
+      std::lock_guard<std::mutex> hold(failure_lock);
+      failure = e;
+      next = results.size();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int32_t t = 0; t < std::max(1, config.nb_threads); ++t) threads.emplace_back(work);
+  for (auto& t : threads) t.join();
+  if (!failure.empty()) throw failure;
+  std::vector<ClusterModel> models;
+  std::vector<LabelledSample> held_out;
+  for (EntryResult& r : results) {
+    report.nb_samples += r.nb_samples;
+    for (ClusterModel& m : r.models) models.push_back(std::move(m));
+    for (LabelledSample& s : r.held_out) held_out.push_back(std::move(s));
+  }
+  results.clear();
+  if (held_out.size() > config.max_tuning_samples) {
+    // An even spread over the inventory's order keeps every script in.
+    std::vector<LabelledSample> kept;
+    for (size_t i = 0; i < config.max_tuning_samples; ++i) {
+      kept.push_back(std::move(held_out[i * held_out.size() / config.max_tuning_samples]));
+    }
+    held_out = std::move(kept);
+  }
+  report.nb_models = models.size();
+  report.nb_held_out = held_out.size();
+  config.progress("samples and models: " + std::to_string(report.nb_samples) + " samples, " +
+                  std::to_string(models.size()) + " models, " + std::to_string(held_out.size()) + " held out (" +
+                  fixed(stage.seconds()) + " s)");
+
+  stage = Stopwatch();
+  auto tree = assemble_dictionary(models, config.weights, ocr::GaborFeatureExtractorInlinedByBlock::kNbFeatures);
+  models.clear();
+  SearchSettings settings;
+  apply_search_settings(*tree, settings);
+  fill_similar_models(*tree, settings.max_nb_similar, config.nb_threads);
+  config.progress("dictionary and similar models (" + fixed(stage.seconds()) + " s)");
+
+  stage = Stopwatch();
+  report.settings = tune_search_settings(*tree, held_out, config.nb_threads, report.tuning);
+  for (const std::string& line : report.tuning.lines) config.progress("  " + line);
+  config.progress("search settings tuned (" + fixed(stage.seconds()) + " s)");
+
+  stage = Stopwatch();
+  report.dictionary_file = config.output_dir / kDictionaryFile;
+  dictionary_writer::save(report.dictionary_file,
+                          dictionary_writer::feature_tree_bytes(*tree, dictionary_writer::Form::kBinary));
+  tree.reset();
+  EngineDescription description;
+  description.dictionaries = {kDictionaryFile};
+  description.scripts = config.scripts;
+  description.nb_alternates = config.nb_alternates;
+  report.engine_file = config.output_dir / kEngineFile;
+  dictionary_writer::save(report.engine_file, engine_description_xml(description));
+  config.progress("dictionary and engine files written (" + fixed(stage.seconds()) + " s)");
+
+  // Calibration on the held-out samples, through the engine just written.
+  stage = Stopwatch();
+  LoadedEngine engine = load_engine_file(report.engine_file);
+  const std::vector<HeldOutCandidates> candidates = collect_held_out_candidates(*engine.recognizer, held_out);
+  write_candidates(config.output_dir / "calibration_candidates.tsv", candidates);
+  report.calibrated = fit_calibration(candidates);
+  config.progress(std::string("calibration: ") + std::to_string(candidates.size()) + " held-out answers collected; " +
+                  (report.calibrated ? "fitted" : "no fitter wired in, the engine keeps the plain recognizer") + " (" +
+                  fixed(stage.seconds()) + " s)");
+  config.progress("built in " + fixed(total.seconds()) + " s");
+  return report;
+}
+
+}  // namespace dictionary_builder

@@ -1,0 +1,70 @@
+// The dictionary builder's stages, from the inventory to the engine files:
+//   1. inventory;
+//   2. samples: every training font that has the character, at each
+//      training size, cut from rendered, degraded lines, through the
+//      library's block Gabor extractor; held-out samples at other sizes;
+//   3. models: k-means per character, weights, the computation cache;
+//   4. similar-model lists;
+//   5. search settings tuned on the held-out samples;
+//   6. calibration: the held-out candidates handed to a fitter;
+//   7. output: the dictionary and the engine description file.
+#ifndef TOOLS_DICTIONARY_BUILDER_BUILDER_H_
+#define TOOLS_DICTIONARY_BUILDER_BUILDER_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/dictionary_builder/inventory.h"
+#include "tools/dictionary_builder/model_builder.h"
+#include "tools/dictionary_builder/tuning.h"
+
+namespace dictionary_builder {
+
+struct BuildConfig {
+  std::vector<Script> scripts{kScripts.begin(), kScripts.end()};
+  size_t small_per_script = 0;  // 0: the full inventory
+  std::filesystem::path fonts_dir = "/usr/share/fonts";
+  std::filesystem::path output_dir;
+  int32_t nb_threads = 1;
+  bool core_fonts_only = false;  // train on the core packages' fonts alone
+  std::vector<int32_t> training_sizes{16, 22, 30, 40, 56};
+  int32_t samples_per_size = 2;  // per font and size
+  std::vector<int32_t> held_out_sizes{26, 36};
+  int32_t held_out_fonts = 3;  // fonts per character for the held-out samples
+  size_t max_tuning_samples = 8000;
+  // Validation: training fonts (file names) kept out of the models, whose
+  // renders become the held-out samples instead, to judge how the models
+  // carry over to a design they have not seen.
+  std::vector<std::string> validation_fonts;  // held-out samples used by tuning and calibration, spread
+  uint32_t seed = 1;
+  ClusterOptions clusters;
+  WeightOptions weights;
+  int32_t nb_alternates = 10;
+  std::function<void(const std::string&)> progress = [](const std::string&) {};
+};
+
+struct BuildReport {
+  size_t nb_characters = 0;
+  size_t nb_models = 0;
+  size_t nb_samples = 0;
+  size_t nb_held_out = 0;
+  SearchSettings settings;
+  TuningReport tuning;
+  std::filesystem::path engine_file;
+  std::filesystem::path dictionary_file;
+  bool calibrated = false;
+};
+
+// Runs every stage; throws a std::string on a missing font or a write failure.
+BuildReport build_engine(const BuildConfig& config);
+
+// The file names the builder writes in its output directory.
+inline constexpr const char* kEngineFile = "default_engine.xml";
+inline constexpr const char* kDictionaryFile = "dictionary.bin";
+
+}  // namespace dictionary_builder
+
+#endif  // TOOLS_DICTIONARY_BUILDER_BUILDER_H_

@@ -1,0 +1,43 @@
+// The fonts of the builder: the training fonts (the only ones samples are
+// rendered from) and the unseen fonts the measurement uses, by Debian
+// package, file below the fonts directory and face, with the style they
+// bring (Song/Ming/Mincho, Hei/Gothic, Kai, rounded, hand-drawn, Latin).
+#ifndef TOOLS_DICTIONARY_BUILDER_FONTS_H_
+#define TOOLS_DICTIONARY_BUILDER_FONTS_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dictionary_builder {
+
+struct FontSpec {
+  const char* package;
+  const char* file;  // below the fonts directory
+  int32_t face;
+  const char* style;
+};
+
+// Spread over styles rather than over the weights of one design.
+const std::vector<FontSpec>& training_fonts();
+// The training fonts of the core packages only (those the test suite
+// installs): Noto Sans and Serif CJK, WenQuanYi Zen Hei, IPA Gothic and
+// Mincho, Nanum, cwTeX Kai and DejaVu.
+std::vector<FontSpec> core_training_fonts();
+bool is_core_package(const char* package);
+// Measuring only: never rendered for training or tuning.
+const std::vector<FontSpec>& unseen_fonts();
+
+struct ResolvedFont {
+  FontSpec spec;
+  std::string path;
+};
+
+// The fonts with their paths; throws a std::string naming the first missing
+// file and its package.
+std::vector<ResolvedFont> resolve_fonts(const std::vector<FontSpec>& fonts, const std::filesystem::path& dir);
+
+}  // namespace dictionary_builder
+
+#endif  // TOOLS_DICTIONARY_BUILDER_FONTS_H_

@@ -1,0 +1,152 @@
+// Renders, recognition and the tables of figures.
+#include "tools/dictionary_builder/measure.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string_view>
+
+#include "api/engine_loading.h"
+#include "engine/single_char_result.h"
+#include "tools/dictionary_builder/sample_maker.h"
+
+namespace dictionary_builder {
+
+namespace {
+
+// Full-width forms to ASCII, and the Latin letters whose two cases share
+// one shape (a single character shows no size) to the capital.
+char16_t fold_width(char16_t c) {
+  if (c >= 0xFF01 && c <= 0xFF5E) c = static_cast<char16_t>(c - 0xFEE0);
+  if (std::u16string_view(u"cosuvwxz").find(c) != std::u16string_view::npos) c = static_cast<char16_t>(c - 32);
+  return c;
+}
+
+bool is_hanja(char16_t c) { return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF); }
+
+bool same_package(const FontSpec& f, const char* package) { return std::string(f.package) == package; }
+
+}  // namespace
+
+LoadedEngine load_engine_file(const std::filesystem::path& engine_file) {
+  LoadedEngine loaded;
+  ocr::api::register_resource_classes();
+  const std::vector<std::u16string> dirs{std::filesystem::absolute(engine_file).parent_path().u16string()};
+  ocr::api::load_engine(loaded.engine, engine_file.u16string(), dirs);
+  loaded.recognizer = dynamic_cast<ocr::FeatureBasedSingleCharRecognizer*>(loaded.engine.get());
+  if (loaded.recognizer == nullptr) {
+    throw std::string("the engine file ") + engine_file.string() + " names no feature-based recognizer";
+  }
+  loaded.manager = loaded.engine->create_ressources_manager();
+  loaded.engine->load_ressources(dirs.begin(), dirs.end(), *loaded.manager);
+  return loaded;
+}
+
+std::vector<FontSpec> unseen_fonts_for(Script script) {
+  std::vector<FontSpec> out;
+  for (const FontSpec& f : unseen_fonts()) {
+    const bool chinese = same_package(f, "fonts-droid-fallback") || same_package(f, "fonts-arphic-gkai00mp");
+    switch (script) {
+      case Script::kJapanese:
+        if (same_package(f, "fonts-horai-umefont")) out.push_back(f);
+        break;
+      case Script::kSimplifiedChinese:
+      case Script::kTraditionalChinese:
+        if (chinese) out.push_back(f);
+        break;
+      case Script::kKorean:
+        if (same_package(f, "fonts-alee")) out.push_back(f);
+        break;
+      case Script::kLatin:  // the Latin letters of the Japanese and Korean fonts
+        if (same_package(f, "fonts-horai-umefont") || same_package(f, "fonts-alee")) out.push_back(f);
+        break;
+    }
+  }
+  return out;
+}
+
+std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& config) {
+  std::vector<MeasureRow> rows;
+  for (Script script : config.scripts) {
+    std::vector<char16_t> chars = config.small_inventory > 0
+                                      ? make_inventory({script}, config.small_inventory).by_script[static_cast<size_t>(script)]
+                                      : script_characters(script);
+    chars = spread_subset(chars, config.chars_per_script);
+    const std::vector<FontSpec> specs = !config.fonts.empty()                  ? config.fonts
+                                        : config.font_set == FontSet::kUnseen ? unseen_fonts_for(script)
+                                                                              : training_fonts();
+    const std::vector<ResolvedFont> fonts = resolve_fonts(specs, config.fonts_dir);
+    std::string names;
+    for (const FontSpec& f : specs) {
+      if (config.font_set == FontSet::kUnseen || !config.fonts.empty()) names += (names.empty() ? "" : " ") + std::string(f.file).substr(std::string(f.file).rfind('/') + 1);
+    }
+    if (names.empty()) names = "training fonts";
+    SampleMaker maker(fonts);
+    // The Korean unseen fonts map the Hanja code points to Hangul readings:
+    // they are measured on what they draw.
+    std::vector<bool> hangul_only;
+    for (const ResolvedFont& f : fonts) hangul_only.push_back(same_package(f.spec, "fonts-alee"));
+    std::mt19937 random(config.seed);
+    common::BasicImage image;
+    for (int32_t size : config.sizes) {
+      MeasureRow row;
+      row.script = script;
+      row.fonts = names;
+      row.size = size;
+      row.asked = chars.size();
+      size_t top1 = 0, top5 = 0, folded = 0;
+      double seconds = 0.0;
+      for (size_t i = 0; i < chars.size(); ++i) {
+        const char16_t c = chars[i];
+        // Every unseen font that has the glyph; one training font a character.
+        std::vector<int32_t> use;
+        for (int32_t f = 0; f < maker.nb_fonts(); ++f) {
+          if (maker.covers(f, c) && !(hangul_only[static_cast<size_t>(f)] && is_hanja(c))) use.push_back(f);
+        }
+        if (config.font_set == FontSet::kTraining && !use.empty()) use = {use[(i * 7 + size) % use.size()]};
+        for (int32_t f : use) {
+          if (!maker.make(f, common::ExtendedUnicode{c, 0}, chars, size, Degradation::kNone, random, image)) continue;
+          const auto start = std::chrono::steady_clock::now();
+          const auto* answer = dynamic_cast<const ocr::BasicSingleCharResult*>(
+              engine.recognizer->recognise(image, nullptr, nullptr, true, nullptr, nullptr));
+          seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          ++row.covered;
+          if (answer == nullptr) continue;
+          const auto& cand = answer->candidates;
+          for (size_t r = 0; r < cand.size() && r < 5; ++r) {
+            if (cand[r].value.size() == 1 && cand[r].value[0] == c && !cand[r].is_rotated) {
+              if (r == 0) ++top1;
+              ++top5;
+              break;
+            }
+          }
+          if (!cand.empty() && cand[0].value.size() == 1 && fold_width(cand[0].value[0]) == fold_width(c)) ++folded;
+        }
+      }
+      if (row.covered > 0) {
+        row.top1 = static_cast<double>(top1) / static_cast<double>(row.covered);
+        row.top5 = static_cast<double>(top5) / static_cast<double>(row.covered);
+        row.top1_width_folded = static_cast<double>(folded) / static_cast<double>(row.covered);
+        row.chars_per_second = seconds > 0 ? static_cast<double>(row.covered) / seconds : 0.0;
+      }
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+std::string format_rows(const std::vector<MeasureRow>& rows) {
+  std::string out = "| script | fonts | em px | chars | renders | top-1 | top-5 | top-1 folded | chars/s (1 thread) |\n";
+  out += "|---|---|---|---|---|---|---|---|---|\n";
+  for (const MeasureRow& r : rows) {
+    char line[512];
+    std::snprintf(line, sizeof line, "| %s | %s | %d | %zu | %zu | %.2f%% | %.2f%% | %.2f%% | %.0f |\n",
+                  script_name(r.script), r.fonts.c_str(), r.size, r.asked, r.covered, 100 * r.top1, 100 * r.top5,
+                  100 * r.top1_width_folded, r.chars_per_second);
+    out += line;
+  }
+  return out;
+}
+
+}  // namespace dictionary_builder

@@ -1,0 +1,68 @@
+// Measurement of a built engine: single-character top-1 and top-5 accuracy
+// per script on clean renders (binarised at half coverage, between
+// neighbours) of a font set at given sizes, and recognition speed on one
+// thread. The engine is loaded from its description file through the
+// library's own engine loading, as a host would.
+#ifndef TOOLS_DICTIONARY_BUILDER_MEASURE_H_
+#define TOOLS_DICTIONARY_BUILDER_MEASURE_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ocr_engine.h"
+#include "foundation/resources/ressources_manager.h"
+#include "recognizers/feature_based/feature_based_single_char_recognizer.h"
+#include "tools/dictionary_builder/fonts.h"
+#include "tools/dictionary_builder/inventory.h"
+
+namespace dictionary_builder {
+
+struct LoadedEngine {
+  std::shared_ptr<common::RessourcesManager> manager;
+  std::shared_ptr<ocr::OCREngine> engine;
+  ocr::FeatureBasedSingleCharRecognizer* recognizer = nullptr;  // the engine itself
+};
+
+// Loads the engine with its own directory as the search directory; throws a
+// std::string when the file names no feature-based recognizer.
+LoadedEngine load_engine_file(const std::filesystem::path& engine_file);
+
+enum class FontSet { kTraining, kUnseen };
+
+// The unseen fonts a script is measured on.
+std::vector<FontSpec> unseen_fonts_for(Script script);
+
+struct MeasureConfig {
+  std::vector<Script> scripts{kScripts.begin(), kScripts.end()};
+  FontSet font_set = FontSet::kUnseen;
+  std::vector<int32_t> sizes{32};
+  size_t chars_per_script = 300;  // 0: the whole script
+  size_t small_inventory = 0;     // measure only the characters of that small inventory (0: full)
+  std::filesystem::path fonts_dir = "/usr/share/fonts";
+  uint32_t seed = 7;
+  // When not empty, the fonts every script is measured on, in place of the set.
+  std::vector<FontSpec> fonts;
+};
+
+struct MeasureRow {
+  Script script;
+  std::string fonts;
+  int32_t size = 0;
+  size_t asked = 0;    // characters of the script measured
+  size_t covered = 0;  // renders made (the fonts had the glyph)
+  double top1 = 0.0;
+  double top5 = 0.0;
+  double top1_width_folded = 0.0;  // full-width and ASCII forms alike, and c/C o/O s/S u/U v/V w/W x/X z/Z
+  double chars_per_second = 0.0;   // recognition alone, one thread
+};
+
+std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& config);
+
+std::string format_rows(const std::vector<MeasureRow>& rows);
+
+}  // namespace dictionary_builder
+
+#endif  // TOOLS_DICTIONARY_BUILDER_MEASURE_H_

@@ -1,0 +1,216 @@
+// Line rendering, degradation and cutting of samples.
+#include "tools/dictionary_builder/sample_maker.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dictionary_builder {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A float coverage plane (0 paper .. 1 ink).
+struct Plane {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<float> v;
+  float& at(int32_t x, int32_t y) { return v[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+  float get(int32_t x, int32_t y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0.0f;
+    return v[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+  }
+};
+
+void blur(Plane& p, double sigma) {
+  if (sigma < 0.2) return;
+  const int32_t r = static_cast<int32_t>(std::ceil(2.5 * sigma));
+  std::vector<float> k(static_cast<size_t>(2 * r + 1));
+  float sum = 0.0f;
+  for (int32_t i = -r; i <= r; ++i) sum += k[static_cast<size_t>(i + r)] = static_cast<float>(std::exp(-0.5 * i * i / (sigma * sigma)));
+  for (float& x : k) x /= sum;
+  Plane tmp = p;
+  for (int32_t y = 0; y < p.height; ++y) {
+    for (int32_t x = 0; x < p.width; ++x) {
+      float s = 0.0f;
+      for (int32_t i = -r; i <= r; ++i) s += k[static_cast<size_t>(i + r)] * p.get(x + i, y);
+      tmp.at(x, y) = s;
+    }
+  }
+  for (int32_t y = 0; y < p.height; ++y) {
+    for (int32_t x = 0; x < p.width; ++x) {
+      float s = 0.0f;
+      for (int32_t i = -r; i <= r; ++i) s += k[static_cast<size_t>(i + r)] * tmp.get(x, y + i);
+      p.at(x, y) = s;
+    }
+  }
+}
+
+// Small rotation about the plane's centre, bilinear.
+void rotate(Plane& p, double degrees) {
+  const double a = degrees * kPi / 180.0, c = std::cos(a), s = std::sin(a);
+  const double cx = 0.5 * p.width, cy = 0.5 * p.height;
+  Plane out = p;
+  for (int32_t y = 0; y < p.height; ++y) {
+    for (int32_t x = 0; x < p.width; ++x) {
+      const double sx = c * (x - cx) + s * (y - cy) + cx, sy = -s * (x - cx) + c * (y - cy) + cy;
+      const int32_t x0 = static_cast<int32_t>(std::floor(sx)), y0 = static_cast<int32_t>(std::floor(sy));
+      const float fx = static_cast<float>(sx - x0), fy = static_cast<float>(sy - y0);
+      out.at(x, y) = (1 - fy) * ((1 - fx) * p.get(x0, y0) + fx * p.get(x0 + 1, y0)) +
+                     fy * ((1 - fx) * p.get(x0, y0 + 1) + fx * p.get(x0 + 1, y0 + 1));
+    }
+  }
+  p = std::move(out);
+}
+
+}  // namespace
+
+SampleMaker::SampleMaker(const std::vector<ResolvedFont>& fonts) {
+  for (const ResolvedFont& f : fonts) renderer_.open(f.path, f.spec.face);
+  nb_fonts_ = static_cast<int32_t>(fonts.size());
+  glyphs_.resize(5);
+}
+
+bool SampleMaker::make(int32_t font, const common::ExtendedUnicode& target, const std::vector<char16_t>& neighbours,
+                       int32_t em, Degradation degradation, std::mt19937& random, common::BasicImage& image) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const bool vary = degradation != Degradation::kNone;
+  const bool degrade = degradation == Degradation::kTraining;
+  const FaceMetrics metrics = renderer_.set_size(font, em);
+  // The line: up to two neighbours a side, the target in the middle.
+  std::vector<char16_t> line;
+  const int32_t left = vary ? static_cast<int32_t>(unit(random) * 3) : 1;
+  const int32_t right = vary ? static_cast<int32_t>(unit(random) * 3) : 1;
+  auto pick = [&]() -> char16_t {
+    for (int tries = 0; tries < 8 && !neighbours.empty(); ++tries) {
+      const char16_t c = neighbours[static_cast<size_t>(unit(random) * neighbours.size()) % neighbours.size()];
+      if (renderer_.covers(font, c)) return c;
+    }
+    return 0;
+  };
+  for (int32_t i = 0; i < left; ++i) line.push_back(pick());
+  const size_t target_at = line.size();
+  line.push_back(target.unicode);
+  for (int32_t i = 0; i < right; ++i) line.push_back(pick());
+  if (glyphs_.size() < line.size()) glyphs_.resize(line.size());
+
+  const int32_t tracking = vary ? static_cast<int32_t>(std::lround(em * (unit(random) * 0.16 - 0.05))) : em / 10;
+  std::vector<Placed> placed;
+  int32_t pen = em;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == 0) continue;
+    Glyph& g = glyphs_[i];
+    if (!renderer_.render(font, line[i], g)) {
+      if (i == target_at) return false;
+      continue;
+    }
+    if (i == target_at && g.width * g.height == 0) return false;
+    placed.push_back({&g, pen});
+    pen += g.advance + tracking;
+  }
+  // The target's ink box on the line.
+  const Glyph& t = glyphs_[target_at];
+  int32_t target_pen = 0;
+  for (const Placed& p : placed) {
+    if (p.glyph == &t) target_pen = p.x;
+  }
+  const int32_t baseline = em + metrics.ascender;
+  int32_t bx0 = t.width, by0 = t.height, bx1 = -1, by1 = -1;
+  for (int32_t y = 0; y < t.height; ++y) {
+    for (int32_t x = 0; x < t.width; ++x) {
+      if (t.coverage[static_cast<size_t>(y * t.width + x)] >= 64) {
+        bx0 = std::min(bx0, x), by0 = std::min(by0, y), bx1 = std::max(bx1, x), by1 = std::max(by1, y);
+      }
+    }
+  }
+  if (bx1 < 0) return false;
+  const int32_t box_x0 = target_pen + t.left + bx0, box_y0 = baseline - t.top + by0;
+  const int32_t box_x1 = target_pen + t.left + bx1, box_y1 = baseline - t.top + by1;
+
+  // The plane: the target's box with half an em around it.
+  const int32_t pad = em / 2 + 2;
+  Plane plane;
+  const int32_t ox = box_x0 - pad, oy = box_y0 - pad;
+  plane.width = box_x1 - box_x0 + 1 + 2 * pad;
+  plane.height = box_y1 - box_y0 + 1 + 2 * pad;
+  plane.v.assign(static_cast<size_t>(plane.width) * static_cast<size_t>(plane.height), 0.0f);
+  for (const Placed& p : placed) {
+    const Glyph& g = *p.glyph;
+    for (int32_t y = 0; y < g.height; ++y) {
+      const int32_t py = baseline - g.top + y - oy;
+      if (py < 0 || py >= plane.height) continue;
+      for (int32_t x = 0; x < g.width; ++x) {
+        const int32_t px = p.x + g.left + x - ox;
+        if (px < 0 || px >= plane.width) continue;
+        float& v = plane.at(px, py);
+        v = std::max(v, g.coverage[static_cast<size_t>(y * g.width + x)] / 255.0f);
+      }
+    }
+  }
+
+  double threshold = 0.5;
+  if (degrade) {
+    if (unit(random) < 0.35) rotate(plane, (unit(random) * 2.0 - 1.0) * 2.0);
+    const double sigma = unit(random) < 0.5 ? 0.0 : 0.3 + unit(random) * 0.9 * std::min(1.0, em / 24.0);
+    blur(plane, sigma);
+    // The threshold follows the ink's darkest coverage after the blur, as a
+    // scanner's binarisation does: a fixed one would wipe out thin strokes.
+    float peak = 0.0f;
+    for (float v : plane.v) peak = std::max(peak, v);
+    if (unit(random) < 0.2) {  // ringing around edges, as JPEG leaves it
+      Plane soft = plane;
+      blur(soft, 1.2);
+      const float amount = static_cast<float>(0.3 + 0.5 * unit(random));
+      for (size_t i = 0; i < plane.v.size(); ++i) plane.v[i] += amount * (plane.v[i] - soft.v[i]);
+    }
+    const double noise = unit(random) < 0.5 ? 0.0 : unit(random) * 0.08;
+    if (noise > 0) {
+      std::normal_distribution<float> gauss(0.0f, static_cast<float>(noise));
+      for (float& v : plane.v) v += gauss(random);
+    }
+    if (unit(random) < 0.15) {  // broken strokes: small holes in the ink
+      const int32_t holes = 1 + static_cast<int32_t>(unit(random) * 4);
+      for (int32_t h = 0; h < holes; ++h) {
+        const int32_t cx = pad + static_cast<int32_t>(unit(random) * (box_x1 - box_x0 + 1));
+        const int32_t cy = pad + static_cast<int32_t>(unit(random) * (box_y1 - box_y0 + 1));
+        const int32_t r = 1 + em / 32;
+        for (int32_t y = cy - r; y <= cy + r; ++y) {
+          for (int32_t x = cx - r; x <= cx + r; ++x) {
+            if (x >= 0 && y >= 0 && x < plane.width && y < plane.height) plane.at(x, y) = 0.0f;
+          }
+        }
+      }
+    }
+    threshold = (0.3 + unit(random) * 0.4) * std::max(0.2f, std::min(1.0f, peak));
+  } else if (vary) {
+    threshold = 0.35 + unit(random) * 0.3;
+  }
+
+  // The cut: the target's box (a pixel more or less), shrunk to the ink in it.
+  const int32_t margin = vary ? static_cast<int32_t>(unit(random) * 2) : 0;
+  int32_t cx0 = std::max(0, pad - margin), cy0 = std::max(0, pad - margin);
+  int32_t cx1 = std::min(plane.width - 1, pad + box_x1 - box_x0 + margin);
+  int32_t cy1 = std::min(plane.height - 1, pad + box_y1 - box_y0 + margin);
+  int32_t ix0 = cx1 + 1, iy0 = cy1 + 1, ix1 = -1, iy1 = -1;
+  for (int32_t y = cy0; y <= cy1; ++y) {
+    for (int32_t x = cx0; x <= cx1; ++x) {
+      if (plane.at(x, y) > threshold) ix0 = std::min(ix0, x), iy0 = std::min(iy0, y), ix1 = std::max(ix1, x), iy1 = std::max(iy1, y);
+    }
+  }
+  if (ix1 < 0) return false;
+  const int32_t w = ix1 - ix0 + 1, h = iy1 - iy0 + 1;
+  const bool turn = target.is_rotated != 0;
+  image.reset(turn ? w : h, turn ? h : w, common::kGreyImage, 300, 300);
+  for (int32_t y = 0; y < image.get_height(); ++y) {
+    uint8_t* row = image.get_row(y);
+    for (int32_t x = 0; x < image.get_width(); ++x) {
+      // A quarter turn clockwise: output (x, y) comes from source (y, h - 1 - x).
+      const int32_t sx = turn ? ix0 + y : ix0 + x;
+      const int32_t sy = turn ? iy0 + (h - 1 - x) : iy0 + y;
+      row[x] = plane.at(sx, sy) > threshold ? 0 : 255;
+    }
+  }
+  return true;
+}
+
+}  // namespace dictionary_builder

@@ -1,0 +1,58 @@
+// Character samples cut from rendered text lines.
+//
+// A sample is one character set in a short line between random neighbours
+// of its script (none, one or two a side, with a random tracking that
+// sometimes makes strokes touch), on the face's own baseline, at an em size
+// in pixels. The line is degraded the way scans are (small rotation, blur,
+// JPEG-like ringing, noise, broken strokes), binarised at a random coverage
+// threshold (low thresholds thicken strokes, high ones thin and break them)
+// and the character is cut out at its ink box, keeping whatever neighbour
+// ink falls inside. A rotated character is cut from the line and turned a
+// quarter clockwise, as it stands in vertical text.
+#ifndef TOOLS_DICTIONARY_BUILDER_SAMPLE_MAKER_H_
+#define TOOLS_DICTIONARY_BUILDER_SAMPLE_MAKER_H_
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "foundation/image/basic_image.h"
+#include "foundation/text/extended_unicode.h"
+#include "tools/dictionary_builder/fonts.h"
+#include "tools/dictionary_builder/glyph_renderer.h"
+
+namespace dictionary_builder {
+
+enum class Degradation {
+  kNone,      // clean render binarised at half coverage, one neighbour a side a tenth of an em away
+  kLight,     // random neighbours, tracking and threshold only
+  kTraining,  // every degradation, drawn at random
+};
+
+class SampleMaker {
+ public:
+  // Opens every font in a renderer of its own (one maker a thread).
+  explicit SampleMaker(const std::vector<ResolvedFont>& fonts);
+
+  bool covers(int32_t font, char16_t c) const { return renderer_.covers(font, c); }
+  int32_t nb_fonts() const { return nb_fonts_; }
+
+  // Cuts one sample of target into image (grey, 0 ink, 255 paper). False
+  // when the font has no glyph or the cut holds no ink.
+  bool make(int32_t font, const common::ExtendedUnicode& target, const std::vector<char16_t>& neighbours,
+            int32_t em, Degradation degradation, std::mt19937& random, common::BasicImage& image);
+
+ private:
+  struct Placed {
+    const Glyph* glyph;
+    int32_t x;  // pen position
+  };
+
+  GlyphRenderer renderer_;
+  int32_t nb_fonts_ = 0;
+  std::vector<Glyph> glyphs_;  // scratch, one per line position
+};
+
+}  // namespace dictionary_builder
+
+#endif  // TOOLS_DICTIONARY_BUILDER_SAMPLE_MAKER_H_
