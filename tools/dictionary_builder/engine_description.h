@@ -6,6 +6,7 @@
 #define TOOLS_DICTIONARY_BUILDER_ENGINE_DESCRIPTION_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,22 @@
 
 namespace dictionary_builder {
 
+// The two functions of the fitted wrapper around the recognizer:
+// p(x0) = 1 / (exp(a x0 + b) + 1) and g(d) = a exp(b d).
+struct FittedFunctions {
+  double has_a_solution_a = 0.0;
+  double has_a_solution_b = 0.0;
+  double is_best_solution_a = 0.0;
+  double is_best_solution_b = 0.0;
+};
+
 struct EngineDescription {
   std::vector<std::string> dictionaries;  // file names, found through the search directories
   std::string same_proba_file;            // empty: none
   std::vector<Script> scripts;
   int32_t nb_alternates = 10;
   int32_t nb_alternates_for_fast_pass = 20;
+  std::optional<FittedFunctions> fitted;  // none: the plain recognizer
 };
 
 // The XML form of the file.
