@@ -1,4 +1,5 @@
-// The recognizer's record, version 6, written through the resource writer.
+// The recognizer's record (the feature-based one at version 6, bare or in its
+// fitted wrapper), written through the resource writer.
 #include "tools/dictionary_builder/engine_description.h"
 
 #include <set>
@@ -29,13 +30,20 @@ std::vector<std::string> language_names(const std::vector<Script>& scripts) {
 
 }  // namespace
 
-std::string engine_description_xml(const EngineDescription& d) {
+namespace {
+
+void write_logistic(resource_writer::XmlWriter& w, const char* name, double a, double b) {
+  w.begin_object(name, 0);
+  w.write_double("a", a);
+  w.write_double("b", b);
+  w.end_object(name);
+}
+
+// The feature-based recognizer's body (record version 6).
+void write_feature_based_body(resource_writer::XmlWriter& w, const char* object_name, const EngineDescription& d,
+                              uint32_t& next_id) {
   using resource_writer::ReferenceKind;
-  resource_writer::XmlWriter w;
-  w.begin_root("ocr_engine");
-  w.write_class_names("FeatureBasedSingleCharRecognizer", "OCREngine");
-  w.write_reference(ReferenceKind::kPointer, 0);
-  w.begin_object("pointer_value", 6);
+  w.begin_object(object_name, 6);
   w.begin_vector("feature_dico", static_cast<uint32_t>(d.dictionaries.size()));
   for (const std::string& name : d.dictionaries) w.write_path("path", name);
   w.end_vector("feature_dico");
@@ -51,7 +59,7 @@ std::string engine_description_xml(const EngineDescription& d) {
   w.write_path("same_proba_file", d.same_proba_file);
   w.begin_member("extractor");
   w.write_class_names(ocr::GaborFeatureExtractorInlinedByBlock::kClassName, "FeatureExtractor");
-  w.write_reference(ReferenceKind::kShared, 1);
+  w.write_reference(ReferenceKind::kShared, next_id++);
   const ocr::GaborBlockSettings s;
   w.begin_object("shared_pointer_value", 3);
   w.write_int("stepSize", s.stepSize);
@@ -74,7 +82,38 @@ std::string engine_description_xml(const EngineDescription& d) {
   w.write_wstring("values", u"");
   w.write_bool("is_full", true);
   w.end_object("charset");
+  w.end_object(object_name);
+}
+
+}  // namespace
+
+void write_recognizer(resource_writer::XmlWriter& w, const EngineDescription& d, const char* base_name,
+                      uint32_t& next_id) {
+  using resource_writer::ReferenceKind;
+  if (!d.fitted) {
+    w.write_class_names("FeatureBasedSingleCharRecognizer", base_name);
+    w.write_reference(ReferenceKind::kPointer, next_id++);
+    write_feature_based_body(w, "pointer_value", d, next_id);
+    return;
+  }
+  w.write_class_names("FittedSingleCharRecognizer2", base_name);
+  w.write_reference(ReferenceKind::kPointer, next_id++);
+  w.begin_object("pointer_value", 0);
+  w.begin_member("sub_recognizer");
+  w.write_class_names("FeatureBasedSingleCharRecognizer", "SingleCharRecognizer");
+  w.write_reference(ReferenceKind::kShared, next_id++);
+  write_feature_based_body(w, "shared_pointer_value", d, next_id);
+  w.end_member("sub_recognizer");
+  write_logistic(w, "has_a_solution", d.fitted->has_a_solution_a, d.fitted->has_a_solution_b);
+  write_logistic(w, "is_best_solution", d.fitted->is_best_solution_a, d.fitted->is_best_solution_b);
   w.end_object("pointer_value");
+}
+
+std::string engine_description_xml(const EngineDescription& d) {
+  resource_writer::XmlWriter w;
+  w.begin_root("ocr_engine");
+  uint32_t next_id = 0;
+  write_recognizer(w, d, "OCREngine", next_id);
   w.end_root("ocr_engine");
   return w.bytes();
 }

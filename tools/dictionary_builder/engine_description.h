@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/dictionary_builder/inventory.h"
+#include "tools/resource_writer/resource_writer.h"
 
 namespace dictionary_builder {
 
@@ -31,6 +32,14 @@ struct EngineDescription {
   int32_t nb_alternates_for_fast_pass = 20;
   std::optional<FittedFunctions> fitted;  // none: the plain recognizer
 };
+
+// The recognizer as a polymorphic element under the given base name (class
+// names, reference, body), in the member or root the caller has opened; the
+// reference numbers start at next_id, which is left past the last one used.
+// With fitted functions, the feature-based recognizer is wrapped in the
+// fitted recognizer.
+void write_recognizer(resource_writer::XmlWriter& writer, const EngineDescription& description,
+                      const char* base_name, uint32_t& next_id);
 
 // The XML form of the file.
 std::string engine_description_xml(const EngineDescription& description);
