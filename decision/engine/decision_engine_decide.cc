@@ -18,12 +18,16 @@
 #include "decision/engine/decision_engine.h"
 #include "decision/wfst/composition.h"
 #include "decision/wfst/distance_to_end.h"
+#include "decision/wfst/graphviz_exporter.h"
 #include "decision/wfst/shortest_path.h"
 #include "decision/wfst/wfst_adapters.h"
 #include "language_models/model/language_model.h"
 
 namespace ocr {
 namespace {
+
+// The decision graph itself is dumped with a fixed per-node arc limit.
+constexpr int32_t kOriginalGraphDumpLimit = 100;
 
 // Whether `target` follows `word` along the next-word links (the path read
 // `word` and then `target` without a space). Bounded by the word records,
@@ -83,11 +87,20 @@ ComposedDecision DecisionEngine::compose_language_models(const std::shared_ptr<D
 void DecisionEngine::decide_graph(ExplicitGraph& final_graph, ExplicitGraph& intermediate_graph,
                                   DecisionGraph& graph, const MapToOriginalDecisionGraph& top_link,
                                   BasicOCRResult& result) {
-  // The GraphViz dumps of the three graphs come with their exporter; the
-  // search log is written here. Nothing is written without a debug
-  // directory.
-  const bool write_log = settings_.print_shortest_path_log && !settings_.debug_log_dir.empty();
+  // The dumps of the three graphs and the search log; nothing is written
+  // without a debug directory.
+  const bool has_debug_dir = !settings_.debug_log_dir.empty();
+  const bool write_log = settings_.print_shortest_path_log && has_debug_dir;
+  const bool write_graphs = settings_.print_decision_graph && has_debug_dir;
+  if (write_graphs) {
+    write_graph_dump<DecisionGraph>(&graph, decision_debug_path(settings_.original_decision_graph_file), nullptr,
+                                    nullptr, true, nullptr, 0, kOriginalGraphDumpLimit);
+  }
   const std::shared_ptr<SimpleDistanceToEndMap> distances = compute_distances_to_end(intermediate_graph);
+  if (write_graphs) {
+    write_graph_dump<ExplicitGraph>(&intermediate_graph, decision_debug_path(settings_.lower_bound_decision_graph_file),
+                                    nullptr, distances.get(), true, &top_link, 1, settings_.maxOutTransitionsToPrint);
+  }
   const MappedDistanceToEnd heuristic(distances.get(), &top_link);
   std::unique_ptr<ShortestPathDebugLog<>> log;
   if (write_log) log = std::make_unique<ShortestPathDebugLog<>>(decision_debug_path(settings_.shortest_path_log_file));
@@ -95,6 +108,10 @@ void DecisionEngine::decide_graph(ExplicitGraph& final_graph, ExplicitGraph& int
   {
     AStarShortestPath<> search(&final_graph, &heuristic, log.get());
     path = search.run();
+  }
+  if (write_graphs) {
+    write_graph_dump<ExplicitGraph>(&final_graph, decision_debug_path(settings_.visited_decision_graph_file),
+                                    path.get(), &heuristic, true, &top_link, 2, settings_.maxOutTransitionsToPrint);
   }
 
   const double p = path->get_best_weight().proba;

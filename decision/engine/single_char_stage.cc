@@ -1,8 +1,11 @@
 // The single-character stage of a read: the early-stop line builder over
 // the segmented text, with the engine's recognizers, font metrics and
-// preprocessing table. Every engine starts with it.
+// preprocessing table; with a seed engine (other_engine), the seeded
+// builder, which first has that engine read the page in the text's
+// direction. Every engine starts with it.
 #include "decision/engine/decision_engine.h"
 #include "decision/single_char/early_stop_builder.h"
+#include "decision/single_char/seeded_builder.h"
 
 namespace ocr {
 
@@ -21,7 +24,14 @@ void early_stop_single_char_stage(DecisionEngine& engine, BasicOCRResult& result
   settings.progress_monitor = monitor;
   settings.metadata = meta_data;
   settings.prepro_functions = engine.prepro_functions();
-  EarlyStopOCRResultBuilder builder(result, text, settings);
+  if (c.other_engine == nullptr) {
+    EarlyStopOCRResultBuilder builder(result, text, settings);
+    builder.build();
+    return;
+  }
+  c.other_engine->set_text_direction(static_cast<int>(text.get_text_direction()));
+  SeededEarlyStopOCRResultBuilder builder(result, text, c.other_engine.get(), settings,
+                                          engine.settings().fast_combination_);
   builder.build();
 }
 

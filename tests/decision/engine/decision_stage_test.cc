@@ -4,7 +4,10 @@
 // log's names and the guard against merging a word the path never read.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -225,6 +228,37 @@ TEST(DecisionStage, SearchLogsAreNumberedByDecidedLinesAndNeedADebugDirectory) {
   EXPECT_EQ(fresh.decision_debug_path("original_decision_graph.dot"), dir / "original_decision_graph.dot");
   fresh.decided_lines() = 3;
   EXPECT_EQ(fresh.decision_debug_path("original_decision_graph.dot"), dir / "original_decision_graph_3.dot");
+}
+
+TEST(DecisionStage, GraphDumpsOfEachLineParseAndNeedADebugDirectory) {
+  const auto dir = test_support::test_out_dir("decision_stage");
+  DecisionEngine engine;
+  engine.settings().one_line_at_a_time = true;
+  engine.settings().print_decision_graph = true;
+  engine.components().language_models_step1.push_back(make_model(TestModel("spaces")));
+  {
+    BasicOCRResult result;
+    add_zone(result, {two_choice_line()});
+    engine.decide(result, nullptr);  // no debug directory: nothing written
+  }
+  EXPECT_FALSE(std::filesystem::exists("original_decision_graph_1.dot"));
+  engine.decided_lines() = 0;
+  engine.settings().debug_log_dir = dir;
+  BasicOCRResult result;
+  add_zone(result, {two_choice_line(), two_choice_line()});
+  engine.decide(result, nullptr);
+  for (const char* name : {"original_decision_graph.dot", "lower_bound_decision_graph.dot",
+                           "visited_decision_graph.dot", "original_decision_graph_1.dot",
+                           "lower_bound_decision_graph_1.dot", "visited_decision_graph_1.dot"}) {
+    const auto path = dir / name;
+    ASSERT_TRUE(std::filesystem::exists(path)) << name;
+    const std::string command = "dot -Tsvg -o /dev/null '" + path.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << name;
+  }
+  // The best path (a, then b) is drawn in the final graph's dump.
+  std::ifstream visited(dir / "visited_decision_graph.dot");
+  const std::string text((std::istreambuf_iterator<char>(visited)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("red"), std::string::npos);
 }
 
 }  // namespace
