@@ -57,6 +57,9 @@ class OCREngineFromCorvane : public internal::CorvaneEngineSide, public internal
   static constexpr uint64_t kBufferWords = 262144;
 
   OCREngineFromCorvane() = default;
+  // The engine handle is this engine's alone: copies are made by clone.
+  OCREngineFromCorvane(const OCREngineFromCorvane&) = delete;
+  OCREngineFromCorvane& operator=(const OCREngineFromCorvane&) = delete;
   ~OCREngineFromCorvane() override;
 
   // OCREngine.
