@@ -68,29 +68,48 @@ bool make_template(const BitView& view, const Rect& rect, Template& out) {
   return true;
 }
 
-int32_t template_distance(const Template& a, const Template& b) {
-  int32_t sum = 0;
-  for (size_t k = 0; k < a.cells.size(); ++k) sum += std::abs(int32_t{a.cells[k]} - int32_t{b.cells[k]});
-  const int32_t mean_times_40 = sum * 40 / static_cast<int32_t>(a.cells.size());
+namespace {
+
+// The distance of a and b, or any value above bound once the distance is
+// sure to exceed it (the cells are summed a quarter at a time).
+int32_t bounded_distance(const Template& a, const Template& b, int32_t bound) {
   const int32_t shape = 2 * std::abs(int32_t{a.shape} - int32_t{b.shape});
-  return std::min(kMaxDistance, mean_times_40 + shape);
+  const int32_t cells = static_cast<int32_t>(a.cells.size());
+  int32_t sum = 0;
+  for (int32_t start = 0; start < cells; start += cells / 4) {
+    for (int32_t k = start; k < start + cells / 4; ++k) sum += std::abs(int32_t{a.cells[k]} - int32_t{b.cells[k]});
+    if (sum * 40 / cells + shape > bound) return kMaxDistance + 1;
+  }
+  return std::min(kMaxDistance, sum * 40 / cells + shape);
 }
 
+bool better(const Match& a, const Match& b) {
+  return a.distance != b.distance ? a.distance < b.distance : a.code < b.code;
+}
+
+}  // namespace
+
+int32_t template_distance(const Template& a, const Template& b) { return bounded_distance(a, b, kMaxDistance); }
+
 std::vector<Match> best_matches(const Dictionary& dictionary, const Template& probe, size_t n) {
-  std::vector<Match> all;
-  all.reserve(dictionary.templates.size());
-  for (const Template& t : dictionary.templates) all.push_back(Match{t.code, template_distance(probe, t)});
-  const auto better = [](const Match& a, const Match& b) {
-    return a.distance != b.distance ? a.distance < b.distance : a.code < b.code;
-  };
-  std::sort(all.begin(), all.end(), better);
-  std::vector<Match> out;
-  for (const Match& m : all) {
-    if (out.size() >= n) break;
-    const bool seen = std::any_of(out.begin(), out.end(), [&](const Match& o) { return o.code == m.code; });
-    if (!seen) out.push_back(m);
+  // The best n distinct codes so far, best first; a template that cannot
+  // enter them is abandoned early.
+  std::vector<Match> best;
+  if (n == 0) return best;
+  for (const Template& t : dictionary.templates) {
+    const int32_t bound = best.size() == n ? best.back().distance : kMaxDistance;
+    const int32_t d = bounded_distance(probe, t, bound);
+    if (d > bound) continue;
+    const Match m{t.code, d};
+    const auto same = std::find_if(best.begin(), best.end(), [&](const Match& o) { return o.code == m.code; });
+    if (same != best.end()) {
+      if (!better(m, *same)) continue;
+      best.erase(same);
+    }
+    best.insert(std::upper_bound(best.begin(), best.end(), m, better), m);
+    if (best.size() > n) best.pop_back();
   }
-  return out;
+  return best;
 }
 
 std::string write_dictionary(const Dictionary& dictionary) {
