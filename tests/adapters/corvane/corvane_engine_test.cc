@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "adapters/corvane/corvane_recognizer.h"
+#include "asian_ocr.h"
+#include "tools/resource_writer/resource_writer.h"
 #include "decision/single_char/seeded_builder.h"
 #include "foundation/image/boxed_image.h"
 #include "foundation/text/utf8.h"
@@ -205,6 +207,58 @@ TEST_F(CorvanePages, TheSeededBuilderTakesThisEngineAsItsSeed) {
   expect_page_read(read);
   // Seeds whose reading is not clear are grown again by the recognizer.
   EXPECT_GE(seeded * 4, blobs * 3) << "most heads are the engine's characters";
+}
+
+// An engine file naming this engine, created and read through the exports.
+TEST_F(CorvanePages, AnEngineFileOfThisEngineReadsThroughTheExports) {
+  const auto dir = test_support::test_out_dir("adapters_corvane_out/exports");
+  resource_writer::XmlWriter w;
+  w.begin_root("engine");
+  w.write_class_names("OCREngineFromCorvane", "OCREngine");
+  w.write_reference(resource_writer::ReferenceKind::kPointer, 0);
+  w.begin_object("pointer_value", 4);
+  w.write_wstring("dico_file_name_", u"kvolnumx_ja.dic");
+  w.write_enum("language", "JAPANESE");
+  w.write_int("white_surrounding", 4);
+  for (const char* name : {"first_candidate_proba", "other_candidate_penalty"}) {
+    w.begin_object(name, 0);
+    w.write_double("a", 0.002);
+    w.write_double("b", -6.0);
+    w.end_object(name);
+  }
+  w.write_bool("skip_latin", false);
+  w.end_object("pointer_value");
+  w.end_root("engine");
+  w.save(dir / "corvane_engine.xml");
+  const std::string dirs_text[] = {dir.string(), corvane_test::dictionary_dir()->string(),
+                                   segment_test::table_dir().string()};
+  const char* dirs[] = {dirs_text[0].c_str(), dirs_text[1].c_str(), dirs_text[2].c_str()};
+  EngineHandle* handle = nullptr;
+  ASSERT_EQ(asian_create_engine(&handle, "corvane_engine.xml", dirs, dirs + 3, false, nullptr), 0)
+      << asian_get_last_error(handle);
+  const test_support::RenderedPage page = corvane_test::rendered_page(false);
+  ResultHandle* result = asian_create_ocr_result();
+  ASSERT_EQ(asian_read(handle, result, const_cast<uint8_t*>(page.grey.get_data()), page.grey.get_width(),
+                       page.grey.get_height(), page.grey.get_bytes_per_row(), 2, 300, 300, nullptr, nullptr, nullptr,
+                       0, 100),
+            0)
+      << asian_get_last_error(handle);
+  std::vector<std::u16string> read;
+  for (int zone = asian_get_first_text_zone(result, 0); zone >= 0; zone = asian_get_next_text_zone(result, zone)) {
+    for (int line = asian_get_first_line(result, zone); line >= 0; line = asian_get_next_line(result, line)) {
+      std::u16string text;
+      for (int w = asian_get_first_word(result, line); w >= 0; w = asian_get_next_word(result, w)) {
+        for (int b = asian_get_first_blob(result, w); b >= 0; b = asian_get_next_blob(result, b)) {
+          char16_t value[8] = {};
+          if (asian_get_blob_value(result, b, value, 8) == 0) text += value;
+        }
+      }
+      read.push_back(text);
+    }
+  }
+  expect_page_read(read);
+  asian_delete_ocr_result(result);
+  asian_close(handle);
 }
 
 }  // namespace
