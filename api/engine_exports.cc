@@ -214,7 +214,7 @@ ASIAN_API int asian_set_prepro(const void* prepro_functions) {
 ASIAN_API int load_corvane_libraries(const char* dir) {
   try {
     const std::u16string directory = dir != nullptr ? common::decode_utf8(dir) : std::u16string();
-    std::shared_ptr<common::CorvaneLibrary> record = common::load_corvane_libraries_impl(directory, 0);
+    std::shared_ptr<common::shared_library> record = common::load_corvane_libraries_impl(directory, false);
     record.reset();
     return ASIAN_OK;
   } catch (const std::string& text) {

@@ -156,7 +156,15 @@ ASIAN_API int asian_set_kov_ressources(EngineHandle* handle, const void* kov_fun
 /* prepro_functions: the host's table of the preprocessing library's 30
  * functions (240 bytes). Call before any read. Returns 0. */
 ASIAN_API int asian_set_prepro(const void* prepro_functions);
+/* Loads the outside single-character engine library (libkvolnumx.so) from dir
+ * (UTF-8, an absolute directory), or from beside libasian_ocr.so when dir is
+ * null or empty. A library already loaded is kept, whatever dir names.
+ * Returns 0, or ASIAN_ERROR_CORVANE_LOAD when it cannot be opened (the
+ * reason goes to the standard output). */
 ASIAN_API int load_corvane_libraries(const char* dir);
+/* Releases the library; it is unmapped once no engine, recognizer or
+ * resources manager that uses it is left. With nothing loaded it does
+ * nothing. Returns 0. */
 ASIAN_API int close_corvane_libraries(void);
 
 /* ---- Reading ------------------------------------------------------------

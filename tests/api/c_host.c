@@ -80,8 +80,12 @@ int main(void) {
   CHECK(hook_calls == calls_before);
   asian_delete_ocr_result(result);
 
-  CHECK(load_corvane_libraries(NULL) == ASIAN_ERROR_CORVANE_LOAD);
-  CHECK(close_corvane_libraries() == ASIAN_ERROR_CORVANE_ENGINE_CLOSE);
+  /* The outside engine library lies beside libasian_ocr.so; a directory
+   * must be absolute. */
+  CHECK(load_corvane_libraries("relative") == ASIAN_ERROR_CORVANE_LOAD);
+  CHECK(load_corvane_libraries(NULL) == 0);
+  CHECK(close_corvane_libraries() == 0);
+  CHECK(close_corvane_libraries() == 0);
 
   printf("%d passed, %d failed\n", passes, failures);
   return failures == 0 ? 0 : 1;

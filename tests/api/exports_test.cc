@@ -340,10 +340,20 @@ TEST(ExportsWithoutEngine, BadHandlesAreRefused) {
   EXPECT_EQ(asian_get_first_page(nullptr), -1);
 }
 
-TEST(ExportsWithoutEngine, CorvaneLibraryIsAbsent) {
-  EXPECT_EQ(load_corvane_libraries(nullptr), -10022);
+// The outside engine library lies beside the code that loads it (bin/);
+// a directory must be absolute, and a loaded library is kept whatever a
+// later load names.
+TEST(ExportsWithoutEngine, CorvaneLibraryLoadsOnlyFromAnAbsoluteDirectory) {
+  EXPECT_EQ(close_corvane_libraries(), 0) << "nothing loaded";
   EXPECT_EQ(load_corvane_libraries("/nonexistent"), -10022);
-  EXPECT_EQ(close_corvane_libraries(), -10023);
+  EXPECT_EQ(load_corvane_libraries("bin"), -10022);
+  EXPECT_EQ(load_corvane_libraries(ASIAN_BINARY_DIR "/bin"), 0);
+  EXPECT_EQ(load_corvane_libraries("/nonexistent"), 0);
+  EXPECT_EQ(close_corvane_libraries(), 0);
+  EXPECT_EQ(close_corvane_libraries(), 0);
+  EXPECT_EQ(load_corvane_libraries(nullptr), 0) << "beside this code";
+  EXPECT_EQ(load_corvane_libraries(""), 0);
+  EXPECT_EQ(close_corvane_libraries(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "adapters/corvane/corvane_records.h"
 #include "api/engine_loading.h"
 #include "decision/engine/decision_engine.h"
 #include "engine/result/basic_ocr_result.h"
@@ -82,10 +83,11 @@ const std::vector<Row>& full_table() {
       pending("OCREngineFromKOV", "OCREngine"),
       pending("RenormalizedOCREngineFromKOV", "SingleCharRecognizer"),
       pending("RenormalizedOCREngineFromKOV", "OCREngine"),
-      pending("OCREngineFromCorvane", "SingleCharRecognizer"),
-      pending("CorvaneSingleCharRecognizer", "SingleCharRecognizer"),
-      pending("OCREngineFromCorvane", "OCREngine"),
-      pending("OCRResultFromCorvane", "OCRResult"),
+      built<ocr::SingleCharRecognizer, ocr::OCREngineFromCorvane>("OCREngineFromCorvane", "SingleCharRecognizer"),
+      built<ocr::SingleCharRecognizer, ocr::CorvaneSingleCharRecognizer>("CorvaneSingleCharRecognizer",
+                                                                         "SingleCharRecognizer"),
+      built<ocr::OCREngine, ocr::OCREngineFromCorvane>("OCREngineFromCorvane", "OCREngine"),
+      built<ocr::OCRResult, ocr::OCRResultFromCorvane>("OCRResultFromCorvane", "OCRResult"),
   };
   return rows;
 }
