@@ -113,8 +113,19 @@ std::string engine_description_xml(const EngineDescription& d) {
   resource_writer::XmlWriter w;
   w.begin_root("ocr_engine");
   uint32_t next_id = 0;
-  write_recognizer(w, d, "OCREngine", next_id);
+  EngineDescription bare = d;
+  bare.fitted.reset();
+  write_recognizer(w, bare, "OCREngine", next_id);
   w.end_root("ocr_engine");
+  return w.bytes();
+}
+
+std::string recognizer_xml(const EngineDescription& d) {
+  resource_writer::XmlWriter w;
+  w.begin_root(kRecognizerRoot);
+  uint32_t next_id = 0;
+  write_recognizer(w, d, "SingleCharRecognizer", next_id);
+  w.end_root(kRecognizerRoot);
   return w.bytes();
 }
 

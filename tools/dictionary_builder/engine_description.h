@@ -41,8 +41,16 @@ struct EngineDescription {
 void write_recognizer(resource_writer::XmlWriter& writer, const EngineDescription& description,
                       const char* base_name, uint32_t& next_id);
 
-// The XML form of the file.
+// The XML form of the file. Its root is the engine, and the fitted wrapper
+// is a single-character recognizer, not an engine: the root holds the
+// feature-based recognizer bare, fitted functions or not.
 std::string engine_description_xml(const EngineDescription& description);
+
+// The recognizer alone, as a file whose root (named kRecognizerRoot) is a
+// single-character recognizer: in the fitted wrapper when the description
+// has fitted functions.
+inline constexpr const char* kRecognizerRoot = "single_char_recognizer";
+std::string recognizer_xml(const EngineDescription& description);
 
 }  // namespace dictionary_builder
 
