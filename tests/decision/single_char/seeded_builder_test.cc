@@ -412,7 +412,9 @@ TEST(SeededBuilder, StartPointsOfSeedBoxes) {
     const ocr::SeedAnchor anchor = probe.find_corresponding_start_point(Box{c.x_min + 5, 35, c.x_min, 5});
     EXPECT_EQ(anchor.start.atom, c.atom) << c.x_min;
     EXPECT_EQ(anchor.start.has_first_pixel, c.has_first_pixel) << c.x_min;
-    if (c.has_first_pixel) EXPECT_EQ(anchor.start.first_pixel, static_cast<int32_t>(c.x_min));
+    if (c.has_first_pixel) {
+      EXPECT_EQ(anchor.start.first_pixel, static_cast<int32_t>(c.x_min));
+    }
     EXPECT_TRUE(anchor.begins_word == (c.atom == 0)) << c.x_min;
   }
   try {

@@ -213,7 +213,9 @@ TEST_F(SmallEngineCalibration, FirstAlternativeProbabilitiesMatchTheirRateOfRigh
     if (b.n == 0) continue;
     std::cout << "p in [" << b.low << ", " << b.high << "): " << b.n << " answers, mean p " << b.p / b.n
               << ", right " << b.right / b.n << "\n";
-    if (b.n >= 40) EXPECT_NEAR(b.p / b.n, b.right / b.n, 0.12) << "bin from " << b.low;
+    if (b.n >= 40) {
+      EXPECT_NEAR(b.p / b.n, b.right / b.n, 0.12) << "bin from " << b.low;
+    }
   }
 
   // Unseen fonts, every script pooled: the wrong first alternatives are
