@@ -124,7 +124,9 @@ CharacterSet SingleCharRecognizerWithClustering::get_default_character_set() con
 
 std::shared_ptr<common::RessourcesManager> SingleCharRecognizerWithClustering::create_ressources_manager() {
   std::shared_ptr<common::RessourcesManager> extractor_manager = pca_extractor().create_ressources_manager();
-  return std::make_shared<SCRWCRessourceManager>(std::move(extractor_manager), sub().create_ressources_manager());
+  std::shared_ptr<common::RessourcesManager> sub_manager;
+  if (sub_recognizer_) sub_manager = sub_recognizer_->create_ressources_manager();
+  return std::make_shared<SCRWCRessourceManager>(std::move(extractor_manager), std::move(sub_manager));
 }
 
 void SingleCharRecognizerWithClustering::load_ressources(SearchDirectoryIterator first, SearchDirectoryIterator last,
@@ -133,7 +135,7 @@ void SingleCharRecognizerWithClustering::load_ressources(SearchDirectoryIterator
   if (own == nullptr) throw "can't cast ref to SCRWCRessourceManager";
   common::RessourcesManager plain;
   const auto& sub_manager = own->sub_recognizer_ressources_manager();
-  sub().load_ressources(first, last, sub_manager ? *sub_manager : plain);
+  if (sub_recognizer_) sub_recognizer_->load_ressources(first, last, sub_manager ? *sub_manager : plain);
   std::shared_ptr<FeatureTreeWithClustering> tree =
       own->get_feature_tree(common::find_file_in_search_path(feature_dico_, first, last));
   if (!tree) throw std::string("SingleCharRecognizerWithClustering: no clustered dictionary for an empty name");
