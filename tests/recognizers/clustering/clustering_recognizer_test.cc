@@ -18,6 +18,8 @@
 #include "recognizers/clustering/scrwc_ressource_manager.h"
 #include "recognizers/clustering/single_char_recognizer_with_clustering.h"
 #include "serialization/file_read_buffer.h"
+#include "serialization/loader_catalogue.h"
+#include "serialization/resource_loading.h"
 #include "serialization/xml_reader.h"
 #include "tests/features/pca_test_support.h"
 #include "tests/recognizers/clustering/clustered_dictionary_writer.h"
@@ -242,54 +244,70 @@ TEST(ClusteringRecognizerTest, NoClusterFoundHandsOnAnEmptyList) {
   EXPECT_EQ(file_text(s.directory / "debug" / "1" / "fast0.txt"), "no candidates found.\n\n");
 }
 
-TEST(ClusteringRecognizerRecordTest, FixedClassExtractorAndCharacterSetFromVersionTwo) {
-  for (uint32_t version : {1u, 2u}) {
-    SCOPED_TRACE(version);
-    resource_writer::XmlWriter w;
-    w.begin_object("recognizer", version);
-    w.write_path("feature_dico", "clusters.xml");
-    w.begin_vector("languages", 1);
-    w.write_enum("item", "KOREAN");
-    w.end_vector("languages");
-    w.write_int("nb_alternates", 7);
-    w.write_bool("print_debug_log", false);
-    w.write_int("current_char_index", 4);
-    w.write_path("debug_log_dir", "dbg");
-    w.begin_member("extractor");
-    w.write_reference(resource_writer::ReferenceKind::kShared, 1);
-    w.begin_object("shared_pointer_value", 0);
-    w.begin_member("sub_extractor");
-    w.write_class_names("", "");
-    w.end_member("sub_extractor");
-    w.end_object("shared_pointer_value");
-    w.end_member("extractor");
-    w.write_bool("accurate_mode", true);
-    w.begin_member("sub_single_char_recognizer");
-    w.write_class_names("", "");
-    w.end_member("sub_single_char_recognizer");
-    w.write_int("number_candidates_first_pass", 12);
-    w.write_bool("accurate_first_pass", true);
-    w.write_int("max_fast_distance", 3000);
-    w.write_int("max_nb_searched_clusters", 40);
-    w.write_bool("one_char_per_cluster", true);
-    if (version >= 2) {
-      w.begin_object("character_set", 0);
-      w.write_wstring("values", u"ab");
-      w.write_bool("is_full", false);
-      w.end_object("character_set");
+// The record as an engine file holds it: the root's class names, then the
+// pointer record of the recognizer.
+template <class W>
+std::string record(uint32_t version) {
+  W w;
+  w.begin_root("engine");
+  w.write_class_names("SingleCharRecognizerWithClustering", "SingleCharRecognizer");
+  w.write_reference(resource_writer::ReferenceKind::kPointer, 1);
+  w.begin_object("pointer_value", version);
+  w.write_path("feature_dico", "clusters.xml");
+  w.begin_vector("languages", 1);
+  w.write_enum("item", "KOREAN");
+  w.end_vector("languages");
+  w.write_int("nb_alternates", 7);
+  w.write_bool("print_debug_log", false);
+  w.write_int("current_char_index", 4);
+  w.write_path("debug_log_dir", "dbg");
+  w.begin_member("extractor");  // a fixed class: no class names
+  w.write_reference(resource_writer::ReferenceKind::kShared, 1);
+  w.begin_object("shared_pointer_value", 0);
+  w.begin_member("sub_extractor");
+  w.write_class_names("", "");
+  w.end_member("sub_extractor");
+  w.end_object("shared_pointer_value");
+  w.end_member("extractor");
+  w.write_bool("accurate_mode", true);
+  w.begin_member("sub_single_char_recognizer");
+  w.write_class_names("", "");
+  w.end_member("sub_single_char_recognizer");
+  w.write_int("number_candidates_first_pass", 12);
+  w.write_bool("accurate_first_pass", true);
+  w.write_int("max_fast_distance", 3000);
+  w.write_int("max_nb_searched_clusters", 40);
+  w.write_bool("one_char_per_cluster", true);
+  if (version >= 2) {
+    w.begin_object("character_set", 0);
+    w.write_wstring("values", u"ab");
+    w.write_bool("is_full", false);
+    w.end_object("character_set");
+  }
+  w.end_object("pointer_value");
+  w.end_root("engine");
+  return w.bytes();
+}
+
+TEST(ClusteringRecognizerRecordTest, FixedClassExtractorAndCharacterSetFromVersionTwoInBothForms) {
+  vesk_serialization::add_resource_class<ocr::SingleCharRecognizer, ocr::SingleCharRecognizerWithClustering>();
+  for (const common::ResourceForm form : {common::ResourceForm::kBinary, common::ResourceForm::kXml}) {
+    for (uint32_t version : {1u, 2u}) {
+      SCOPED_TRACE(std::to_string(version) + (form == common::ResourceForm::kXml ? " xml" : " binary"));
+      const std::string bytes = form == common::ResourceForm::kXml ? record<resource_writer::XmlWriter>(version)
+                                                                   : record<resource_writer::BinaryWriter>(version);
+      common::FileReadBuffer buffer(bytes.data(), bytes.size());
+      const auto root = common::read_resource_root<ocr::SingleCharRecognizer>(buffer, form, "engine");
+      const auto* r = dynamic_cast<const ocr::SingleCharRecognizerWithClustering*>(root.get());
+      ASSERT_NE(r, nullptr);
+      if (form == common::ResourceForm::kBinary) EXPECT_TRUE(buffer.at_end());
+      ASSERT_NE(r->extractor(), nullptr);
+      EXPECT_EQ(r->get_nb_languages(), 1);
+      EXPECT_EQ(r->sub_recognizer(), nullptr);
+      EXPECT_EQ(r->current_char_index(), 4);
+      EXPECT_EQ(r->character_set().all_characters(), version < 2);
+      if (version >= 2) EXPECT_TRUE(r->character_set().test({'a', 0}));
     }
-    w.end_object("recognizer");
-    common::FileReadBuffer buffer(w.bytes().data(), w.bytes().size());
-    common::XmlReader reader(buffer);
-    ocr::SingleCharRecognizerWithClustering r;
-    reader.read_body("recognizer", r);
-    EXPECT_TRUE(buffer.at_end() || buffer.remaining() < 3);
-    ASSERT_NE(r.extractor(), nullptr);
-    EXPECT_EQ(r.get_nb_languages(), 1);
-    EXPECT_EQ(r.sub_recognizer(), nullptr);
-    EXPECT_EQ(r.current_char_index(), 4);
-    EXPECT_EQ(r.character_set().all_characters(), version < 2);
-    if (version >= 2) EXPECT_TRUE(r.character_set().test({'a', 0}));
   }
 }
 
