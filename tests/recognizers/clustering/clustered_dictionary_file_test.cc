@@ -10,7 +10,7 @@
 
 #include "foundation/core/exceptions.h"
 #include "recognizers/clustering/feature_tree_with_clustering.h"
-#include "tests/recognizers/clustering/clustered_dictionary_writer.h"
+#include "tools/dictionary_writer/clustered_dictionary_writer.h"
 #include "tests/recognizers/clustering/tiny_clustered_dictionary.h"
 #include "tests/test_out_dir.h"
 #include "tools/dictionary_writer/dictionary_writer.h"

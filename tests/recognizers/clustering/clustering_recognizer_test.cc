@@ -22,7 +22,7 @@
 #include "serialization/resource_loading.h"
 #include "serialization/xml_reader.h"
 #include "tests/features/pca_test_support.h"
-#include "tests/recognizers/clustering/clustered_dictionary_writer.h"
+#include "tools/dictionary_writer/clustered_dictionary_writer.h"
 #include "tests/recognizers/clustering/tiny_clustered_dictionary.h"
 #include "tests/recognizers/feature_vec_script.h"
 #include "tests/test_out_dir.h"

@@ -7,7 +7,7 @@
 
 #include "foundation/core/exceptions.h"
 #include "recognizers/clustering/scrwc_ressource_manager.h"
-#include "tests/recognizers/clustering/clustered_dictionary_writer.h"
+#include "tools/dictionary_writer/clustered_dictionary_writer.h"
 #include "tests/recognizers/clustering/tiny_clustered_dictionary.h"
 #include "tests/test_out_dir.h"
 

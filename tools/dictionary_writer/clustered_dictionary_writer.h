@@ -1,7 +1,10 @@
-// A writer of clustered dictionary files in either form, the mirror of the
-// readers, for the tests: it writes a dictionary as it stands in memory.
-#ifndef TESTS_RECOGNIZERS_CLUSTERING_CLUSTERED_DICTIONARY_WRITER_H_
-#define TESTS_RECOGNIZERS_CLUSTERING_CLUSTERED_DICTIONARY_WRITER_H_
+// A writer of clustered dictionary files ("feature_tree_with_clustering") in
+// either form, the mirror of recognizers/clustering's readers, for the tools
+// that build dictionaries and for the tests. It writes a dictionary as it
+// stands in memory: 16-bit code words, one byte a reference value (XML: one
+// character whose code is the byte), the map as a counted list of entries.
+#ifndef TOOLS_DICTIONARY_WRITER_CLUSTERED_DICTIONARY_WRITER_H_
+#define TOOLS_DICTIONARY_WRITER_CLUSTERED_DICTIONARY_WRITER_H_
 
 #include <cstdint>
 #include <string>
@@ -114,4 +117,4 @@ inline std::string dictionary_bytes(const ocr::FeatureTreeWithClustering& t, dic
 
 }  // namespace clustered_writer
 
-#endif  // TESTS_RECOGNIZERS_CLUSTERING_CLUSTERED_DICTIONARY_WRITER_H_
+#endif  // TOOLS_DICTIONARY_WRITER_CLUSTERED_DICTIONARY_WRITER_H_
