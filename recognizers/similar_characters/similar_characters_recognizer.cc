@@ -164,8 +164,12 @@ common::ExtendedUnicode SimilarCharactersFeatureBasedSingleCharRecognizer::decid
       *log << "printing zoomed image for character : " << character << " (index = " << current_char_index_ << "/"
            << i << ")" << std::endl;
       const std::filesystem::path directory = debug_log_dir_ / std::to_string(current_char_index_) / std::to_string(i);
-      common::create_directories_checked(directory);
-      common::write_tiff(common::BasicImage(*zoomed), (directory / "zoomedImage.tiff").u16string());
+      try {
+        common::create_directories_checked(directory);
+        common::write_tiff(common::BasicImage(*zoomed), (directory / "zoomedImage.tiff").u16string());
+      } catch (...) {
+        // A debug image that cannot be written is dropped.
+      }
     }
     // An image without pixels, or an entry without a prototype near enough,
     // decides nothing: the first candidate stays.
@@ -192,9 +196,13 @@ const SingleBlobResult* SimilarCharactersFeatureBasedSingleCharRecognizer::recog
   if (print_debug_log_) {
     ++current_char_index_;
     const std::filesystem::path directory = debug_log_dir_ / std::to_string(current_char_index_);
-    common::create_directories_checked(directory);
-    log.emplace(boost::iostreams::easy_file_sink<char>(directory / "features.txt", std::ios_base::out));
-    *log << "log of similar character recognizer" << std::endl << std::endl;
+    try {
+      common::create_directories_checked(directory);
+      log.emplace(boost::iostreams::easy_file_sink<char>(directory / "features.txt", std::ios_base::out));
+      *log << "log of similar character recognizer" << std::endl << std::endl;
+    } catch (...) {
+      log.reset();  // a debug log that cannot be written never fails a recognition
+    }
   }
   std::ostream* out = log ? &*log : nullptr;
   const SingleBlobResult* answer =

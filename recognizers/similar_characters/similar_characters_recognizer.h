@@ -13,7 +13,8 @@
 // Conventions as the feature-based recognizer's: preselections are set
 // indices; the answer is owned by the recognizer until its next
 // recognition; one recognizer serves one thread at a time; debug files go
-// to debug_log_dir/<character number> only while print_debug_log is set.
+// to debug_log_dir/<character number> only while print_debug_log is set,
+// and one that cannot be written never fails a recognition.
 #ifndef RECOGNIZERS_SIMILAR_CHARACTERS_SIMILAR_CHARACTERS_RECOGNIZER_H_
 #define RECOGNIZERS_SIMILAR_CHARACTERS_SIMILAR_CHARACTERS_RECOGNIZER_H_
 
