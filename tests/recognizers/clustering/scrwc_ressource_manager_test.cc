@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "foundation/core/exceptions.h"
 #include "recognizers/clustering/scrwc_ressource_manager.h"
@@ -65,6 +67,19 @@ TEST(SCRWCRessourceManagerTest, EmptyPathWhileNothingIsStoredReadsNothing) {
   ocr::SCRWCRessourceManager manager(nullptr, nullptr);
   EXPECT_EQ(manager.get_feature_tree(std::filesystem::path()), nullptr);
   EXPECT_NE(manager.get_feature_tree(write_tiny("later.bin")), nullptr);
+}
+
+TEST(SCRWCRessourceManagerTest, ConcurrentRequestsShareOneRead) {
+  ocr::SCRWCRessourceManager manager(nullptr, nullptr);
+  const auto path = write_tiny("shared.bin");
+  std::vector<std::shared_ptr<ocr::FeatureTreeWithClustering>> got(4);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < got.size(); ++i) {
+    threads.emplace_back([&, i] { got[i] = manager.get_feature_tree(path); });
+  }
+  for (auto& t : threads) t.join();
+  for (const auto& tree : got) EXPECT_EQ(tree, got[0]);
+  EXPECT_NE(got[0], nullptr);
 }
 
 }  // namespace
