@@ -176,6 +176,19 @@ TEST(ClusteredDictionaryFileTest, WriterMirrorsTheFixtureAndXmlReadsTheSameDicti
   }
 }
 
+TEST(ClusteredDictionaryFileTest, XmlWordsTakeASignAndTheRootAnyName) {
+  ocr::FeatureTreeWithClustering t;
+  ASSERT_EQ(load_bytes(fixture_bytes(), "fixture.bin", &t).first, 0);
+  std::string xml = clustered_writer::dictionary_bytes(t, Form::kXml);
+  xml.replace(xml.find("<item>65535</item>"), 18, "<item>-1</item>");
+  xml.replace(xml.find("<item>8</item>"), 14, "<item>+8</item>");
+  const std::string root = "<feature_tree_with_clustering ";
+  xml.replace(xml.find(root), root.size(), "<anything ");
+  ocr::FeatureTreeWithClustering back;
+  ASSERT_EQ(load_bytes(xml, "signed.xml", &back).first, 0);
+  expect_fixture(back);
+}
+
 TEST(ClusteredDictionaryFileTest, MapCountsOfZeroOrBelowGiveAnEmptyMap) {
   for (int32_t count : {0, -5}) {
     std::string bytes = fixture_bytes(2, 2, count);
