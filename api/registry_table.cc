@@ -29,9 +29,11 @@
 #include "language_models/model/language_model.h"
 #include "language_models/special_chars/special_chars_model.h"
 #include "language_models/typographical/typographical_model.h"
+#include "recognizers/clustering/clustering_recognizer_records.h"
 #include "recognizers/dictionary/dictionary_records.h"
 #include "recognizers/feature_based/recognizer_records.h"
 #include "recognizers/fitted/fitted_records.h"
+#include "recognizers/similar_characters/similar_characters_recognizer_records.h"
 #include "serialization/loader_catalogue.h"
 #include "serialization/result_records.h"
 #include "segmentation/records/segmentor_records.h"
@@ -55,6 +57,11 @@ void add_registry_table() {
   pair<OCREngine, FeatureBasedSingleCharRecognizer>();
   pair<SingleCharRecognizerFromFeatureVec, FeatureBasedSingleCharRecognizer>();
   pair<SingleCharRecognizer, FittedSingleCharRecognizer2>();
+  pair<OCREngine, SingleCharRecognizerWithClustering>();
+  pair<SingleCharRecognizer, SingleCharRecognizerWithClustering>();
+  pair<OCREngine, SimilarCharactersFeatureBasedSingleCharRecognizer>();
+  pair<SingleCharRecognizer, SimilarCharactersFeatureBasedSingleCharRecognizer>();
+  pair<SingleCharRecognizerFromFeatureVec, SimilarCharactersFeatureBasedSingleCharRecognizer>();
   pair<OCRResult, BasicOCRResult>();
   pair<OCRResult, FeatureBasedSingleCharResult>();
   pair<LanguageModel, LanguageModelImpl<TypographicalModel>>();

@@ -50,7 +50,7 @@ void FeatureExtractorWithPCA::project(const std::vector<int32_t>& raw) {
   const PCAMatrixContainer& pca = container();
   const auto& t = pca.get_trans_pca_transform_stl();
   const auto& r = pca.get_pca_recenter_stl();
-  if (pca.get_fixed_point_scale() == 0) throw std::string(kPcaBadScale);
+  if (pca.get_pca_stl_divisor() == 0) throw std::string(kPcaBadScale);
   if (r.size() > t.size()) throw std::string(kPcaLongRecenter);
   sums_.assign(t.size(), 0);
   for (size_t i = 0; i < t.size(); ++i) {
@@ -68,7 +68,7 @@ void FeatureExtractorWithPCA::extract(const common::Image& image, std::vector<in
   container();
   sub().extract(image, raw_, window_flags);
   project(raw_);
-  const int64_t d = container().get_fixed_point_scale();
+  const int64_t d = container().get_pca_stl_divisor();
   features.resize(sums_.size());
   for (size_t i = 0; i < sums_.size(); ++i) features[i] = saturate(sums_[i] / d);
 }
@@ -78,7 +78,7 @@ void FeatureExtractorWithPCA::extract_and_project(const common::Image& image, st
   container();
   sub().extract(image, features, window_flags);
   project(features);
-  const int64_t d = container().get_fixed_point_scale();
+  const int64_t d = container().get_pca_stl_divisor();
   projected.clear();
   projected.resize(sums_.size());
   for (size_t i = 0; i < sums_.size(); ++i) projected[i] = saturate(sums_[i] / d);
@@ -91,7 +91,7 @@ void FeatureExtractorWithPCA::compute_features(const common::Image& image, std::
   raw_.resize(raw_values_.size());
   for (size_t i = 0; i < raw_values_.size(); ++i) raw_[i] = common::round_feature(raw_values_[i]);
   project(raw_);
-  const double d = container().get_fixed_point_scale();
+  const double d = container().get_pca_stl_divisor();
   features.resize(sums_.size());
   for (size_t i = 0; i < sums_.size(); ++i) features[i] = static_cast<double>(sums_[i]) / d;
 }

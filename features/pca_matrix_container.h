@@ -6,7 +6,7 @@
 //   get_pca_recenter             m, b doubles
 //   get_trans_pca_transform_stl  T, b rows of at least a 32-bit integers
 //   get_pca_recenter_stl         r, one 32-bit integer per row of T
-//   get_fixed_point_scale        d, the divisor of T x + r (65536 as a rule)
+//   get_pca_stl_divisor          d, the divisor of T x + r (65536 as a rule)
 // The accessors return references to the container's own data.
 #ifndef FEATURES_PCA_MATRIX_CONTAINER_H_
 #define FEATURES_PCA_MATRIX_CONTAINER_H_
@@ -34,7 +34,7 @@ class PCAMatrixContainer {
   virtual const PcaVector& get_pca_recenter() const = 0;
   virtual const std::vector<std::vector<int32_t>>& get_trans_pca_transform_stl() const = 0;
   virtual const std::vector<int32_t>& get_pca_recenter_stl() const = 0;
-  virtual int32_t get_fixed_point_scale() const = 0;
+  virtual int32_t get_pca_stl_divisor() const = 0;
   virtual std::string get_class_name() const = 0;
 };
 

@@ -411,36 +411,6 @@ void FeatureTree::search_fast_then_accurate_among(const std::vector<int32_t>& x,
 // ---------------------------------------------------------------------------
 // Explanations and the character set
 
-namespace {
-
-std::string explain_accurate(const OptimizedSingleCharacterProperties& element, const std::vector<int32_t>& x,
-                             const common::FeatureExtractor& extractor) {
-  const bool compact = !element.average_bytes.empty();
-  const size_t n = std::min(compact ? element.average_bytes.size() : element.average.size(), x.size());
-  TextTable table(5, static_cast<int32_t>(n) + 1);
-  const char* titles[] = {"feature", "query", "average", "weight", "term"};
-  for (int c = 0; c < 5; ++c) table.set_header(c, titles[c]);
-  int64_t total = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const int64_t mu = compact ? 4 * int64_t{element.average_bytes[i]} : element.average[i];
-    const int64_t w = compact ? element.sqrt_inverse_covariance_matrix_diag_bytes[i]
-                              : element.sqrt_inverse_covariance_matrix_diag[i];
-    const int64_t t = ((x[i] - mu) * w) / 64;
-    total += t * t;
-    const int32_t row = static_cast<int32_t>(i);
-    table.set_cell(0, row, extractor.get_feature_name(row));
-    table.set_cell(1, row, std::to_string(x[i]));
-    table.set_cell(2, row, std::to_string(mu));
-    table.set_cell(3, row, std::to_string(w));
-    table.set_cell(4, row, std::to_string(t * t * 256));
-  }
-  table.set_cell(0, static_cast<int32_t>(n), "total");
-  table.set_cell(4, static_cast<int32_t>(n), std::to_string(total * 256));
-  return table.render();
-}
-
-}  // namespace
-
 std::string FeatureTree::explain_costs(const common::ExtendedUnicode& character, const std::vector<int32_t>& x,
                                        const common::FeatureExtractor& extractor, const int32_t* nb_dims) const {
   const std::vector<int32_t>& positions = get(value_to_index, character);
@@ -460,7 +430,7 @@ std::string FeatureTree::explain_costs(const common::ExtendedUnicode& character,
   text << "value: ";
   common::stream_extended_unicode(text, character);
   text << "\n----------------------- explanations of accurate cost ---------------------\n\n"
-       << explain_accurate(*best, x, extractor) << '\n';
+       << best->explain(OptimizedSingleCharacterProperties(x), extractor) << '\n';
   if (!only_accurate_dico) {
     text << "----------------------- explanations of fast cost ---------------------\n\n\n";
   }

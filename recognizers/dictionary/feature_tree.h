@@ -79,6 +79,12 @@ class OptimizedSingleCharacterProperties {
   // when absent), on the compact vectors when they are filled. The sum is
   // taken in 64 bits; dimensions the vectors do not all hold are not read.
   double weighted_distance(const std::vector<int32_t>& v, const int32_t* nb_dims = nullptr) const;
+  // The table of this model's accurate cost against input (of which only
+  // the average is read), dimension by dimension: index, the extractor's
+  // feature name, the contribution (coef x |diff|)^2 and its detail, then a
+  // total row and the total with the normal distribution coefficient. Over
+  // the dimensions both averages hold.
+  std::string explain(const OptimizedSingleCharacterProperties& input, const common::FeatureExtractor& extractor) const;
 
   common::ExtendedUnicode value;
   double monogramProba = 0.0;

@@ -22,9 +22,11 @@
 #include "language_models/model/language_model.h"
 #include "language_models/special_chars/special_chars_model.h"
 #include "language_models/typographical/typographical_model.h"
+#include "recognizers/clustering/clustering_recognizer_records.h"
 #include "recognizers/dictionary/dictionary_records.h"
 #include "recognizers/feature_based/recognizer_records.h"
 #include "recognizers/fitted/fitted_records.h"
+#include "recognizers/similar_characters/similar_characters_recognizer_records.h"
 #include "serialization/loader_catalogue.h"
 #include "serialization/result_records.h"
 #include "segmentation/records/segmentor_records.h"
@@ -65,11 +67,16 @@ const std::vector<Row>& full_table() {
           "FeatureBasedSingleCharRecognizer", "SingleCharRecognizerFromFeatureVec"),
       built<ocr::SingleCharRecognizer, ocr::FittedSingleCharRecognizer2>("FittedSingleCharRecognizer2",
                                                                         "SingleCharRecognizer"),
-      pending("SingleCharRecognizerWithClustering", "OCREngine"),
-      pending("SingleCharRecognizerWithClustering", "SingleCharRecognizer"),
-      pending("SimilarCharactersFeatureBasedSingleCharRecognizer", "OCREngine"),
-      pending("SimilarCharactersFeatureBasedSingleCharRecognizer", "SingleCharRecognizer"),
-      pending("SimilarCharactersFeatureBasedSingleCharRecognizer", "SingleCharRecognizerFromFeatureVec"),
+      built<ocr::OCREngine, ocr::SingleCharRecognizerWithClustering>("SingleCharRecognizerWithClustering",
+                                                                     "OCREngine"),
+      built<ocr::SingleCharRecognizer, ocr::SingleCharRecognizerWithClustering>(
+          "SingleCharRecognizerWithClustering", "SingleCharRecognizer"),
+      built<ocr::OCREngine, ocr::SimilarCharactersFeatureBasedSingleCharRecognizer>(
+          "SimilarCharactersFeatureBasedSingleCharRecognizer", "OCREngine"),
+      built<ocr::SingleCharRecognizer, ocr::SimilarCharactersFeatureBasedSingleCharRecognizer>(
+          "SimilarCharactersFeatureBasedSingleCharRecognizer", "SingleCharRecognizer"),
+      built<ocr::SingleCharRecognizerFromFeatureVec, ocr::SimilarCharactersFeatureBasedSingleCharRecognizer>(
+          "SimilarCharactersFeatureBasedSingleCharRecognizer", "SingleCharRecognizerFromFeatureVec"),
       built<ocr::OCRResult, ocr::BasicOCRResult>("BasicOcrResult", "OCRResult"),
       built<ocr::OCRResult, ocr::FeatureBasedSingleCharResult>("FeatureBasedSingleCharResult", "OCRResult"),
       built<ocr::LanguageModel, ocr::LanguageModelImpl<ocr::TypographicalModel>>("LanguageModelImpl(TypographicalModel)", "LanguageModel"),

@@ -23,7 +23,7 @@ struct TestContainer : ocr::PCAMatrixContainer {
   const ocr::PcaVector& get_pca_recenter() const override { return m; }
   const std::vector<std::vector<int32_t>>& get_trans_pca_transform_stl() const override { return t; }
   const std::vector<int32_t>& get_pca_recenter_stl() const override { return r; }
-  int32_t get_fixed_point_scale() const override { return scale; }
+  int32_t get_pca_stl_divisor() const override { return scale; }
   std::string get_class_name() const override { return "TestContainer"; }
 };
 

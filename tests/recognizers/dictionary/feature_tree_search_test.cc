@@ -263,7 +263,7 @@ TEST(FeatureTreeTest, ExplainsTheFirstOfTheCheapestModels) {
   } names;
   const std::string text = t->explain_costs({'a', 0}, tiny::query(), names, nullptr);
   EXPECT_EQ(text.rfind("value: a\n----------------------- explanations of accurate cost ---------------------\n\n", 0), 0u);
-  EXPECT_NE(text.find(" 2 "), std::string::npos);  // the second model's average
+  EXPECT_NE(text.find("(1*64)^2"), std::string::npos);  // the second model: 2 - 1 at weight 64
   const std::string tail = "----------------------- explanations of fast cost ---------------------\n\n\n";
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
   EXPECT_THROW(t->explain_costs({'q', 0}, tiny::query(), names, nullptr), std::runtime_error);
