@@ -276,8 +276,8 @@ TEST(RenderedLines, TheBestPathOfEachScriptsLineIsTheRenderedText) {
       {Script::kKorean, test_support::korean_font(), 0.0},
       // Without the latin recognizer and language models: s and x read as
       // S and X (the recognizer sees size-normalised glyphs, where the
-      // cases are one shape), and F with I reads as one U+03A0 (a good
-      // reading of a two-atom group stops the growth).
+      // cases are one shape), and F with I is read as one U+03A0 (the
+      // two-atom group reads well enough to win the best path).
       {Script::kLatin, test_support::latin_font(), 4.0 / kLength},
   };
   for (const Case& c : cases) {
@@ -336,7 +336,7 @@ TEST(RenderedLines, TheBestPathOfEachScriptsLineIsTheRenderedText) {
     if (c.tolerance == 0.0) {
       EXPECT_EQ(read, expected);
     } else {
-      EXPECT_LE(error_rate, c.tolerance) << common::encode_utf8(read);
+      EXPECT_LE(error_rate, c.tolerance + 1e-9) << common::encode_utf8(read);
     }
   }
 }
