@@ -208,12 +208,15 @@ class SpanRecognizer : public ocr::SingleCharRecognizer {
 //    from some word through next_blob and first_alternate;
 //  - every path of the word is covered: a blob's next blob begins after it
 //    and no atom lies wholly between the two; a blob without next blob ends
-//    at the word's end; the first blobs begin at the word's start;
+//    at the word's end; the first blobs begin at the word's start. Where the
+//    atoms of a page may overlap along the line (real glyphs), the next blob
+//    need only begin after the blob's own beginning;
 //  - the blobs of an alternate chain begin at one place, and within a run
 //    of one group (same box and engine kind) the probabilities do not rise
 //    and the run's head carries the best-solution flag.
 inline testing::AssertionResult blob_graph_is_sound(const ocr::BasicOCRResult& result,
-                                                    const ocr_asian::BasicSegmentedText& text) {
+                                                    const ocr_asian::BasicSegmentedText& text,
+                                                    bool atoms_may_overlap = false) {
   std::set<int32_t> reached;
   const auto& blobs = result.blobs();
   int32_t zone = result.first_zone();
@@ -282,7 +285,8 @@ inline testing::AssertionResult blob_graph_is_sound(const ocr::BasicOCRResult& r
             continue;
           }
           const ocr::BasicBlob& next = blobs[blob.next_blob];
-          if (!(next.coordinates.x_min >= blob.coordinates.x_max)) {
+          const double next_begins_after = atoms_may_overlap ? blob.coordinates.x_min + 1 : blob.coordinates.x_max;
+          if (!(next.coordinates.x_min >= next_begins_after)) {
             return testing::AssertionFailure() << "blob " << b << " overlaps its next blob " << blob.next_blob;
           }
           for (const Box& a : atoms) {
