@@ -26,6 +26,14 @@ bool drawn_differently(uint32_t c) {
          c == 0xFE34;
 }
 
+// Forms drawn like a character but not written for it in running text: the
+// CJK and Kangxi radicals (U+2E80-U+2FDF, drawn as their ideographs) and the
+// conjoining Hangul jamo (U+1100-U+11FF, drawn as the compatibility
+// letters). Their codes lie below the character's own, so in one group they
+// would come first on every tie and a page's ideograph or letter would read
+// as the radical or the conjoining jamo.
+bool not_a_text_form(uint32_t c) { return (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x1100 && c <= 0x11FF); }
+
 // General categories that have no glyph of their own to recognise.
 bool without_glyph(const std::string& category) {
   return category == "Zs" || category == "Zl" || category == "Zp" || category == "Cc" || category == "Cs" ||
@@ -124,7 +132,7 @@ bool edge_of(uint32_t code, const std::string& decomposition, std::size_t line, 
   } else {
     return false;
   }
-  if (drawn_differently(code)) return false;
+  if (drawn_differently(code) || not_a_text_form(code) || not_a_text_form(target)) return false;
   edge = {static_cast<uint16_t>(code), static_cast<uint16_t>(target), kind};
   return true;
 }

@@ -23,7 +23,8 @@
 // and unassigned code points never enter a group (there is no glyph to
 // recognise). Other compatibility tags (<font>, <circle>, <super>, <sub>,
 // <square>, <fraction>, the Arabic positional forms) name different designs
-// and are left out.
+// and are left out, and so are the radicals and the conjoining jamo, which
+// are drawn like characters but never written for them.
 //
 // The file is written through tools/dictionary_writer in either form, its
 // entries in bucket order, with a prime bucket count near the entry count.

@@ -30,15 +30,14 @@ const std::filesystem::path kExcerpt = std::filesystem::path(ASIAN_TEST_DATA_DIR
 TEST(SameProbaTable, GroupsOfAnExcerptOfTheDatabase) {
   // The excerpt holds a width, a small, a vertical, a compat and a canonical
   // form of its characters, and forms that must stay out: spaces, the long
-  // s, the wavy vertical line, a font and a circled form.
+  // s, the wavy vertical line, a font and a circled form, and a Kangxi
+  // radical (drawn as its ideograph, never written for it).
   const std::vector<Group> expected = {
       {up(0x28), up(0xFE59), up(0xFF08)},
       {turned(0x28), up(0xFE35), turned(0xFE59), turned(0xFF08)},  // the vertical form is the turned bracket
       {up(0x41), up(0xFF21)},
       {turned(0x41), turned(0xFF21)},
       {turned(0x5F), up(0xFE33)},
-      {up(0x2F00), up(0x4E00)},
-      {turned(0x2F00), turned(0x4E00)},
       {up(0x3001), up(0xFE11), up(0xFF64)},  // a comma stays upright in vertical text
       {turned(0x3001), turned(0xFF64)},
       {up(0x8C48), up(0xF900)},  // inside the ideograph range of the excerpt
@@ -96,7 +95,7 @@ TEST(SameProbaTable, EntriesComeInBucketOrderWithAPrimeBucketCount) {
   EXPECT_EQ(same_proba_table::bucket_count_for(1457), 1459);
   const std::vector<Group> groups = same_proba_table::read_variant_groups(kExcerpt);
   const auto entries = same_proba_table::table_entries(groups, 7);
-  ASSERT_EQ(entries.size(), 26u);
+  ASSERT_EQ(entries.size(), 22u);  // one entry per member of each group
   for (std::size_t i = 1; i < entries.size(); ++i) {
     EXPECT_LE(ocr::SameProbaTraits::hash(entries[i - 1].key) % 7, ocr::SameProbaTraits::hash(entries[i].key) % 7);
   }
@@ -148,8 +147,7 @@ TEST_F(WholeDatabase, KnownGroups) {
       {"turned A", turned(0xFF21), {turned(0x41), turned(0xFF21)}},
       {"half-width katakana ka", up(0x30AB), {up(0x30AB), up(0xFF76)}},
       {"compatibility ideograph", up(0xF900), {up(0x8C48), up(0xF900)}},
-      {"kangxi radical", up(0x4E00), {up(0x2F00), up(0x4E00)}},
-      {"hangul letter, conjoining and half-width", up(0x3131), {up(0x1100), up(0x3131), up(0xFFA1)}},
+      {"hangul letter and its half-width form", up(0x3131), {up(0x3131), up(0xFFA1)}},
       {"kelvin sign", up(0x212A), {up(0x4B), up(0x212A), up(0xFF2B)}},
       {"ohm sign", up(0x03A9), {up(0x03A9), up(0x2126)}},
       {"upright vertical comma", up(0x3001), {up(0x3001), up(0xFE11), up(0xFE51), up(0xFF64)}},
@@ -169,8 +167,11 @@ TEST_F(WholeDatabase, KnownGroups) {
 }
 
 TEST_F(WholeDatabase, CharactersWithoutAVariantOrWithADifferentDesignHaveNoEntry) {
+  // Also the radicals and the conjoining jamo, which would win every tie
+  // against the ideograph or letter they are drawn like.
   for (const ExtendedUnicode c : {up(0x3042), up(0x20), up(0x3000), up(0x017F), up(0x2102), up(0x24B6), up(0xFE34),
-                                  turned(0xFE35), up(0x5B57)}) {
+                                  turned(0xFE35), up(0x5B57), up(0x2F00), up(0x4E00), up(0x2FA6),
+                                  up(0x1100)}) {
     EXPECT_EQ(binary_.find(c), nullptr) << c;
   }
 }

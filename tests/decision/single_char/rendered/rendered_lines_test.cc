@@ -7,14 +7,10 @@
 // The line is segmented by the nearest-neighbour segmentor, told the text
 // is horizontal.
 //
-// The recognizer is the one the builder describes (dictionary, block Gabor
-// extractor, languages, numbers of alternates), wrapped in the fitted
-// recognizer: the plain one gives every try a best probability of about 0
-// (its best probability is an exponential of the raw squared distance), so
-// no growing try would ever be kept. The builder does not fit the wrapper's
-// two functions yet; the test fits them on the held-out answers the builder
-// writes (calibration_candidates.tsv), by logistic regression for the
-// first-alternative function and least squares for the decay.
+// The recognizer is the one the small engine scores with: the builder's
+// feature-based recognizer in the fitted wrapper whose two functions the
+// builder fitted on held-out renders (the plain one gives every try a best
+// probability of about 0, so no growing try would ever be kept).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,132 +42,29 @@
 #include "tools/dictionary_builder/builder.h"
 #include "tools/dictionary_builder/engine_description.h"
 #include "tools/dictionary_builder/inventory.h"
+#include "tools/dictionary_builder/measure.h"
 
 namespace {
 
 using dictionary_builder::Script;
 
-// One held-out answer of calibration_candidates.tsv: the local values of its
-// alternatives in rank order and which one is the truth (-1: none).
-struct HeldOutAnswer {
-  std::vector<double> local_values;
-  int correct_rank = -1;
-};
-
-std::vector<HeldOutAnswer> read_candidates(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::map<std::string, HeldOutAnswer> by_sample;
-  std::string line;
-  std::getline(in, line);  // the header
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string sample, truth, rank, value, distance, local, correct;
-    if (!std::getline(fields, sample, '\t') || !std::getline(fields, truth, '\t') ||
-        !std::getline(fields, rank, '\t') || !std::getline(fields, value, '\t') ||
-        !std::getline(fields, distance, '\t') || !std::getline(fields, local, '\t') ||
-        !std::getline(fields, correct, '\t')) {
-      continue;
-    }
-    HeldOutAnswer& answer = by_sample[sample];
-    if (std::stoul(rank) != answer.local_values.size()) continue;  // ranks come in order
-    if (correct == "1") answer.correct_rank = static_cast<int>(answer.local_values.size());
-    answer.local_values.push_back(std::stod(local));
-  }
-  std::vector<HeldOutAnswer> out;
-  for (auto& [sample, answer] : by_sample) {
-    if (!answer.local_values.empty()) out.push_back(std::move(answer));
-  }
-  return out;
-}
-
-// p(x0) = 1 / (exp(a x0 + b) + 1) of the first alternative being right, by
-// Newton's method on the log-likelihood (x standardised while fitting).
-ocr::LogisticFunction fit_has_a_solution(const std::vector<HeldOutAnswer>& answers) {
-  double mean = 0.0, variance = 0.0;
-  for (const HeldOutAnswer& a : answers) mean += a.local_values[0];
-  mean /= static_cast<double>(answers.size());
-  for (const HeldOutAnswer& a : answers) variance += (a.local_values[0] - mean) * (a.local_values[0] - mean);
-  const double sd = std::sqrt(variance / static_cast<double>(answers.size()));
-  double slope = 0.0, offset = 0.0;
-  for (int iteration = 0; iteration < 50; ++iteration) {
-    double g_slope = 0.0, g_offset = 0.0, h_ss = 0.0, h_so = 0.0, h_oo = 0.0;
-    for (const HeldOutAnswer& a : answers) {
-      const double z = (a.local_values[0] - mean) / sd;
-      const double p = 1.0 / (1.0 + std::exp(slope * z + offset));
-      const double g = p - (a.correct_rank == 0 ? 1.0 : 0.0);
-      const double w = p * (1.0 - p);
-      g_slope += g * z;
-      g_offset += g;
-      h_ss += w * z * z;
-      h_so += w * z;
-      h_oo += w;
-    }
-    const double det = h_ss * h_oo - h_so * h_so;
-    if (!(std::abs(det) > 1e-12)) break;
-    slope += (h_oo * g_slope - h_so * g_offset) / det;
-    offset += (h_ss * g_offset - h_so * g_slope) / det;
-  }
-  return ocr::LogisticFunction{slope / sd, offset - slope * mean / sd};
-}
-
-// g(d) = a exp(b d) of a later alternative being right, d its gap to the
-// first alternative's local value: least squares, b on a grid, a exact.
-ocr::LogisticFunction fit_is_best_solution(const std::vector<HeldOutAnswer>& answers) {
-  std::vector<std::pair<double, double>> gaps;  // gap, 1 when right
-  for (const HeldOutAnswer& a : answers) {
-    for (size_t r = 1; r < a.local_values.size(); ++r) {
-      gaps.emplace_back(a.local_values[r] - a.local_values[0], a.correct_rank == static_cast<int>(r) ? 1.0 : 0.0);
-    }
-  }
-  ocr::LogisticFunction best{0.0, 0.0};
-  double best_error = -1.0;
-  for (int step = 1; step <= 400; ++step) {
-    const double b = -0.0005 * step;
-    double ye = 0.0, ee = 0.0;
-    for (const auto& [d, y] : gaps) {
-      const double e = std::exp(b * d);
-      ye += y * e;
-      ee += e * e;
-    }
-    if (ee <= 0.0) continue;
-    const double a = ye / ee;
-    double error = 0.0;
-    for (const auto& [d, y] : gaps) error += (y - a * std::exp(b * d)) * (y - a * std::exp(b * d));
-    if (best_error < 0.0 || error < best_error) {
-      best_error = error;
-      best = ocr::LogisticFunction{a, b};
-    }
-  }
-  return best;
-}
-
-// The recognizer the builder describes in the small engine's directory: the
-// feature-based one over its dictionary, the block Gabor extractor in its
-// standard settings, the languages of every script in the builder's order
-// and its numbers of alternates; then the fitted wrapper around it.
+// The small engine as the builder wrote it.
 struct SmallRecognizer {
-  std::shared_ptr<ocr::FeatureBasedSingleCharRecognizer> plain =
-      std::make_shared<ocr::FeatureBasedSingleCharRecognizer>();
-  std::shared_ptr<ocr::FittedSingleCharRecognizer2> fitted;
-  std::shared_ptr<common::RessourcesManager> manager;
+  dictionary_builder::LoadedEngine engine;
+  explicit SmallRecognizer(const std::filesystem::path& dir)
+      : engine(dictionary_builder::load_engine_file(dir / dictionary_builder::kEngineFile)) {}
 
-  explicit SmallRecognizer(const std::filesystem::path& dir) {
-    ocr::api::register_resource_classes();
-    ocr::FeatureBasedSingleCharRecognizer::Settings s;
-    s.feature_dico = {dictionary_builder::kDictionaryFile};
-    s.languages = {common::SCHINESE, common::TCHINESE, common::JAPANESE, common::KOREAN, common::ENGLISH};
-    s.nb_alternates = dictionary_builder::BuildConfig{}.nb_alternates;
-    s.nb_alternates_for_fast_pass = dictionary_builder::EngineDescription{}.nb_alternates_for_fast_pass;
-    s.extractor = std::make_shared<ocr::GaborFeatureExtractorInlinedByBlock>();
-    plain->apply_settings(std::move(s));
-    auto& single = static_cast<ocr::SingleCharRecognizer&>(*plain);
-    const std::vector<std::u16string> dirs{dir.u16string()};
-    manager = single.create_ressources_manager();
-    single.load_ressources(dirs.begin(), dirs.end(), *manager);
-    const std::vector<HeldOutAnswer> answers = read_candidates(dir / "calibration_candidates.tsv");
-    if (answers.size() < 100) throw std::string("too few held-out answers in calibration_candidates.tsv");
-    fitted = std::make_shared<ocr::FittedSingleCharRecognizer2>(plain, fit_has_a_solution(answers),
-                                                                 fit_is_best_solution(answers));
+  // The characters that share one glyph (full- and half-width forms, the
+  // compatibility ideographs) share one score, so without language models
+  // either may win the path: each stands for the first of its group.
+  std::u16string glyphs(const std::u16string& text) const {
+    const std::shared_ptr<ocr::SameProba>& table = engine.recognizer->same_proba();
+    std::u16string out;
+    for (char16_t c : text) {
+      const auto* group = table ? table->find(common::ExtendedUnicode{c, 0}) : nullptr;
+      out += group != nullptr && !group->empty() ? static_cast<char16_t>(group->front().unicode) : c;
+    }
+    return out;
   }
 };
 
@@ -291,12 +184,12 @@ TEST(RenderedLines, TheBestPathOfEachScriptsLineIsTheRenderedText) {
   }
   const dictionary_builder::Inventory inventory = dictionary_builder::make_inventory(
       {dictionary_builder::kScripts.begin(), dictionary_builder::kScripts.end()}, 200);
-  const common::LanguageTag language = ocr::page_language(*small->plain);
+  const common::LanguageTag language = ocr::page_language(*small->engine.scorer);
   auto segmentor = segment_test::make_segmentor();
   segmentor->set_text_direction(ocr_asian::kHorizontalText);
 
   for (const Case& c : cases) {
-    const std::u16string expected = line_of(inventory, c.script, kLength);
+    const std::u16string expected = small->glyphs(line_of(inventory, c.script, kLength));
     SCOPED_TRACE(std::string(dictionary_builder::script_name(c.script)) + " " + common::encode_utf8(expected));
     ASSERT_EQ(expected.size(), kLength);
     test_support::PageLayout layout;
@@ -312,7 +205,7 @@ TEST(RenderedLines, TheBestPathOfEachScriptsLineIsTheRenderedText) {
     ASSERT_NE(text, nullptr);
     ocr::BasicOCRResult result;
     ocr::SingleCharStageSettings settings;
-    settings.recognizer = small->fitted.get();
+    settings.recognizer = small->engine.scorer.get();
     settings.language = language;
     settings.prepro_functions = segmentor->prepro_functions();
     try {
@@ -327,7 +220,7 @@ TEST(RenderedLines, TheBestPathOfEachScriptsLineIsTheRenderedText) {
     const int32_t line = result.get_first_line(result.get_first_text_zone(result.get_first_page()));
     ASSERT_GE(line, 0);
     EXPECT_EQ(result.get_next_line(line), -1) << "the rendered line is one line";
-    const std::u16string read = best_path_text(result, line);
+    const std::u16string read = small->glyphs(best_path_text(result, line));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double error_rate = static_cast<double>(edit_distance(read, expected)) / expected.size();
     std::cout << dictionary_builder::script_name(c.script) << ": rendered " << common::encode_utf8(expected)
