@@ -7,7 +7,8 @@
 //   4. similar-model lists;
 //   5. search settings tuned on the held-out samples;
 //   6. calibration: the held-out candidates handed to a fitter;
-//   7. output: the dictionary and the engine description file.
+//   7. output: the dictionary, the language resources and the engine
+//      description file.
 #ifndef TOOLS_DICTIONARY_BUILDER_BUILDER_H_
 #define TOOLS_DICTIONARY_BUILDER_BUILDER_H_
 
@@ -43,6 +44,9 @@ struct BuildConfig {
   ClusterOptions clusters;
   WeightOptions weights;
   int32_t nb_alternates = 10;
+  // Where the build wrote the bigram table and the Korean word list; the
+  // engine leaves out what is not there.
+  std::filesystem::path language_data_dir = ASIAN_LANGUAGE_DATA_DIR;
   std::function<void(const std::string&)> progress = [](const std::string&) {};
 };
 

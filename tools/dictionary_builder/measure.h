@@ -23,11 +23,12 @@ namespace dictionary_builder {
 struct LoadedEngine {
   std::shared_ptr<common::RessourcesManager> manager;
   std::shared_ptr<ocr::OCREngine> engine;
-  ocr::FeatureBasedSingleCharRecognizer* recognizer = nullptr;  // the engine itself
+  ocr::FeatureBasedSingleCharRecognizer* recognizer = nullptr;  // the engine's (or the engine itself)
 };
 
 // Loads the engine with its own directory as the search directory; throws a
-// std::string when the file names no feature-based recognizer.
+// std::string when the file names no feature-based recognizer (as the
+// engine, as a decision engine's recognizer, or inside the fitted wrapper).
 LoadedEngine load_engine_file(const std::filesystem::path& engine_file);
 
 enum class FontSet { kTraining, kUnseen };
