@@ -295,7 +295,10 @@ int run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   const std::string file_name = engine_path.filename().string();
   const char* dirs[] = {directory.c_str()};
   EngineHandle* engine = nullptr;
-  const int code = asian_create_engine(&engine, file_name.c_str(), dirs, dirs + 1, false, nullptr);
+  // The host hands no Latin resources of its own: the engine's Latin
+  // members, if any, initialise theirs (an engine without them refuses
+  // being told otherwise).
+  const int code = asian_create_engine(&engine, file_name.c_str(), dirs, dirs + 1, true, nullptr);
   int status = 0;
   if (code != ASIAN_OK) {
     status = fail(engine, err, options.engine.c_str());

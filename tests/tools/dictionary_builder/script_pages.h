@@ -15,6 +15,7 @@
 
 #include "asian_ocr.h"
 #include "tests/support/page_renderer.h"
+#include "tools/dictionary_builder/glyph_renderer.h"
 #include "tools/dictionary_builder/inventory.h"
 
 namespace script_pages {
@@ -48,14 +49,19 @@ struct ScriptPage {
 
 // Lines of characters of the small inventory of small_per_script a script
 // (each line of distinct characters, drawn at random with the seed); page
-// layout: 12 pt at 300 dpi, horizontal. Characters outside the Basic
-// Multilingual Plane and spaces are left out.
+// layout: 12 pt at 300 dpi, horizontal. Characters the font lacks,
+// characters outside the Basic Multilingual Plane and spaces are left out.
 inline ScriptPage make_page(const PageFont& font, size_t small_per_script, int lines, int chars_per_line,
                             uint32_t seed, const std::filesystem::path& fonts_dir = "/usr/share/fonts") {
   std::vector<char16_t> chars =
       dictionary_builder::make_inventory({font.script}, small_per_script).by_script[static_cast<size_t>(font.script)];
+  dictionary_builder::GlyphRenderer renderer;
+  const int32_t covering = renderer.open((fonts_dir / font.file).string(), font.face);
   chars.erase(std::remove_if(chars.begin(), chars.end(),
-                             [](char16_t c) { return c == u' ' || c == u'\u3000' || (c >= 0xD800 && c <= 0xDFFF); }),
+                             [&](char16_t c) {
+                               return c == u' ' || c == u'\u3000' || (c >= 0xD800 && c <= 0xDFFF) ||
+                                      !renderer.covers(covering, c);
+                             }),
               chars.end());
   std::mt19937 random(seed * 7919u + static_cast<uint32_t>(font.script));
   const test_support::Font face{(fonts_dir / font.file).string(), font.face};
