@@ -17,6 +17,7 @@
 #include "tools/dictionary_builder/measure.h"
 #include "tools/dictionary_builder/sample_maker.h"
 #include "tools/dictionary_writer/dictionary_writer.h"
+#include "tools/same_proba_table/same_proba_table.h"
 
 namespace dictionary_builder {
 
@@ -183,25 +184,43 @@ BuildReport build_engine(const BuildConfig& config) {
   dictionary_writer::save(report.dictionary_file,
                           dictionary_writer::feature_tree_bytes(*tree, dictionary_writer::Form::kBinary));
   tree.reset();
+  report.same_proba_file = config.output_dir / kSameProbaFile;
+  const same_proba_table::TableSummary same =
+      same_proba_table::write_same_proba_table(config.unicode_data, {report.same_proba_file});
+  config.progress("same-probability table: " + std::to_string(same.nb_groups) + " groups, " +
+                  std::to_string(same.nb_entries) + " entries");
   EngineDescription description;
   description.dictionaries = {kDictionaryFile};
   description.scripts = config.scripts;
   description.nb_alternates = config.nb_alternates;
   description.resources = write_engine_resources(config.output_dir, fonts, inventory, config.language_data_dir,
                                                  config.progress);
+  description.same_proba_file = kSameProbaFile;
   report.engine_file = config.output_dir / kEngineFile;
   dictionary_writer::save(report.engine_file, engine_description_xml(description));
   config.progress("dictionary, language resources and engine files written (" + fixed(stage.seconds()) + " s)");
 
-  // Calibration on the held-out samples, through the engine just written.
+  // Calibration on the held-out samples, through the engine just written;
+  // the engine files are then written again around the fitted functions.
   stage = Stopwatch();
-  LoadedEngine engine = load_engine_file(report.engine_file);
-  const std::vector<HeldOutCandidates> candidates = collect_held_out_candidates(*engine.recognizer, held_out);
+  std::vector<HeldOutCandidates> candidates;
+  {
+    LoadedEngine engine = load_engine_file(report.engine_file);
+    candidates = collect_held_out_candidates(*engine.recognizer, held_out);
+  }
   write_candidates(config.output_dir / "calibration_candidates.tsv", candidates);
-  report.calibrated = fit_calibration(candidates);
-  config.progress(std::string("calibration: ") + std::to_string(candidates.size()) + " held-out answers collected; " +
-                  (report.calibrated ? "fitted" : "no fitter wired in, the engine keeps the plain recognizer") + " (" +
-                  fixed(stage.seconds()) + " s)");
+  const CalibrationFit fit = fit_calibration(candidates);
+  for (const std::string& line : fit.lines) config.progress("  " + line);
+  report.calibrated = fit.functions.has_value();
+  report.fitted = fit.functions;
+  description.fitted = fit.functions;
+  dictionary_writer::save(report.engine_file, engine_description_xml(description));
+  report.recognizer_file = config.output_dir / kRecognizerFile;
+  dictionary_writer::save(report.recognizer_file, recognizer_xml(description));
+  config.progress(std::string("calibration: ") + std::to_string(candidates.size()) + " held-out answers; " +
+                  (report.calibrated ? "the recognizer is in the fitted wrapper"
+                                     : "no fit, the engine keeps the plain recognizer") +
+                  " (" + fixed(stage.seconds()) + " s)");
   config.progress("built in " + fixed(total.seconds()) + " s");
   return report;
 }

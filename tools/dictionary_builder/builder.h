@@ -6,18 +6,23 @@
 //   3. models: k-means per character, weights, the computation cache;
 //   4. similar-model lists;
 //   5. search settings tuned on the held-out samples;
-//   6. calibration: the held-out candidates handed to a fitter;
-//   7. output: the dictionary, the language resources and the engine
-//      description file.
+//   6. output: the dictionary, the same-probability table (from the Unicode
+//      character database), the language resources and the engine
+//      description file;
+//   7. calibration: the held-out candidates through the engine just
+//      written, the fitted functions from them, and the engine files
+//      written again with the recognizer in the fitted wrapper.
 #ifndef TOOLS_DICTIONARY_BUILDER_BUILDER_H_
 #define TOOLS_DICTIONARY_BUILDER_BUILDER_H_
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/dictionary_builder/engine_description.h"
 #include "tools/dictionary_builder/inventory.h"
 #include "tools/dictionary_builder/model_builder.h"
 #include "tools/dictionary_builder/tuning.h"
@@ -29,6 +34,7 @@ struct BuildConfig {
   size_t small_per_script = 0;  // 0: the full inventory
   std::filesystem::path fonts_dir = "/usr/share/fonts";
   std::filesystem::path output_dir;
+  std::filesystem::path unicode_data = "/usr/share/unicode/UnicodeData.txt";
   int32_t nb_threads = 1;
   bool core_fonts_only = false;  // train on the core packages' fonts alone
   std::vector<int32_t> training_sizes{16, 22, 30, 40, 56};
@@ -60,6 +66,9 @@ struct BuildReport {
   std::filesystem::path engine_file;
   std::filesystem::path dictionary_file;
   bool calibrated = false;
+  std::optional<FittedFunctions> fitted;
+  std::filesystem::path recognizer_file;  // the recognizer alone, fitted wrapper included
+  std::filesystem::path same_proba_file;
 };
 
 // Runs every stage; throws a std::string on a missing font or a write failure.
@@ -68,6 +77,8 @@ BuildReport build_engine(const BuildConfig& config);
 // The file names the builder writes in its output directory.
 inline constexpr const char* kEngineFile = "default_engine.xml";
 inline constexpr const char* kDictionaryFile = "dictionary.bin";
+inline constexpr const char* kSameProbaFile = "same_proba.bin";
+inline constexpr const char* kRecognizerFile = "recognizer.xml";
 
 }  // namespace dictionary_builder
 

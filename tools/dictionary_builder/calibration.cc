@@ -1,8 +1,13 @@
 // Held-out candidates through the library's recognizer.
 #include "tools/dictionary_builder/calibration.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+
+#include "engine/logistic_function.h"
+#include "tools/calibration/calibration.h"
 
 #include "engine/single_char_result.h"
 #include "foundation/image/basic_image.h"
@@ -19,6 +24,8 @@ std::vector<HeldOutCandidates> collect_held_out_candidates(ocr::FeatureBasedSing
         recognizer.recognise_from_features(blank, s.x, nullptr, nullptr, nullptr, nullptr));
     HeldOutCandidates c;
     c.truth = s.truth;
+    const std::vector<common::ExtendedUnicode>* companions =
+        recognizer.same_proba() ? recognizer.same_proba()->find(s.truth) : nullptr;
     if (answer != nullptr) {
       for (size_t i = 0; i < answer->candidates.size(); ++i) {
         const ocr::CharacterCandidate& k = answer->candidates[i];
@@ -27,7 +34,9 @@ std::vector<HeldOutCandidates> collect_held_out_candidates(ocr::FeatureBasedSing
                    static_cast<uint8_t>(k.is_rotated ? 1 : 0)};
         a.distance = k.distance;
         a.local_value = answer->get_alternative_local_proba(static_cast<int32_t>(i));
-        a.correct = a.value == s.truth;
+        a.correct = a.value == s.truth ||
+                    (companions != nullptr && std::find(companions->begin(), companions->end(), a.value) !=
+                                                  companions->end());
         c.alternatives.push_back(a);
       }
     }
@@ -54,9 +63,80 @@ void write_candidates(const std::filesystem::path& path, const std::vector<HeldO
   if (!out) throw std::string("could not write ") + path.string();
 }
 
-bool fit_calibration(const std::vector<HeldOutCandidates>&) {
-  // No logistic fitter is wired in yet: the engine keeps the plain recognizer.
-  return false;
+namespace {
+
+std::vector<calibration::Answer> answers_of(const std::vector<HeldOutCandidates>& candidates) {
+  std::vector<calibration::Answer> answers;
+  answers.reserve(candidates.size());
+  for (const HeldOutCandidates& c : candidates) {
+    calibration::Answer answer;
+    for (const CandidateAlternative& a : c.alternatives) answer.push_back({a.local_value, a.correct});
+    answers.push_back(std::move(answer));
+  }
+  return answers;
+}
+
+std::string describe(const char* name, const ocr::LogisticFunction& f, const calibration::FitInfo& info) {
+  char text[256];
+  std::snprintf(text, sizeof text, "%s: a = %.6g, b = %.6g (%zu samples, %zu correct%s%s)", name, f.a, f.b,
+                info.nb_samples, info.nb_positive, info.fallback.empty() ? "" : "; ", info.fallback.c_str());
+  return text;
+}
+
+}  // namespace
+
+CalibrationFit fit_calibration(const std::vector<HeldOutCandidates>& candidates) {
+  CalibrationFit fit;
+  const std::vector<calibration::Answer> answers = answers_of(candidates);
+  calibration::FitOptions options;
+  // The wrapper multiplies the decay by the first alternative's
+  // probability: fit the product to the data.
+  options.gaps_times_first = true;
+  const calibration::Calibration c = calibration::fit_calibration(answers, options);
+  fit.lines.push_back(describe("has_a_solution", c.has_a_solution, c.has_a_solution_info));
+  fit.lines.push_back(describe("is_best_solution", c.is_best_solution, c.is_best_solution_info));
+  if (!c.has_a_solution_info.fallback.empty()) {
+    fit.lines.push_back("no fit: the first alternatives are all right or all wrong");
+    return fit;
+  }
+  FittedFunctions f;
+  f.has_a_solution_a = c.has_a_solution.a;
+  f.has_a_solution_b = c.has_a_solution.b;
+  f.is_best_solution_a = c.is_best_solution.a;
+  f.is_best_solution_b = c.is_best_solution.b;
+  for (const ReliabilityBin& bin : first_alternative_reliability(candidates, f, 5)) {
+    char text[160];
+    std::snprintf(text, sizeof text, "  p in [%.1f, %.1f): %zu answers, mean p %.3f, correct %.3f", bin.low, bin.high,
+                  bin.count, bin.mean_probability, bin.correct_rate);
+    fit.lines.push_back(text);
+  }
+  fit.functions = f;
+  return fit;
+}
+
+std::vector<ReliabilityBin> first_alternative_reliability(const std::vector<HeldOutCandidates>& candidates,
+                                                          const FittedFunctions& functions, int nb_bins) {
+  std::vector<ReliabilityBin> bins(static_cast<size_t>(std::max(1, nb_bins)));
+  for (size_t i = 0; i < bins.size(); ++i) {
+    bins[i].low = static_cast<double>(i) / static_cast<double>(bins.size());
+    bins[i].high = static_cast<double>(i + 1) / static_cast<double>(bins.size());
+  }
+  const ocr::LogisticFunction h{functions.has_a_solution_a, functions.has_a_solution_b};
+  for (const HeldOutCandidates& c : candidates) {
+    if (c.alternatives.empty()) continue;
+    const double p = ocr::logistic_of(h, c.alternatives.front().local_value);
+    if (!std::isfinite(p)) continue;
+    const size_t i = std::min(bins.size() - 1, static_cast<size_t>(std::max(0.0, p) * static_cast<double>(bins.size())));
+    ++bins[i].count;
+    bins[i].mean_probability += p;
+    bins[i].correct_rate += c.alternatives.front().correct ? 1.0 : 0.0;
+  }
+  for (ReliabilityBin& b : bins) {
+    if (b.count == 0) continue;
+    b.mean_probability /= static_cast<double>(b.count);
+    b.correct_rate /= static_cast<double>(b.count);
+  }
+  return bins;
 }
 
 }  // namespace dictionary_builder

@@ -2,18 +2,26 @@
 // the candidates a probability fitter learns from.
 //
 // For each held-out sample, every alternative the recognizer gives, with its
-// distance, its local value (what a fitted wrapper maps to a probability)
-// and whether it is the sample's character. fit_calibration hands them to a
-// fitter of (a, b) pairs; while none is wired in it reports that no fit was
-// made, and the engine keeps the plain recognizer.
+// distance, its local value (what the fitted wrapper maps to a probability
+// at read time: the answer's get_alternative_local_proba, in the answer's
+// order) and whether it is the sample's character or shares its glyph (a
+// same-probability companion: the recognizer cannot tell them apart, so
+// they come at one distance and the decision picks among them).
+// fit_calibration hands them to the fitter of tools/calibration: a logistic
+// regression of "first alternative correct" on its local value, and the
+// decay over the gap to the first fitted as a factor of that, so that the
+// product the wrapper computes is the chance that an alternative is right.
 #ifndef TOOLS_DICTIONARY_BUILDER_CALIBRATION_H_
 #define TOOLS_DICTIONARY_BUILDER_CALIBRATION_H_
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "foundation/text/extended_unicode.h"
 #include "recognizers/feature_based/feature_based_single_char_recognizer.h"
+#include "tools/dictionary_builder/engine_description.h"
 #include "tools/dictionary_builder/tuning.h"
 
 namespace dictionary_builder {
@@ -38,8 +46,26 @@ std::vector<HeldOutCandidates> collect_held_out_candidates(ocr::FeatureBasedSing
 // rotated one).
 void write_candidates(const std::filesystem::path& path, const std::vector<HeldOutCandidates>& candidates);
 
-// True when a fit was made and the engine wraps the recognizer in it.
-bool fit_calibration(const std::vector<HeldOutCandidates>& candidates);
+struct CalibrationFit {
+  std::optional<FittedFunctions> functions;  // none: too few answers to fit
+  std::vector<std::string> lines;            // what was fitted, for the progress lines
+};
+
+// The two functions from the candidates; no fit without at least one
+// correct and one wrong first alternative.
+CalibrationFit fit_calibration(const std::vector<HeldOutCandidates>& candidates);
+
+// Reliability of the probabilities p = h(x0) of the first alternatives
+// under the given functions: the answers in bins of p, each bin's mean p
+// against its rate of correct ones.
+struct ReliabilityBin {
+  double low = 0.0, high = 0.0;
+  size_t count = 0;
+  double mean_probability = 0.0;
+  double correct_rate = 0.0;
+};
+std::vector<ReliabilityBin> first_alternative_reliability(const std::vector<HeldOutCandidates>& candidates,
+                                                          const FittedFunctions& functions, int nb_bins);
 
 }  // namespace dictionary_builder
 

@@ -284,4 +284,13 @@ std::string engine_description_xml(const EngineDescription& d) {
   return w.bytes();
 }
 
+std::string recognizer_xml(const EngineDescription& d) {
+  resource_writer::XmlWriter w;
+  w.begin_root(kRecognizerRoot);
+  uint32_t next_id = 0;
+  write_recognizer(w, d, "SingleCharRecognizer", next_id);
+  w.end_root(kRecognizerRoot);
+  return w.bytes();
+}
+
 }  // namespace dictionary_builder

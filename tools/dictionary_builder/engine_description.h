@@ -69,6 +69,12 @@ void write_recognizer(resource_writer::XmlWriter& writer, const EngineDescriptio
 // under its "recognizer" member.
 std::string engine_description_xml(const EngineDescription& description);
 
+// The recognizer alone, as a file whose root (named kRecognizerRoot) is a
+// single-character recognizer: in the fitted wrapper when the description
+// has fitted functions.
+inline constexpr const char* kRecognizerRoot = "single_char_recognizer";
+std::string recognizer_xml(const EngineDescription& description);
+
 }  // namespace dictionary_builder
 
 #endif  // TOOLS_DICTIONARY_BUILDER_ENGINE_DESCRIPTION_H_

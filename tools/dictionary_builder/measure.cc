@@ -11,6 +11,10 @@
 #include "decision/engine/decision_engine.h"
 #include "recognizers/fitted/fitted_single_char_recognizer.h"
 #include "engine/single_char_result.h"
+#include "recognizers/fitted/fitted_single_char_recognizer.h"
+#include "serialization/resource_loading.h"
+#include "tools/dictionary_builder/builder.h"
+#include "tools/dictionary_builder/engine_description.h"
 #include "tools/dictionary_builder/sample_maker.h"
 
 namespace dictionary_builder {
@@ -51,6 +55,20 @@ LoadedEngine load_engine_file(const std::filesystem::path& engine_file) {
   }
   loaded.manager = loaded.engine->create_ressources_manager();
   loaded.engine->load_ressources(dirs.begin(), dirs.end(), *loaded.manager);
+  // The engine's recognizer, shared with the engine's own lifetime.
+  std::shared_ptr<ocr::SingleCharRecognizer> plain(loaded.engine, loaded.recognizer);
+  loaded.scorer = plain;
+  const std::filesystem::path recognizer_file = std::filesystem::absolute(engine_file).parent_path() / kRecognizerFile;
+  if (std::filesystem::is_regular_file(recognizer_file)) {
+    std::shared_ptr<ocr::SingleCharRecognizer> record;
+    common::load_from_file(record, kRecognizerRoot, recognizer_file);
+    // The record's own wrapped recognizer is left unloaded: the wrapper
+    // scores the engine's answers.
+    if (auto fitted = std::dynamic_pointer_cast<ocr::FittedSingleCharRecognizer2>(record)) {
+      fitted->set_sub_recognizer(plain);
+      loaded.scorer = fitted;
+    }
+  }
   return loaded;
 }
 
@@ -107,7 +125,7 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
       row.size = size;
       row.asked = chars.size();
       size_t top1 = 0, top5 = 0, folded = 0;
-      double seconds = 0.0;
+      double seconds = 0.0, proba_right = 0.0, proba_wrong = 0.0;
       for (size_t i = 0; i < chars.size(); ++i) {
         const char16_t c = chars[i];
         // Every unseen font that has the glyph; one training font a character.
@@ -119,20 +137,33 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
         for (int32_t f : use) {
           if (!maker.make(f, common::ExtendedUnicode{c, 0}, chars, size, Degradation::kNone, random, image)) continue;
           const auto start = std::chrono::steady_clock::now();
-          const auto* answer = dynamic_cast<const ocr::BasicSingleCharResult*>(
-              engine.recognizer->recognise(image, nullptr, nullptr, true, nullptr, nullptr));
+          const ocr::SingleBlobResult* answer =
+              engine.scorer->recognise(image, nullptr, nullptr, true, nullptr, nullptr);
           seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
           ++row.covered;
           if (answer == nullptr) continue;
-          const auto& cand = answer->candidates;
-          for (size_t r = 0; r < cand.size() && r < 5; ++r) {
-            if (cand[r].value.size() == 1 && cand[r].value[0] == c && !cand[r].is_rotated) {
+          const auto is_truth = [&](int32_t id) {
+            const std::u16string& v = answer->get_alternative_value(id);
+            return v.size() == 1 && v[0] == c && !answer->is_alternative_rotated(id);
+          };
+          const int32_t first = answer->get_first_alternative();
+          int32_t r = 0;
+          for (int32_t id = first; id >= 0 && r < 5; id = answer->get_next_alternative(id), ++r) {
+            if (is_truth(id)) {
               if (r == 0) ++top1;
               ++top5;
               break;
             }
           }
-          if (!cand.empty() && cand[0].value.size() == 1 && fold_width(cand[0].value[0]) == fold_width(c)) ++folded;
+          if (first < 0) continue;
+          const std::u16string& v = answer->get_alternative_value(first);
+          if (v.size() == 1 && fold_width(v[0]) == fold_width(c)) ++folded;
+          if (is_truth(first)) {
+            proba_right += answer->get_best_proba();
+          } else {
+            proba_wrong += answer->get_best_proba();
+            ++row.nb_wrong;
+          }
         }
       }
       if (row.covered > 0) {
@@ -140,6 +171,8 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
         row.top5 = static_cast<double>(top5) / static_cast<double>(row.covered);
         row.top1_width_folded = static_cast<double>(folded) / static_cast<double>(row.covered);
         row.chars_per_second = seconds > 0 ? static_cast<double>(row.covered) / seconds : 0.0;
+        if (top1 > 0) row.mean_proba_right = proba_right / static_cast<double>(top1);
+        if (row.nb_wrong > 0) row.mean_proba_wrong = proba_wrong / static_cast<double>(row.nb_wrong);
       }
       rows.push_back(row);
     }
@@ -148,13 +181,15 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
 }
 
 std::string format_rows(const std::vector<MeasureRow>& rows) {
-  std::string out = "| script | fonts | em px | chars | renders | top-1 | top-5 | top-1 folded | chars/s (1 thread) |\n";
-  out += "|---|---|---|---|---|---|---|---|---|\n";
+  std::string out =
+      "| script | fonts | em px | chars | renders | top-1 | top-5 | top-1 folded | chars/s (1 thread) | mean p right "
+      "| mean p wrong |\n";
+  out += "|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (const MeasureRow& r : rows) {
     char line[512];
-    std::snprintf(line, sizeof line, "| %s | %s | %d | %zu | %zu | %.2f%% | %.2f%% | %.2f%% | %.0f |\n",
+    std::snprintf(line, sizeof line, "| %s | %s | %d | %zu | %zu | %.2f%% | %.2f%% | %.2f%% | %.0f | %.3f | %.3f |\n",
                   script_name(r.script), r.fonts.c_str(), r.size, r.asked, r.covered, 100 * r.top1, 100 * r.top5,
-                  100 * r.top1_width_folded, r.chars_per_second);
+                  100 * r.top1_width_folded, r.chars_per_second, r.mean_proba_right, r.mean_proba_wrong);
     out += line;
   }
   return out;

@@ -24,6 +24,10 @@ struct LoadedEngine {
   std::shared_ptr<common::RessourcesManager> manager;
   std::shared_ptr<ocr::OCREngine> engine;
   ocr::FeatureBasedSingleCharRecognizer* recognizer = nullptr;  // the engine's (or the engine itself)
+  // The recognizer as the engine scores with it: the fitted wrapper of the
+  // recognizer file beside the engine file (kRecognizerFile) around the
+  // engine's recognizer, or the engine's recognizer itself.
+  std::shared_ptr<ocr::SingleCharRecognizer> scorer;
 };
 
 // Loads the engine with its own directory as the search directory; throws a
@@ -58,6 +62,11 @@ struct MeasureRow {
   double top5 = 0.0;
   double top1_width_folded = 0.0;  // full-width and ASCII forms alike, and c/C o/O s/S u/U v/V w/W x/X z/Z
   double chars_per_second = 0.0;   // recognition alone, one thread
+  // The first alternative's probability (get_best_proba of the scorer's
+  // answer), averaged over the right and over the wrong first alternatives.
+  double mean_proba_right = 0.0;
+  double mean_proba_wrong = 0.0;
+  size_t nb_wrong = 0;
 };
 
 std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& config);

@@ -5,9 +5,17 @@
 // recognition quality fails here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
+#include <random>
 
+#include "features/gabor_block_extractor.h"
+#include "foundation/resources/ressources_manager.h"
+#include "recognizers/fitted/fitted_single_char_recognizer.h"
+#include "tools/dictionary_builder/calibration.h"
 #include "tools/dictionary_builder/measure.h"
+#include "tools/dictionary_builder/sample_maker.h"
 
 namespace dictionary_builder {
 namespace {
@@ -40,6 +48,199 @@ TEST(SmallEngine, TopOneOnAnUnseenFontStaysAboveItsFloor) {
     EXPECT_GE(rows[0].top1, c.floor) << script_name(c.script) << "\n" << format_rows(rows);
     EXPECT_GE(rows[0].top5, rows[0].top1);
   }
+}
+
+// The engine reads the same-probability table the builder wrote beside it:
+// full- and half-width forms and the compatibility ideographs share a list,
+// and every list holds its key.
+TEST(SmallEngine, LoadsItsSameProbabilityTable) {
+  LoadedEngine engine = load_engine_file(ASIAN_SMALL_ENGINE);
+  const auto& table = engine.recognizer->same_proba();
+  ASSERT_NE(table, nullptr);
+  ASSERT_GT(table->same_proba_table.values.size(), 1000u);
+  for (const ocr::SameProbaEntry& e : table->same_proba_table.values) {
+    ASSERT_NE(std::find(e.list.begin(), e.list.end(), e.key), e.list.end()) << std::hex << e.key.unicode;
+    ASSERT_GE(e.list.size(), 2u) << std::hex << e.key.unicode;
+  }
+  const struct {
+    char16_t key, companion;
+  } pairs[] = {{u'A', u'\uFF21'}, {u'\uFF10', u'0'}, {u'\uF900', u'\u8C48'}, {u'\uFF71', u'\u30A2'}};
+  for (const auto& p : pairs) {
+    const auto* list = table->find({static_cast<uint16_t>(p.key), 0});
+    ASSERT_NE(list, nullptr) << std::hex << static_cast<int>(p.key);
+    EXPECT_NE(std::find(list->begin(), list->end(), common::ExtendedUnicode{static_cast<uint16_t>(p.companion), 0}),
+              list->end())
+        << std::hex << static_cast<int>(p.key);
+  }
+}
+
+// The scorer's probability of the first alternative on renders like the
+// held-out ones the fit saw (training fonts at sizes not trained on, clean
+// or lightly degraded).
+struct ScoredAnswer {
+  double p = 0.0;
+  bool right = false;
+};
+
+class SmallEngineCalibration : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { engine_ = new LoadedEngine(load_engine_file(ASIAN_SMALL_ENGINE)); }
+  static void TearDownTestSuite() {
+    delete engine_;
+    engine_ = nullptr;
+  }
+
+  static LoadedEngine* engine_;
+};
+LoadedEngine* SmallEngineCalibration::engine_ = nullptr;
+
+TEST_F(SmallEngineCalibration, TheEngineScoresThroughTheFittedWrapper) {
+  const auto* fitted = dynamic_cast<const ocr::FittedSingleCharRecognizer2*>(engine_->scorer.get());
+  ASSERT_NE(fitted, nullptr);
+  // A probability that falls as the local value (a distance) grows.
+  EXPECT_GT(fitted->has_a_solution().a, 0.0);
+  EXPECT_GT(fitted->is_best_solution().a, 0.0);
+  EXPECT_LT(fitted->is_best_solution().b, 0.0);
+  EXPECT_EQ(fitted->sub_recognizer().get(), static_cast<ocr::SingleCharRecognizer*>(engine_->recognizer));
+}
+
+// What the fit learnt from is what the wrapper maps at read time: the local
+// values the calibration stage collects from a sample's features are those
+// of the answer the engine gives on the sample's image, in the same order,
+// and the wrapper's probabilities are the fitted functions of them.
+TEST_F(SmallEngineCalibration, TheFitSawTheLocalValuesTheWrapperMaps) {
+  const auto* fitted = dynamic_cast<const ocr::FittedSingleCharRecognizer2*>(engine_->scorer.get());
+  ASSERT_NE(fitted, nullptr);
+  const std::vector<ResolvedFont> fonts = resolve_fonts(core_training_fonts(), "/usr/share/fonts");
+  SampleMaker maker(fonts);
+  ocr::GaborFeatureExtractorInlinedByBlock extractor;
+  const std::vector<std::u16string> dirs;
+  common::RessourcesManager manager;
+  extractor.init_with_ressources(dirs.begin(), dirs.end(), manager);
+  const std::vector<char16_t> chars = make_inventory({Script::kJapanese}, 200).by_script[static_cast<size_t>(Script::kJapanese)];
+  std::mt19937 random(3);
+  common::BasicImage image;
+  size_t checked = 0;
+  for (size_t i = 0; i < chars.size() && checked < 40; i += 5) {
+    const common::ExtendedUnicode c{static_cast<uint16_t>(chars[i]), 0};
+    const int32_t font = static_cast<int32_t>(i % fonts.size());
+    if (!maker.covers(font, chars[i]) || !maker.make(font, c, chars, 34, Degradation::kLight, random, image)) continue;
+    LabelledSample sample;
+    sample.truth = c;
+    extractor.extract(image, sample.x, nullptr);
+    const std::vector<HeldOutCandidates> collected = collect_held_out_candidates(*engine_->recognizer, {sample});
+    ASSERT_EQ(collected.size(), 1u);
+    const ocr::SingleBlobResult* answer = engine_->scorer->recognise(image, nullptr, nullptr, true, nullptr, nullptr);
+    ASSERT_NE(answer, nullptr);
+    std::vector<double> read_time;
+    for (int32_t id = answer->get_first_alternative(); id >= 0; id = answer->get_next_alternative(id)) {
+      read_time.push_back(answer->get_alternative_local_proba(id));
+    }
+    ASSERT_EQ(read_time.size(), collected[0].alternatives.size());
+    ASSERT_FALSE(read_time.empty());
+    for (size_t k = 0; k < read_time.size(); ++k) EXPECT_EQ(read_time[k], collected[0].alternatives[k].local_value);
+    const double x0 = read_time[0];
+    EXPECT_EQ(answer->get_alternative_global_proba(answer->get_first_alternative()),
+              ocr::logistic_of(fitted->has_a_solution(), x0));
+    ++checked;
+  }
+  EXPECT_GE(checked, 20u);
+}
+
+// Calibrated, not flat: on renders like the held-out ones, the answers'
+// mean probability is close to their rate of right ones, in each bin of
+// probability with enough answers as well as overall, and the probabilities
+// spread; on an unseen font a right first alternative scores higher on
+// average than a wrong one. (A raw score gives about 0.97 to anything.)
+TEST_F(SmallEngineCalibration, FirstAlternativeProbabilitiesMatchTheirRateOfRightAnswers) {
+  const std::vector<ResolvedFont> fonts = resolve_fonts(core_training_fonts(), "/usr/share/fonts");
+  SampleMaker maker(fonts);
+  std::mt19937 random(11);
+  common::BasicImage image;
+  std::vector<ScoredAnswer> answers;
+  for (Script script : kScripts) {
+    const std::vector<char16_t> chars = make_inventory({script}, 200).by_script[static_cast<size_t>(script)];
+    for (size_t i = 0; i < chars.size(); ++i) {
+      const common::ExtendedUnicode c{static_cast<uint16_t>(chars[i]), 0};
+      for (int32_t f = static_cast<int32_t>(i % 3); f < maker.nb_fonts(); f += 4) {
+        // Two in three lightly degraded, as the held-out samples.
+        const Degradation d = (i + static_cast<size_t>(f)) % 3 != 1 ? Degradation::kLight : Degradation::kTraining;
+        if (!maker.covers(f, chars[i]) || !maker.make(f, c, chars, 26 + 10 * (f % 2), d, random, image)) continue;
+        const ocr::SingleBlobResult* answer =
+            engine_->scorer->recognise(image, nullptr, nullptr, true, nullptr, nullptr);
+        const int32_t first = answer == nullptr ? -1 : answer->get_first_alternative();
+        if (first < 0) continue;
+        // A character that shares its glyph with the truth (a full-width
+        // form, say) is as right as the glyph can tell.
+        const std::u16string& v = answer->get_alternative_value(first);
+        const common::ExtendedUnicode got{static_cast<uint16_t>(v.empty() ? 0 : v[0]),
+                                          static_cast<uint8_t>(answer->is_alternative_rotated(first) ? 1 : 0)};
+        const auto* companions = engine_->recognizer->same_proba()->find(c);
+        const bool right = v.size() == 1 && (got == c || (companions != nullptr &&
+                                                          std::find(companions->begin(), companions->end(), got) !=
+                                                              companions->end()));
+        answers.push_back({answer->get_best_proba(), right});
+      }
+    }
+  }
+  ASSERT_GT(answers.size(), 1500u);
+  struct Bin {
+    double low, high;
+    size_t n = 0;
+    double p = 0.0, right = 0.0;
+  };
+  std::vector<Bin> bins{{0.0, 0.8}, {0.8, 0.95}, {0.95, 1.01}};
+  double p_low = 1.0, p_high = 0.0, p_all = 0.0, right_all = 0.0;
+  for (const ScoredAnswer& a : answers) {
+    for (Bin& b : bins) {
+      if (a.p >= b.low && a.p < b.high) {
+        ++b.n;
+        b.p += a.p;
+        b.right += a.right ? 1.0 : 0.0;
+      }
+    }
+    p_low = std::min(p_low, a.p);
+    p_high = std::max(p_high, a.p);
+    p_all += a.p;
+    right_all += a.right ? 1.0 : 0.0;
+  }
+  const double n = static_cast<double>(answers.size());
+  std::cout << answers.size() << " answers: mean p " << p_all / n << ", right " << right_all / n << ", p from "
+            << p_low << " to " << p_high << "\n";
+  EXPECT_NEAR(p_all / n, right_all / n, 0.03);
+  EXPECT_GT(p_high - p_low, 0.3);
+  for (const Bin& b : bins) {
+    if (b.n == 0) continue;
+    std::cout << "p in [" << b.low << ", " << b.high << "): " << b.n << " answers, mean p " << b.p / b.n
+              << ", right " << b.right / b.n << "\n";
+    if (b.n >= 40) EXPECT_NEAR(b.p / b.n, b.right / b.n, 0.12) << "bin from " << b.low;
+  }
+
+  // Unseen fonts, every script pooled: the wrong first alternatives are
+  // too few in any one script to compare.
+  MeasureConfig config;
+  config.small_inventory = 200;
+  config.chars_per_script = 100;
+  double right_sum = 0.0, wrong_sum = 0.0;
+  size_t nb_right = 0, nb_wrong = 0;
+  const FontSpec droid{"fonts-droid-fallback", "truetype/droid/DroidSansFallbackFull.ttf", 0, ""};
+  const FontSpec bandal{"fonts-alee", "truetype/alee/Bandal.ttf", 0, ""};
+  for (Script script : kScripts) {
+    config.scripts = {script};
+    config.fonts = {script == Script::kLatin ? bandal : droid};
+    for (const MeasureRow& row : measure(*engine_, config)) {
+      const size_t right = row.covered - row.nb_wrong;
+      right_sum += row.mean_proba_right * static_cast<double>(right);
+      wrong_sum += row.mean_proba_wrong * static_cast<double>(row.nb_wrong);
+      nb_right += right;
+      nb_wrong += row.nb_wrong;
+    }
+  }
+  ASSERT_GE(nb_wrong, 10u);
+  ASSERT_GE(nb_right, 100u);
+  std::cout << "unseen fonts: mean p of " << nb_right << " right first alternatives " << right_sum / nb_right
+            << ", of " << nb_wrong << " wrong ones " << wrong_sum / nb_wrong << "\n";
+  EXPECT_GT(right_sum / nb_right, wrong_sum / nb_wrong + 0.05);
 }
 
 }  // namespace
