@@ -83,6 +83,7 @@ struct SharedEngine {
   std::string error;
   double rss_before_mb = 0.0;
   double rss_after_mb = 0.0;
+  double peak_after_mb = 0.0;
   double creation_seconds = 0.0;
 };
 
@@ -94,6 +95,7 @@ SharedEngine& shared_engine() {
     s.handle = create_engine(s.error);
     s.creation_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     s.rss_after_mb = current_rss_mb();
+    s.peak_after_mb = peak_rss_mb();
     return s;
   }();
   return e;
@@ -112,7 +114,7 @@ void BM_CreateEngine(benchmark::State& state) {
   const SharedEngine& e = shared_engine();
   state.counters["first_creation_s"] = e.creation_seconds;
   state.counters["engine_rss_MB"] = e.rss_after_mb - e.rss_before_mb;
-  state.counters["peak_rss_MB"] = peak_rss_mb();
+  state.counters["peak_rss_loaded_MB"] = e.peak_after_mb;
 }
 
 void BM_ReadPages(benchmark::State& state, Script script) {
@@ -215,6 +217,9 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // The engine of the reads first, so that its creation meets a fresh
+  // process (cold caches of the allocator, the memory it adds measured).
+  shared_engine();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (shared_engine().handle != nullptr) asian_close(shared_engine().handle);

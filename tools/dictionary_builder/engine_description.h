@@ -37,10 +37,14 @@ struct EngineResources {
   std::string korean_words_file;  // the Korean word list of the final pass
 };
 
-// The typographical model's fit of a font-metrics distance to a
-// probability, and its bounds.
+// The typographical model's fit of a font-metrics distance d to a
+// probability, 1 / (exp(a d + b) + 1), and its bounds. a = 10, b = 0 (the
+// neutral 0.5 at d = 0, falling with the distance) was chosen on rendered
+// pages of the training fonts read by the calibrated small engine: every a
+// from 5 to 40 gave the same error rates, a point or two under those of the
+// flat a = 0.
 struct TypographicalSettings {
-  double fit_a = 0.0;
+  double fit_a = 10.0;
   double fit_b = 0.0;
   double max_proba = 0.5;
   double min_proba = 0.00001;

@@ -9,6 +9,7 @@
 #include "tools/font_metrics/font_measure.h"
 #include "tools/font_metrics/font_metrics_writer.h"
 #include "tools/power_table/power_table.h"
+#include "tools/resource_writer/resource_writer.h"
 
 namespace dictionary_builder {
 
@@ -40,7 +41,12 @@ EngineResources write_engine_resources(const std::filesystem::path& output_dir, 
                                        const Inventory& inventory, const std::filesystem::path& language_data_dir,
                                        const std::function<void(const std::string&)>& progress) {
   EngineResources r;
-  power_table::write_power_table_files(output_dir, power_table::make_inverse_table());
+  std::error_code error;
+  std::filesystem::create_directories(output_dir, error);
+  if (error) throw std::string("cannot create ") + output_dir.string() + ": " + error.message();
+  resource_writer::BinaryWriter power;
+  power_table::write_power_table(power, power_table::make_inverse_table());
+  power.save(output_dir / kPowerTableFile);
   r.power_table_file = kPowerTableFile;
 
   std::u16string characters;
