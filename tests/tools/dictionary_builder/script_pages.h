@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "asian_ocr.h"
@@ -49,10 +50,12 @@ struct ScriptPage {
 
 // Lines of characters of the small inventory of small_per_script a script
 // (each line of distinct characters, drawn at random with the seed); page
-// layout: 12 pt at 300 dpi, horizontal. Characters the font lacks,
+// layout: 12 pt at 300 dpi, horizontal or in columns from the right.
+// Characters the font lacks,
 // characters outside the Basic Multilingual Plane and spaces are left out.
 inline ScriptPage make_page(const PageFont& font, size_t small_per_script, int lines, int chars_per_line,
-                            uint32_t seed, const std::filesystem::path& fonts_dir = "/usr/share/fonts") {
+                            uint32_t seed, bool vertical = false,
+                            const std::filesystem::path& fonts_dir = "/usr/share/fonts") {
   std::vector<char16_t> chars =
       dictionary_builder::make_inventory({font.script}, small_per_script).by_script[static_cast<size_t>(font.script)];
   dictionary_builder::GlyphRenderer renderer;
@@ -82,6 +85,8 @@ inline ScriptPage make_page(const PageFont& font, size_t small_per_script, int l
   layout.width_inches = 0.6 + 0.2 * chars_per_line;
   layout.height_inches = 0.8 + 0.27 * lines;
   layout.margin_inches = 0.3;
+  layout.vertical = vertical;
+  if (vertical) std::swap(layout.width_inches, layout.height_inches);
   out.page = test_support::render_page(text_lines, layout);
   return out;
 }

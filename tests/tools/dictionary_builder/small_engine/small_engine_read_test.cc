@@ -70,26 +70,28 @@ TEST_F(SmallEngineRead, EveryScriptReadsWithinItsErrorCeiling) {
   const bool calibrated = engine_is_calibrated();
   const struct {
     Script script;
+    bool vertical;
     double calibrated;
     double plain;
   } ceilings[] = {
-      {Script::kSimplifiedChinese, 0.30, 0.90}, {Script::kTraditionalChinese, 0.35, 0.90},
-      {Script::kJapanese, 0.35, 0.92},          {Script::kKorean, 0.40, 0.70},
-      {Script::kLatin, 0.80, 0.98},
+      {Script::kSimplifiedChinese, false, 0.30, 0.90}, {Script::kTraditionalChinese, false, 0.35, 0.90},
+      {Script::kJapanese, false, 0.35, 0.92},          {Script::kKorean, false, 0.40, 0.70},
+      {Script::kLatin, false, 0.80, 0.98},             {Script::kJapanese, true, 0.35, 0.95},
   };
   for (const auto& c : ceilings) {
     const double ceiling = calibrated ? c.calibrated : c.plain;
     const auto font = std::find_if(script_pages::page_fonts().begin(), script_pages::page_fonts().end(),
                                    [&](const script_pages::PageFont& p) { return p.script == c.script; });
     ASSERT_NE(font, script_pages::page_fonts().end());
-    const ScriptPage page = script_pages::make_page(*font, kSmallInventory, 4, 10, 11);
+    const ScriptPage page = script_pages::make_page(*font, kSmallInventory, 4, 10, 11, c.vertical);
     ASSERT_EQ(read(page.page.grey), ASIAN_OK) << asian_get_last_error(engine_);
     const std::u16string text = script_pages::result_text(result_);
     const double cer = script_pages::character_error_rate(page.truth, text);
-    std::cout << dictionary_builder::script_name(c.script) << ": CER " << cer << "\n  truth:\n"
+    std::cout << dictionary_builder::script_name(c.script) << (c.vertical ? " vertical" : "") << ": CER " << cer << "\n  truth:\n"
               << common::encode_utf8(page.truth) << "  read:\n"
               << common::encode_utf8(text);
-    EXPECT_LE(cer, ceiling) << dictionary_builder::script_name(c.script) << (calibrated ? " (calibrated)" : " (plain)");
+    EXPECT_LE(cer, ceiling) << dictionary_builder::script_name(c.script) << (c.vertical ? " vertical" : "")
+                            << (calibrated ? " (calibrated)" : " (plain)");
   }
 }
 
