@@ -64,9 +64,10 @@ bool engine_is_calibrated() {
 }
 
 TEST_F(SmallEngineRead, EveryScriptReadsWithinItsErrorCeiling) {
-  // Measured on these pages: calibrated 0.05, 0.20, 0.18, 0.16, 0.61;
-  // plain 0.77, 0.77, 0.82, 0.52, 0.93 (and on the benchmark's pages,
-  // calibrated, 0.21, 0.19, 0.16, 0.31, 0.64).
+  // Measured on these pages: calibrated 0.05, 0.18, 0.18, 0.16, 0.59 and
+  // 0.16 in columns (mostly full-width forms read for ASCII ones); plain
+  // 0.77, 0.77, 0.82, 0.52, 0.93 and 0.64 (and on the benchmark's pages,
+  // calibrated, 0.20, 0.19, 0.14, 0.30, 0.63).
   const bool calibrated = engine_is_calibrated();
   const struct {
     Script script;
