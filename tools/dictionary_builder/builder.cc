@@ -12,6 +12,7 @@
 #include "foundation/resources/ressources_manager.h"
 #include "tools/dictionary_builder/calibration.h"
 #include "tools/dictionary_builder/engine_description.h"
+#include "tools/dictionary_builder/engine_resources.h"
 #include "tools/dictionary_builder/fonts.h"
 #include "tools/dictionary_builder/measure.h"
 #include "tools/dictionary_builder/sample_maker.h"
@@ -192,10 +193,12 @@ BuildReport build_engine(const BuildConfig& config) {
   description.dictionaries = {kDictionaryFile};
   description.scripts = config.scripts;
   description.nb_alternates = config.nb_alternates;
+  description.resources = write_engine_resources(config.output_dir, fonts, inventory, config.language_data_dir,
+                                                 config.progress);
   description.same_proba_file = kSameProbaFile;
   report.engine_file = config.output_dir / kEngineFile;
   dictionary_writer::save(report.engine_file, engine_description_xml(description));
-  config.progress("dictionary and engine files written (" + fixed(stage.seconds()) + " s)");
+  config.progress("dictionary, language resources and engine files written (" + fixed(stage.seconds()) + " s)");
 
   // Calibration on the held-out samples, through the engine just written;
   // the engine files are then written again around the fitted functions.

@@ -7,7 +7,8 @@
 //   4. similar-model lists;
 //   5. search settings tuned on the held-out samples;
 //   6. output: the dictionary, the same-probability table (from the Unicode
-//      character database) and the engine description file;
+//      character database), the language resources and the engine
+//      description file;
 //   7. calibration: the held-out candidates through the engine just
 //      written, the fitted functions from them, and the engine files
 //      written again with the recognizer in the fitted wrapper.
@@ -49,6 +50,9 @@ struct BuildConfig {
   ClusterOptions clusters;
   WeightOptions weights;
   int32_t nb_alternates = 10;
+  // Where the build wrote the bigram table and the Korean word list; the
+  // engine leaves out what is not there.
+  std::filesystem::path language_data_dir = ASIAN_LANGUAGE_DATA_DIR;
   std::function<void(const std::string&)> progress = [](const std::string&) {};
 };
 

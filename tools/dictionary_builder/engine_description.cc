@@ -1,15 +1,22 @@
-// The recognizer's record (the feature-based one at version 6, bare or in its
-// fitted wrapper), written through the resource writer.
+// The engine file's records, written through the resource writer: the
+// decision engine (version 17), its segmentor, its language models and its
+// recognizer (the feature-based one at version 6, bare or in its fitted
+// wrapper).
 #include "tools/dictionary_builder/engine_description.h"
 
 #include <set>
 
+#include "decision/engine/decision_engine.h"
 #include "features/gabor_block_extractor.h"
+#include "language_models/bigram_model/bigram_model.h"
+#include "segmentation/segmentor/nearest_neighbor_segmentor.h"
 #include "tools/resource_writer/resource_writer.h"
 
 namespace dictionary_builder {
 
 namespace {
+
+constexpr uint32_t kDecisionEngineVersion = 17;
 
 std::vector<std::string> language_names(const std::vector<Script>& scripts) {
   std::vector<std::string> names;
@@ -109,13 +116,170 @@ void write_recognizer(resource_writer::XmlWriter& w, const EngineDescription& d,
   w.end_object("pointer_value");
 }
 
+namespace {
+
+using resource_writer::ReferenceKind;
+using resource_writer::XmlWriter;
+
+// The language of the scripts' language models: the first script's.
+std::string models_language(const std::vector<Script>& scripts) {
+  const std::vector<std::string> names = language_names(scripts);
+  return names.empty() ? "ENGLISH" : names.front();
+}
+
+void write_segmentor(XmlWriter& w, const EngineDescription& d, uint32_t& next_id) {
+  const ocr_asian::NearestNeighborSettings s;
+  w.begin_member("segmentor");
+  w.write_class_names(ocr_asian::NearestNeighborSegmentor::kClassName, "TextSegmentor");
+  w.write_reference(ReferenceKind::kPointer, next_id++);
+  w.begin_object("pointer_value", 2);
+  w.write_bool("print_lines_or_not", false);
+  w.write_path("file_path_for_lines", "");
+  w.write_bool("print_columns", false);
+  w.write_path("file_path_for_columns", "");
+  w.write_bool("print_words_or_not", false);
+  w.write_path("file_path_for_words", "");
+  w.write_bool("print_blobs_or_not", false);
+  w.write_path("file_path_for_blobs", "");
+  w.write_path("debug_directory", "");
+  w.write_int("force_text_direction", static_cast<int32_t>(s.force_text_direction));
+  w.write_bool("print_transformed_image", false);
+  w.write_int("max_nb_atoms_per_blob", static_cast<int32_t>(s.max_nb_atoms_per_blob));
+  w.write_double("max_blob_width_height_ratio", s.max_blob_width_height_ratio);
+  w.write_bool("readColumnsFromRightToLeft", s.readColumnsFromRightToLeft);
+  w.write_bool("print_binary_image_blobs_in_color", false);
+  w.write_path("file_fast_invert_x_power_y", d.resources.power_table_file);
+  w.write_int("despeckle_min_distance", static_cast<int32_t>(s.despeckle_min_distance));
+  w.write_int("despeckle_max_pixels", static_cast<int32_t>(s.despeckle_max_pixels));
+  w.write_bool("remove_horizontal_lines", s.remove_horizontal_lines);
+  w.write_bool("remove_vertical_lines", s.remove_vertical_lines);
+  w.end_object("pointer_value");
+  w.end_member("segmentor");
+}
+
+// A language model's adapter with the model's record written by fields.
+template <class Fields>
+void write_model(XmlWriter& w, const char* model_class, uint32_t model_version, uint32_t& next_id, Fields fields) {
+  w.begin_member("virtual_item");
+  w.write_class_names(std::string("LanguageModelImpl(") + model_class + ")", "LanguageModel");
+  w.write_reference(ReferenceKind::kPointer, next_id++);
+  w.begin_object("pointer_value", 0);
+  w.begin_member("originalGraph");
+  w.write_reference(ReferenceKind::kShared, next_id++);
+  w.begin_object("shared_pointer_value", model_version);
+  fields();
+  w.end_object("shared_pointer_value");
+  w.end_member("originalGraph");
+  w.end_object("pointer_value");
+  w.end_member("virtual_item");
+}
+
+// First step: the special characters, and the typographical model when
+// there are font metrics.
+void write_step1_models(XmlWriter& w, const EngineDescription& d, uint32_t& next_id) {
+  const bool typographical = !d.resources.font_metrics_file.empty();
+  w.begin_polymorphic_vector("language_models_step1", typographical ? 2 : 1);
+  write_model(w, "SpecialCharsModel", 0, next_id, [&] { w.write_enum("language", models_language(d.scripts)); });
+  if (typographical) {
+    write_model(w, "TypographicalModel", 0, next_id, [&] {
+      w.write_path("font_metrics_file", d.resources.font_metrics_file);
+      w.write_int("max_nb_prev_elems", 2);
+      w.write_path("debug_log_dir", "");
+      w.write_bool("print_debug_log", false);
+      w.write_path("debug_log_file_name", "typographical_model.log");
+      w.write_double("max_proba", d.typographical.max_proba);
+      w.write_double("min_proba", d.typographical.min_proba);
+      w.write_double("dontTouchThreshold", 0.5);
+      write_logistic(w, "fitFunction", d.typographical.fit_a, d.typographical.fit_b);
+    });
+  }
+  w.end_polymorphic_vector("language_models_step1");
+}
+
+// Second step: the character bigrams when there is a table.
+void write_step2_models(XmlWriter& w, const EngineDescription& d, uint32_t& next_id) {
+  // The record's older list, read and replaced by the one after it.
+  w.begin_polymorphic_vector("language_models_step2", 0);
+  w.end_polymorphic_vector("language_models_step2");
+  const bool bigrams = !d.resources.bigram_file.empty();
+  w.begin_polymorphic_vector("language_models", bigrams ? 1 : 0);
+  if (bigrams) {
+    const ocr::BigramModel defaults;
+    write_model(w, "BigramModel", 2, next_id, [&] {
+      w.write_path("bigram_file_name", d.resources.bigram_file);
+      write_logistic(w, "fit_proba_", defaults.fit_proba_.a, defaults.fit_proba_.b);
+      w.write_double("max_proba", defaults.max_proba);
+      w.write_double("min_proba", defaults.min_proba);
+      w.write_bool("skip_spaces_bigrams", defaults.skip_spaces_bigrams);
+    });
+  }
+  w.end_polymorphic_vector("language_models");
+}
+
+void write_absent(XmlWriter& w, const char* member) {
+  w.begin_member(member);
+  w.write_class_names("", "");
+  w.end_member(member);
+}
+
+}  // namespace
+
 std::string engine_description_xml(const EngineDescription& d) {
-  resource_writer::XmlWriter w;
+  const ocr::DecisionEngineSettings s;
+  XmlWriter w;
   w.begin_root("ocr_engine");
   uint32_t next_id = 0;
-  EngineDescription bare = d;
-  bare.fitted.reset();
-  write_recognizer(w, bare, "OCREngine", next_id);
+  w.write_class_names(ocr::DecisionEngine::kClassName, "OCREngine");
+  w.write_reference(ReferenceKind::kPointer, next_id++);
+  w.begin_object("pointer_value", kDecisionEngineVersion);
+  w.write_string("name", s.name);
+  w.begin_member("recognizer");
+  write_recognizer(w, d, "SingleCharRecognizer", next_id);
+  w.end_member("recognizer");
+  write_absent(w, "latin_recognizer");
+  write_absent(w, "latin_recognizer_with_decision");
+  write_absent(w, "other_engine");
+  write_absent(w, "recovery_engine");
+  write_segmentor(w, d, next_id);
+  write_step1_models(w, d, next_id);
+  write_step2_models(w, d, next_id);
+  w.write_int("contrast", s.contrast);
+  w.write_int("threshold", s.threshold);
+  w.write_int("smooth", s.smooth);
+  w.write_bool("print_decision_graph", false);
+  w.write_path("visited_decision_graph_file", s.visited_decision_graph_file.string());
+  w.write_path("lower_bound_decision_graph_file", s.lower_bound_decision_graph_file.string());
+  w.write_path("original_decision_graph_file", s.original_decision_graph_file.string());
+  w.write_bool("print_shortest_path_log", false);
+  w.write_path("shortest_path_log_file", s.shortest_path_log_file.string());
+  w.write_bool("print_segmented_text", false);
+  w.write_path("segmented_text_file", s.segmented_text_file.string());
+  w.write_path("debug_log_dir", "");
+  w.write_bool("one_line_at_a_time", true);
+  w.write_double("segmentationWeightPower", s.segmentationWeightPower);
+  w.write_int("maxOutTransitionsToPrint", s.maxOutTransitionsToPrint);
+  w.write_bool("print_result_before_decision", false);
+  w.write_bool("print_binarized_image", false);
+  w.write_path("binarized_image_file", s.binarized_image_file.string());
+  w.write_bool("filter_spaces_between_asian_chars", s.filter_spaces_between_asian_chars);
+  w.write_bool("print_stuck_characters_and_cut_images", false);
+  w.write_bool("deskew_image", s.deskew_image);
+  w.write_bool("print_result_as_text", false);
+  w.write_path("result_as_text_file", s.result_as_text_file.string());
+  w.write_bool("print_result_as_dot", false);
+  w.write_path("result_as_dot_file", s.result_as_dot_file.string());
+  w.write_bool("remove_horizontal_lines", s.remove_horizontal_lines);
+  w.write_bool("remove_vertical_lines", s.remove_vertical_lines);
+  w.write_bool("change_image_size", false);
+  w.write_double("scale_factor", 1.0);
+  w.write_bool("cut_half_width", s.cut_half_width);
+  w.write_path("font_metrics_file_name", d.resources.font_metrics_file);
+  w.write_bool("kov_post_processing", false);
+  w.write_path("korean_dictionary_file_name", d.resources.korean_words_file);
+  w.write_bool("add_zone_to_debug_log_dir", false);
+  w.write_bool("print_images_KOV_reprossessing", false);
+  w.write_bool("fast_combination_", false);
+  w.end_object("pointer_value");
   w.end_root("ocr_engine");
   return w.bytes();
 }

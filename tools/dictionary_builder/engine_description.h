@@ -1,7 +1,11 @@
-// The engine description file of a built engine: a feature-based
-// single-character recognizer (the engine itself, under its "OCREngine"
-// base) naming the dictionary, with the block Gabor extractor in its
-// standard settings and the languages of the scripts built.
+// The engine description file of a built engine: a decision engine that
+// reads one line at a time with the nearest-neighbour segmentor, the
+// feature-based single-character recognizer (bare or in its fitted wrapper)
+// naming the dictionary, with the block Gabor extractor in its standard
+// settings and the languages of the scripts built, and the language models
+// whose data the engine directory holds: the special-characters and the
+// typographical models first, the character bigrams second. Every resource
+// the file names is a file of the engine directory, in the binary form.
 #ifndef TOOLS_DICTIONARY_BUILDER_ENGINE_DESCRIPTION_H_
 #define TOOLS_DICTIONARY_BUILDER_ENGINE_DESCRIPTION_H_
 
@@ -24,6 +28,28 @@ struct FittedFunctions {
   double is_best_solution_b = 0.0;
 };
 
+// The resource files of the engine directory; an empty name leaves out what
+// needs the file.
+struct EngineResources {
+  std::string power_table_file = "fast_invert_x_power_y.bin";  // the segmentor's
+  std::string font_metrics_file;  // the engine's and the typographical model's
+  std::string bigram_file;        // the bigram model's
+  std::string korean_words_file;  // the Korean word list of the final pass
+};
+
+// The typographical model's fit of a font-metrics distance d to a
+// probability, 1 / (exp(a d + b) + 1), and its bounds. a = 10, b = 0 (the
+// neutral 0.5 at d = 0, falling with the distance) was chosen on rendered
+// pages of the training fonts read by the calibrated small engine: every a
+// from 5 to 40 gave the same error rates, a point or two under those of the
+// flat a = 0.
+struct TypographicalSettings {
+  double fit_a = 10.0;
+  double fit_b = 0.0;
+  double max_proba = 0.5;
+  double min_proba = 0.00001;
+};
+
 struct EngineDescription {
   std::vector<std::string> dictionaries;  // file names, found through the search directories
   std::string same_proba_file;            // empty: none
@@ -31,6 +57,8 @@ struct EngineDescription {
   int32_t nb_alternates = 10;
   int32_t nb_alternates_for_fast_pass = 20;
   std::optional<FittedFunctions> fitted;  // none: the plain recognizer
+  EngineResources resources;
+  TypographicalSettings typographical;
 };
 
 // The recognizer as a polymorphic element under the given base name (class
@@ -41,9 +69,8 @@ struct EngineDescription {
 void write_recognizer(resource_writer::XmlWriter& writer, const EngineDescription& description,
                       const char* base_name, uint32_t& next_id);
 
-// The XML form of the file. Its root is the engine, and the fitted wrapper
-// is a single-character recognizer, not an engine: the root holds the
-// feature-based recognizer bare, fitted functions or not.
+// The XML form of the file: the decision engine at the root, the recognizer
+// under its "recognizer" member.
 std::string engine_description_xml(const EngineDescription& description);
 
 // The recognizer alone, as a file whose root (named kRecognizerRoot) is a

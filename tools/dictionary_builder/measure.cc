@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "api/engine_loading.h"
+#include "decision/engine/decision_engine.h"
+#include "recognizers/fitted/fitted_single_char_recognizer.h"
 #include "engine/single_char_result.h"
 #include "recognizers/fitted/fitted_single_char_recognizer.h"
 #include "serialization/resource_loading.h"
@@ -37,8 +39,17 @@ LoadedEngine load_engine_file(const std::filesystem::path& engine_file) {
   LoadedEngine loaded;
   ocr::api::register_resource_classes();
   const std::vector<std::u16string> dirs{std::filesystem::absolute(engine_file).parent_path().u16string()};
-  ocr::api::load_engine(loaded.engine, engine_file.u16string(), dirs);
-  loaded.recognizer = dynamic_cast<ocr::FeatureBasedSingleCharRecognizer*>(loaded.engine.get());
+  ocr::api::load_engine(loaded.engine, std::filesystem::absolute(engine_file).u16string(), dirs);
+  // The engine's recognizer, or the engine itself for a file whose root is
+  // the recognizer; through the fitted wrapper to the recognizer it fits.
+  ocr::SingleCharRecognizer* recognizer = dynamic_cast<ocr::SingleCharRecognizer*>(loaded.engine.get());
+  if (auto* decision = dynamic_cast<ocr::DecisionEngine*>(loaded.engine.get())) {
+    recognizer = decision->components().recognizer.get();
+  }
+  if (auto* fitted = dynamic_cast<ocr::FittedSingleCharRecognizer2*>(recognizer)) {
+    recognizer = fitted->sub_recognizer().get();
+  }
+  loaded.recognizer = dynamic_cast<ocr::FeatureBasedSingleCharRecognizer*>(recognizer);
   if (loaded.recognizer == nullptr) {
     throw std::string("the engine file ") + engine_file.string() + " names no feature-based recognizer";
   }

@@ -23,7 +23,7 @@ namespace dictionary_builder {
 struct LoadedEngine {
   std::shared_ptr<common::RessourcesManager> manager;
   std::shared_ptr<ocr::OCREngine> engine;
-  ocr::FeatureBasedSingleCharRecognizer* recognizer = nullptr;  // the engine itself
+  ocr::FeatureBasedSingleCharRecognizer* recognizer = nullptr;  // the engine's (or the engine itself)
   // The recognizer as the engine scores with it: the fitted wrapper of the
   // recognizer file beside the engine file (kRecognizerFile) around the
   // engine's recognizer, or the engine's recognizer itself.
@@ -31,7 +31,8 @@ struct LoadedEngine {
 };
 
 // Loads the engine with its own directory as the search directory; throws a
-// std::string when the file names no feature-based recognizer.
+// std::string when the file names no feature-based recognizer (as the
+// engine, as a decision engine's recognizer, or inside the fitted wrapper).
 LoadedEngine load_engine_file(const std::filesystem::path& engine_file);
 
 enum class FontSet { kTraining, kUnseen };

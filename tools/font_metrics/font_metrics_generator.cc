@@ -10,9 +10,6 @@
 // (space, "1", "M", "_") are always measured; a face without one of them is
 // refused. Kerning comes from the fonts' kerning tables, for the pairs of
 // Latin characters of the list (CJK faces set full-width cells).
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +25,7 @@
 
 #include "foundation/text/utf8.h"
 #include "language_models/font_metrics/font_metrics.h"
+#include "tools/font_metrics/font_measure.h"
 #include "tools/font_metrics/font_metrics_writer.h"
 
 namespace {
@@ -138,132 +136,15 @@ Options parse_options(int argc, char** argv, bool& help) {
   return options;
 }
 
-// The characters to measure, once each, reference characters first; units
-// of surrogate pairs are left out (the resource holds BMP characters).
-std::vector<char16_t> character_list(const std::u16string& requested) {
-  std::vector<char16_t> list = {u' ', u'1', u'M', u'_'};
-  std::set<char16_t> seen(list.begin(), list.end());
-  for (char16_t c : requested) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;
-    if (seen.insert(c).second) list.push_back(c);
-  }
-  return list;
-}
-
-int16_t pixels(FT_Pos value_26_6) {
-  const long rounded = std::lround(static_cast<double>(value_26_6) / 64.0);
-  return static_cast<int16_t>(std::max(-32768L, std::min(32767L, rounded)));
-}
-
-ocr::GlyphBox make_box(FT_Pos x_min, FT_Pos y_min, FT_Pos width, FT_Pos height) {
-  ocr::GlyphBox box;
-  box.min = ocr::GlyphPoint{pixels(x_min), pixels(y_min)};
-  box.max = ocr::GlyphPoint{pixels(x_min + width), pixels(y_min + height)};
-  return box;
-}
-
-class FontFile {
- public:
-  FontFile(FT_Library library, const std::string& path, FT_Long index) : path_(path) {
-    if (FT_New_Face(library, path.c_str(), index, &face_) != 0) {
-      face_ = nullptr;
-      throw std::runtime_error("cannot open the font " + path + " (face " + std::to_string(index) + ")");
-    }
-  }
-  FontFile(const FontFile&) = delete;
-  FontFile& operator=(const FontFile&) = delete;
-  ~FontFile() {
-    if (face_ != nullptr) FT_Done_Face(face_);
-  }
-  FT_Face face() const { return face_; }
-
- private:
-  std::string path_;
-  FT_Face face_ = nullptr;
-};
-
-// The metrics of one glyph, or false when the face does not map c.
-bool measure(FT_Face face, char16_t c, ocr::GlyphMetrics& glyph) {
-  const FT_UInt index = FT_Get_Char_Index(face, c);
-  if (index == 0) return false;
-  if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) return false;
-  const FT_Glyph_Metrics& m = face->glyph->metrics;
-  // y downwards: the ink's top lies bearing y above the baseline.
-  glyph.horizontal_box = make_box(m.horiBearingX, -m.horiBearingY, m.width, m.height);
-  glyph.size_full_char = pixels(m.horiAdvance);
-  glyph.vertical_box = make_box(m.vertBearingX, m.vertBearingY, m.width, m.height);
-  glyph.height_full_char = pixels(m.vertAdvance);
-  glyph.vertical_box_already_rotated = false;
-  return true;
-}
-
-ocr::FontDescription describe(FT_Face face, const Options& options, const std::vector<char16_t>& characters,
-                              const std::string& path) {
-  if (FT_Set_Char_Size(face, 0, options.size * 64, options.resolution, options.resolution) != 0) {
-    throw std::runtime_error("cannot set the size of the font " + path);
-  }
-  ocr::FontDescription font;
-  std::string name = face->family_name != nullptr ? face->family_name : path;
-  if (face->style_name != nullptr) name += std::string(" ") + face->style_name;
-  font.name = common::decode_utf8(name);
-  font.size = options.size;
-  font.resolution = options.resolution;
-  font.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
-  font.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
-  std::vector<char16_t> latin;
-  for (char16_t c : characters) {
-    ocr::GlyphEntry entry{c, {}};
-    if (!measure(face, c, entry.second)) {
-      if (c == u' ' || c == u'1' || c == u'M' || c == u'_') {
-        throw std::runtime_error("the font " + path + " (" + name + ") has no glyph for the reference character '" +
-                                 common::encode_utf8_char(c) + "'");
-      }
-      continue;
-    }
-    font.features.values.push_back(entry);
-    if (c < 0x250) latin.push_back(c);
-  }
-  if (FT_HAS_KERNING(face)) {
-    for (char16_t left : latin) {
-      for (char16_t right : latin) {
-        FT_Vector kern{};
-        if (FT_Get_Kerning(face, FT_Get_Char_Index(face, left), FT_Get_Char_Index(face, right), FT_KERNING_UNFITTED,
-                           &kern) != 0) {
-          continue;
-        }
-        const int16_t value = pixels(kern.x);
-        if (value != 0) font.kerning.values.push_back(ocr::PairEntry{{left, right}, value});
-      }
-    }
-  }
-  font.features.sizePointersArray_ = font_metrics_tool::bucket_count_for(font.features.values.size());
-  font.kerning.sizePointersArray_ = font_metrics_tool::bucket_count_for(font.kerning.values.size());
-  font_metrics_tool::group_by_bucket(font.features);
-  font_metrics_tool::group_by_bucket(font.kerning);
-  return font;
-}
-
+// Every face of every font file given.
 ocr::AllFontMetrics measure_fonts(const Options& options) {
-  FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) throw std::runtime_error("cannot start FreeType");
-  ocr::AllFontMetrics metrics;
-  metrics.average_proba = options.average_proba;
-  const std::vector<char16_t> characters = character_list(options.characters);
-  try {
-    for (const std::string& path : options.fonts) {
-      FT_Long faces = 1;
-      for (FT_Long index = 0; index < faces; ++index) {
-        FontFile font(library, path, index);
-        faces = font.face()->num_faces;
-        metrics.font_descriptions.push_back(describe(font.face(), options, characters, path));
-      }
-    }
-  } catch (...) {
-    FT_Done_FreeType(library);
-    throw;
-  }
-  FT_Done_FreeType(library);
-  return metrics;
+  std::vector<font_metrics_tool::FaceToMeasure> faces;
+  for (const std::string& path : options.fonts) faces.push_back({path, 0, true});
+  font_metrics_tool::MeasureSettings settings;
+  settings.size = options.size;
+  settings.resolution = options.resolution;
+  settings.average_proba = options.average_proba;
+  return font_metrics_tool::measure_faces(faces, options.characters, settings);
 }
 
 }  // namespace

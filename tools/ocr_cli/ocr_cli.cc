@@ -286,11 +286,19 @@ std::string utf16_to_utf8(const std::u16string& in) {
 int run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   Options options;
   if (const int status = parse(argc, argv, options, err); status != 0) return status;
-  const std::string directory = std::filesystem::path(options.engine).parent_path().string();
+  // The engine's resources lie beside it: its directory is the search
+  // directory, and the file is named within it (a relative name is found
+  // only below the search directories).
+  const std::filesystem::path engine_path(options.engine);
+  std::string directory = engine_path.parent_path().string();
+  if (directory.empty()) directory = ".";
+  const std::string file_name = engine_path.filename().string();
   const char* dirs[] = {directory.c_str()};
   EngineHandle* engine = nullptr;
-  const int code = asian_create_engine(&engine, options.engine.c_str(), dirs, directory.empty() ? dirs : dirs + 1,
-                                       false, nullptr);
+  // The host hands no Latin resources of its own: the engine's Latin
+  // members, if any, initialise theirs (an engine without them refuses
+  // being told otherwise).
+  const int code = asian_create_engine(&engine, file_name.c_str(), dirs, dirs + 1, true, nullptr);
   int status = 0;
   if (code != ASIAN_OK) {
     status = fail(engine, err, options.engine.c_str());

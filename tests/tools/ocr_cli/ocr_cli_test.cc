@@ -161,6 +161,17 @@ TEST_F(OcrCli, PrintsOneLinePerResultLine) {
   EXPECT_EQ(r.err, "");  // not a terminal: no progress
 }
 
+// An engine named relative to the working directory is found, its
+// resources beside it.
+TEST_F(OcrCli, AnEngineNamedRelativeToTheWorkingDirectoryIsFound) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.parent_path());
+  const CliRun r = run({"--engine", (dir_.filename() / "engine.xml").string(), image_});
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "日本\n語 abc\n");
+}
+
 TEST_F(OcrCli, VerticalColumnsGoFromRightToLeft) {
   const CliRun r = run({"--engine", engine_, "--direction", "vertical", image_});
   EXPECT_EQ(r.status, 0) << r.err;

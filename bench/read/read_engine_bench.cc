@@ -1,0 +1,227 @@
+// Whole reads with a built engine, through the C exports: the time to
+// create the engine, and per script the pages read per second, the
+// character error rate and the mean time of each stage on rendered pages
+// (tests/tools/dictionary_builder/script_pages.h: lines of the script's
+// small-inventory characters in a training font of the script), with the
+// process's peak memory once the engine is loaded and after the reads.
+//
+//   bench_read_engine [--engine=FILE] [--pages=N] [--lines=N] [--chars=N]
+//                     [--inventory=N] [benchmark flags]
+//
+// FILE defaults to the suite's small engine (build/test_engines/small,
+// made by the test dictionary_builder.BuildSmallEngine); N pages a script
+// (default 3) of --lines lines (default 10) of --chars characters
+// (default 20), drawn from the small inventory of --inventory characters a
+// script (default 200, which the small engine was built on).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/handles.h"
+#include "asian_ocr.h"
+#include "engine/ocr_engine.h"
+#include "tests/tools/dictionary_builder/script_pages.h"
+
+namespace {
+
+using dictionary_builder::Script;
+
+struct Options {
+  std::string engine = ASIAN_SMALL_ENGINE;
+  int pages = 3;
+  int lines = 10;
+  int chars = 20;
+  size_t inventory = 200;
+};
+
+Options& options() {
+  static Options o;
+  return o;
+}
+
+double peak_rss_mb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+double current_rss_mb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+  }
+  return 0.0;
+}
+
+EngineHandle* create_engine(std::string& error) {
+  const std::filesystem::path engine = std::filesystem::absolute(options().engine);
+  const std::string directory = engine.parent_path().string();
+  const std::string name = engine.filename().string();
+  const char* dirs[] = {directory.c_str()};
+  EngineHandle* handle = nullptr;
+  if (asian_create_engine(&handle, name.c_str(), dirs, dirs + 1, true, nullptr) != ASIAN_OK) {
+    error = asian_get_last_error(handle);
+    asian_close(handle);
+    return nullptr;
+  }
+  return handle;
+}
+
+// The engine of the reads, created once.
+struct SharedEngine {
+  EngineHandle* handle = nullptr;
+  std::string error;
+  double rss_before_mb = 0.0;
+  double rss_after_mb = 0.0;
+  double peak_after_mb = 0.0;
+  double creation_seconds = 0.0;
+};
+
+SharedEngine& shared_engine() {
+  static SharedEngine e = [] {
+    SharedEngine s;
+    s.rss_before_mb = current_rss_mb();
+    const auto start = std::chrono::steady_clock::now();
+    s.handle = create_engine(s.error);
+    s.creation_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    s.rss_after_mb = current_rss_mb();
+    s.peak_after_mb = peak_rss_mb();
+    return s;
+  }();
+  return e;
+}
+
+void BM_CreateEngine(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string error;
+    EngineHandle* handle = create_engine(error);
+    if (handle == nullptr) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    asian_close(handle);
+  }
+  const SharedEngine& e = shared_engine();
+  state.counters["first_creation_s"] = e.creation_seconds;
+  state.counters["engine_rss_MB"] = e.rss_after_mb - e.rss_before_mb;
+  state.counters["peak_rss_loaded_MB"] = e.peak_after_mb;
+}
+
+void BM_ReadPages(benchmark::State& state, Script script) {
+  SharedEngine& e = shared_engine();
+  if (e.handle == nullptr) {
+    state.SkipWithError(e.error.c_str());
+    return;
+  }
+  if (!script_pages::fonts_available()) {
+    state.SkipWithError("a page font is missing");
+    return;
+  }
+  const script_pages::PageFont* font = nullptr;
+  for (const script_pages::PageFont& f : script_pages::page_fonts()) {
+    if (f.script == script) font = &f;
+  }
+  std::vector<script_pages::ScriptPage> pages;
+  for (int p = 0; p < options().pages; ++p) {
+    pages.push_back(script_pages::make_page(*font, options().inventory, options().lines, options().chars,
+                                            static_cast<uint32_t>(100 + p)));
+  }
+  ResultHandle* result = asian_create_ocr_result();
+  // Error rates and stage times, one read a page outside the timed loop.
+  double errors = 0.0;
+  size_t truth_chars = 0;
+  std::map<std::string, double> stage_seconds;
+  for (const script_pages::ScriptPage& page : pages) {
+    ocr::MetaData meta_data;
+    const std::shared_ptr<ocr::OCRResult> read = e.handle->engine_->read(page.page.grey, nullptr, &meta_data);
+    for (const common::TimeResult& t : meta_data) stage_seconds[t.name] += t.duration.total_microseconds() * 1e-6;
+    const common::BasicImage& image = page.page.grey;
+    if (asian_read(e.handle, result, const_cast<uint8_t*>(image.get_data()), image.get_width(), image.get_height(),
+                   image.get_bytes_per_row(), image.get_type(), 300, 300, nullptr, nullptr, nullptr, 0, 100) !=
+        ASIAN_OK) {
+      state.SkipWithError(asian_get_last_error(e.handle));
+      asian_delete_ocr_result(result);
+      return;
+    }
+    const std::u16string text = script_pages::result_text(result);
+    errors += script_pages::character_error_rate(page.truth, text) * static_cast<double>(page.truth.size());
+    truth_chars += page.truth.size();
+  }
+  size_t next = 0;
+  for (auto _ : state) {
+    const common::BasicImage& image = pages[next++ % pages.size()].page.grey;
+    const int code = asian_read(e.handle, result, const_cast<uint8_t*>(image.get_data()), image.get_width(),
+                                image.get_height(), image.get_bytes_per_row(), image.get_type(), 300, 300, nullptr,
+                                nullptr, nullptr, 0, 100);
+    if (code != ASIAN_OK) {
+      state.SkipWithError(asian_get_last_error(e.handle));
+      break;
+    }
+  }
+  asian_delete_ocr_result(result);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));  // pages
+  state.counters["CER"] = errors / static_cast<double>(truth_chars);
+  state.counters["chars_per_page"] = static_cast<double>(truth_chars) / static_cast<double>(pages.size());
+  for (const auto& [name, seconds] : stage_seconds) {
+    state.counters[name + "_ms"] = 1000.0 * seconds / static_cast<double>(pages.size());
+  }
+  state.counters["peak_rss_MB"] = peak_rss_mb();
+}
+
+// Takes this benchmark's own flags out of the command line.
+void parse_own_flags(int& argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](const char* flag) -> const char* {
+      const size_t n = std::strlen(flag);
+      return a.compare(0, n, flag) == 0 ? argv[i] + n : nullptr;
+    };
+    if (const char* v = value("--engine=")) {
+      options().engine = v;
+    } else if (const char* v = value("--pages=")) {
+      options().pages = std::max(1, std::atoi(v));
+    } else if (const char* v = value("--lines=")) {
+      options().lines = std::max(1, std::atoi(v));
+    } else if (const char* v = value("--chars=")) {
+      options().chars = std::max(1, std::atoi(v));
+    } else if (const char* v = value("--inventory=")) {
+      options().inventory = static_cast<size_t>(std::max(0, std::atoi(v)));
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  parse_own_flags(argc, argv);
+  benchmark::RegisterBenchmark("BM_CreateEngine", BM_CreateEngine)->Unit(benchmark::kMillisecond)->Iterations(5);
+  for (Script s : dictionary_builder::kScripts) {
+    benchmark::RegisterBenchmark((std::string("BM_ReadPages/") + dictionary_builder::script_name(s)).c_str(),
+                                 [s](benchmark::State& state) { BM_ReadPages(state, s); })
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // The engine of the reads first, so that its creation meets a fresh
+  // process (cold caches of the allocator, the memory it adds measured).
+  shared_engine();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (shared_engine().handle != nullptr) asian_close(shared_engine().handle);
+  return 0;
+}

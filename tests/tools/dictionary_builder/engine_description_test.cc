@@ -1,0 +1,171 @@
+// The builder's engine file read back by the library's loader: a decision
+// engine reading one line at a time, with the nearest-neighbour segmentor
+// on the power table, the recognizer bare or in its fitted wrapper, and the
+// language models and word list of the resources it is given.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/engine_loading.h"
+#include "decision/engine/decision_engine.h"
+#include "language_models/bigram_model/bigram_model.h"
+#include "language_models/model/language_model.h"
+#include "language_models/special_chars/special_chars_model.h"
+#include "language_models/typographical/typographical_model.h"
+#include "recognizers/feature_based/feature_based_single_char_recognizer.h"
+#include "recognizers/fitted/fitted_single_char_recognizer.h"
+#include "segmentation/segmentor/nearest_neighbor_segmentor.h"
+#include "tests/test_out_dir.h"
+#include "language_models/font_metrics/font_metrics.h"
+#include "tools/dictionary_builder/engine_description.h"
+#include "tools/dictionary_builder/engine_resources.h"
+#include "tools/dictionary_writer/dictionary_writer.h"
+
+namespace dictionary_builder {
+namespace {
+
+std::shared_ptr<ocr::DecisionEngine> load(const EngineDescription& d, const std::string& name) {
+  const auto dir = test_support::test_out_dir("dictionary_builder_test_out/engine_description");
+  dictionary_writer::save(dir / name, engine_description_xml(d));
+  std::shared_ptr<ocr::OCREngine> engine;
+  ocr::api::load_engine(engine, (dir / name).u16string(), {dir.u16string()});
+  return std::dynamic_pointer_cast<ocr::DecisionEngine>(engine);
+}
+
+EngineDescription description() {
+  EngineDescription d;
+  d.dictionaries = {"dictionary.bin"};
+  d.scripts = {Script::kKorean, Script::kJapanese};
+  d.same_proba_file = "same_proba.bin";
+  d.resources.font_metrics_file = "font_metrics.bin";
+  d.resources.bigram_file = "cjk_bigrams.bin";
+  d.resources.korean_words_file = "korean_words.bin";
+  d.typographical.fit_a = 2.0;
+  d.typographical.fit_b = -0.5;
+  return d;
+}
+
+TEST(EngineDescription, TheFileIsADecisionEngineWithEveryPartItsResourcesAllow) {
+  const auto engine = load(description(), "full.xml");
+  ASSERT_NE(engine, nullptr);
+  const ocr::DecisionEngineSettings& s = engine->settings();
+  EXPECT_TRUE(s.one_line_at_a_time);
+  EXPECT_EQ(s.font_metrics_file_name, "font_metrics.bin");
+  EXPECT_EQ(s.korean_dictionary_file_name, "korean_words.bin");
+  EXPECT_TRUE(s.debug_log_dir.empty());
+  EXPECT_FALSE(s.print_decision_graph || s.print_segmented_text || s.print_result_as_text);
+
+  const auto* segmentor = dynamic_cast<const ocr_asian::NearestNeighborSegmentor*>(engine->components().segmentor.get());
+  ASSERT_NE(segmentor, nullptr);
+  EXPECT_EQ(segmentor->settings().file_fast_invert_x_power_y, "fast_invert_x_power_y.bin");
+  EXPECT_EQ(segmentor->settings().force_text_direction, 3u);
+
+  const auto* recognizer =
+      dynamic_cast<const ocr::FeatureBasedSingleCharRecognizer*>(engine->components().recognizer.get());
+  ASSERT_NE(recognizer, nullptr);
+  ASSERT_EQ(recognizer->get_nb_languages(), 2);
+  EXPECT_EQ(static_cast<const ocr::OCREngine*>(recognizer)->get_nth_language(0), common::KOREAN);
+  EXPECT_EQ(engine->components().latinRecognizer_, nullptr);
+  EXPECT_EQ(engine->components().other_engine, nullptr);
+
+  const auto& step1 = engine->components().language_models_step1;
+  ASSERT_EQ(step1.size(), 2u);
+  const auto* special = dynamic_cast<const ocr::LanguageModelImpl<ocr::SpecialCharsModel>*>(step1[0].get());
+  ASSERT_NE(special, nullptr);
+  EXPECT_EQ(special->model().language, common::KOREAN);
+  const auto* typographical = dynamic_cast<const ocr::LanguageModelImpl<ocr::TypographicalModel>*>(step1[1].get());
+  ASSERT_NE(typographical, nullptr);
+  EXPECT_EQ(typographical->model().font_metrics_file, "font_metrics.bin");
+  EXPECT_EQ(typographical->model().fitFunction.a, 2.0);
+  EXPECT_EQ(typographical->model().fitFunction.b, -0.5);
+  const auto& step2 = engine->components().language_models_step2;
+  ASSERT_EQ(step2.size(), 1u);
+  const auto* bigrams = dynamic_cast<const ocr::LanguageModelImpl<ocr::BigramModel>*>(step2[0].get());
+  ASSERT_NE(bigrams, nullptr);
+  EXPECT_EQ(bigrams->model().bigram_file_name, "cjk_bigrams.bin");
+}
+
+TEST(EngineDescription, WhatHasNoDataIsLeftOut) {
+  EngineDescription d = description();
+  d.resources.font_metrics_file.clear();
+  d.resources.bigram_file.clear();
+  d.resources.korean_words_file.clear();
+  const auto engine = load(d, "bare.xml");
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(engine->components().language_models_step1.size(), 1u);  // the special characters alone
+  EXPECT_TRUE(engine->components().language_models_step2.empty());
+  EXPECT_TRUE(engine->settings().korean_dictionary_file_name.empty());
+}
+
+TEST(EngineDescription, FittedFunctionsPutTheRecognizerInTheWrapper) {
+  EngineDescription d = description();
+  d.fitted = FittedFunctions{0.5, -3.0, 0.25, 0.1};
+  const auto engine = load(d, "fitted.xml");
+  ASSERT_NE(engine, nullptr);
+  const auto* fitted = dynamic_cast<const ocr::FittedSingleCharRecognizer2*>(engine->components().recognizer.get());
+  ASSERT_NE(fitted, nullptr);
+  EXPECT_EQ(fitted->has_a_solution().a, 0.5);
+  EXPECT_EQ(fitted->has_a_solution().b, -3.0);
+  const auto* inner = dynamic_cast<const ocr::FeatureBasedSingleCharRecognizer*>(fitted->sub_recognizer().get());
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->get_nb_languages(), 2);
+}
+
+}  // namespace
+}  // namespace dictionary_builder
+
+namespace dictionary_builder {
+namespace {
+
+// The resource files of an engine directory: the power table and the font
+// metrics always, the language data only where the build made it.
+TEST(EngineResources, LanguageDataIsCopiedWhenThereAndLeftOutOtherwise) {
+  std::vector<ResolvedFont> fonts;
+  try {
+    fonts = resolve_fonts(core_training_fonts(), "/usr/share/fonts");
+  } catch (const std::string& missing) {
+    GTEST_SKIP() << missing;
+  }
+  const Inventory inventory = make_inventory({Script::kJapanese}, 20);
+  const auto root = test_support::test_out_dir("dictionary_builder_test_out/engine_resources");
+  const auto data = root / "data";
+  std::filesystem::create_directories(data);
+  dictionary_writer::save(data / kBigramFile, "bigrams");
+  std::vector<std::string> said;
+  const auto progress = [&](const std::string& line) { said.push_back(line); };
+
+  const EngineResources with = write_engine_resources(root / "with", fonts, inventory, data, progress);
+  EXPECT_EQ(with.bigram_file, kBigramFile);
+  EXPECT_TRUE(with.korean_words_file.empty());
+  EXPECT_TRUE(std::filesystem::is_regular_file(root / "with" / kBigramFile));
+  EXPECT_TRUE(std::filesystem::is_regular_file(root / "with" / kPowerTableFile));
+  EXPECT_FALSE(std::filesystem::exists(root / "with" / "fast_invert_x_power_y.xml"));
+  ASSERT_EQ(with.font_metrics_file, kFontMetricsFile);
+  ocr::AllFontMetrics metrics;
+  ocr::load_font_metrics_file(metrics, "font_metrics", root / "with" / kFontMetricsFile);
+  EXPECT_EQ(metrics.font_descriptions.size(), metrics_faces(fonts, 5).size());
+  EXPECT_GE(metrics.font_descriptions.front().features.size(), inventory.entries.size() / 2);
+
+  const EngineResources without = write_engine_resources(root / "without", fonts, inventory, root / "none", progress);
+  EXPECT_TRUE(without.bigram_file.empty());
+  EXPECT_TRUE(without.korean_words_file.empty());
+  EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                          [](const std::string& s) { return s.find("no bigram table") != std::string::npos; }),
+            1);
+}
+
+TEST(EngineResources, OneFaceAStyle) {
+  const std::vector<ResolvedFont> fonts{{{"p", "a", 0, "gothic"}, "a"}, {{"p", "b", 0, "gothic"}, "b"},
+                                        {{"p", "c", 0, "mincho"}, "c"}, {{"p", "d", 0, "kai"}, "d"}};
+  const std::vector<ResolvedFont> faces = metrics_faces(fonts, 2);
+  ASSERT_EQ(faces.size(), 2u);
+  EXPECT_EQ(faces[0].path, "a");
+  EXPECT_EQ(faces[1].path, "c");
+}
+
+}  // namespace
+}  // namespace dictionary_builder

@@ -1,0 +1,141 @@
+// Rendered pages of each script for reading with a built engine: lines of
+// characters of the script's small inventory in an order of their own (not
+// the builder's lines), drawn with one training font of the script, and the
+// character error rate of a reading. Shared by the end-to-end tests and the
+// reading benchmark.
+#ifndef TESTS_TOOLS_DICTIONARY_BUILDER_SCRIPT_PAGES_H_
+#define TESTS_TOOLS_DICTIONARY_BUILDER_SCRIPT_PAGES_H_
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "asian_ocr.h"
+#include "tests/support/page_renderer.h"
+#include "tools/dictionary_builder/glyph_renderer.h"
+#include "tools/dictionary_builder/inventory.h"
+
+namespace script_pages {
+
+using dictionary_builder::Script;
+
+struct PageFont {
+  Script script;
+  const char* file;  // below /usr/share/fonts
+  int32_t face;
+};
+
+// One training font of each script, of a style other than the sans-serif
+// faces most tests draw with.
+inline const std::vector<PageFont>& page_fonts() {
+  static const std::vector<PageFont> fonts{
+      {Script::kSimplifiedChinese, "opentype/noto/NotoSerifCJK-Regular.ttc", 2},
+      {Script::kTraditionalChinese, "opentype/noto/NotoSerifCJK-Regular.ttc", 3},
+      {Script::kJapanese, "opentype/ipafont-mincho/ipam.ttf", 0},
+      {Script::kKorean, "truetype/nanum/NanumMyeongjo.ttf", 0},
+      {Script::kLatin, "truetype/dejavu/DejaVuSerif.ttf", 0},
+  };
+  return fonts;
+}
+
+struct ScriptPage {
+  Script script;
+  std::u16string truth;  // the lines, a line feed after each
+  test_support::RenderedPage page;
+};
+
+// Lines of characters of the small inventory of small_per_script a script
+// (each line of distinct characters, drawn at random with the seed); page
+// layout: 12 pt at 300 dpi, horizontal or in columns from the right.
+// Characters the font lacks,
+// characters outside the Basic Multilingual Plane and spaces are left out.
+inline ScriptPage make_page(const PageFont& font, size_t small_per_script, int lines, int chars_per_line,
+                            uint32_t seed, bool vertical = false,
+                            const std::filesystem::path& fonts_dir = "/usr/share/fonts") {
+  std::vector<char16_t> chars =
+      dictionary_builder::make_inventory({font.script}, small_per_script).by_script[static_cast<size_t>(font.script)];
+  dictionary_builder::GlyphRenderer renderer;
+  const int32_t covering = renderer.open((fonts_dir / font.file).string(), font.face);
+  chars.erase(std::remove_if(chars.begin(), chars.end(),
+                             [&](char16_t c) {
+                               return c == u' ' || c == u'\u3000' || (c >= 0xD800 && c <= 0xDFFF) ||
+                                      !renderer.covers(covering, c);
+                             }),
+              chars.end());
+  std::mt19937 random(seed * 7919u + static_cast<uint32_t>(font.script));
+  const test_support::Font face{(fonts_dir / font.file).string(), font.face};
+  ScriptPage out;
+  out.script = font.script;
+  std::vector<test_support::TextLine> text_lines;
+  for (int l = 0; l < lines; ++l) {
+    std::shuffle(chars.begin(), chars.end(), random);
+    std::u32string line;
+    for (int i = 0; i < chars_per_line && i < static_cast<int>(chars.size()); ++i) {
+      line.push_back(chars[static_cast<size_t>(i)]);
+      out.truth.push_back(chars[static_cast<size_t>(i)]);
+    }
+    out.truth.push_back(u'\n');
+    text_lines.push_back({line, face});
+  }
+  test_support::PageLayout layout;
+  layout.width_inches = 0.6 + 0.2 * chars_per_line;
+  layout.height_inches = 0.8 + 0.27 * lines;
+  layout.margin_inches = 0.3;
+  layout.vertical = vertical;
+  if (vertical) std::swap(layout.width_inches, layout.height_inches);
+  out.page = test_support::render_page(text_lines, layout);
+  return out;
+}
+
+inline bool fonts_available(const std::filesystem::path& fonts_dir = "/usr/share/fonts") {
+  for (const PageFont& f : page_fonts()) {
+    if (!std::filesystem::is_regular_file(fonts_dir / f.file)) return false;
+  }
+  return true;
+}
+
+// The text of a result: per line the blob values of its words in order
+// (no space between words), a line feed after each line.
+inline std::u16string result_text(ResultHandle* result) {
+  std::u16string text;
+  for (int page = asian_get_first_page(result); page >= 0; page = asian_get_next_page(result, page)) {
+    for (int zone = asian_get_first_text_zone(result, page); zone >= 0;
+         zone = asian_get_next_text_zone(result, zone)) {
+      for (int line = asian_get_first_line(result, zone); line >= 0; line = asian_get_next_line(result, line)) {
+        for (int w = asian_get_first_word(result, line); w >= 0; w = asian_get_next_word(result, w)) {
+          for (int b = asian_get_first_blob(result, w); b >= 0; b = asian_get_next_blob(result, b)) {
+            char16_t value[16] = {};
+            if (asian_get_blob_value(result, b, value, 16) == 0) text += value;
+          }
+        }
+        text += u'\n';
+      }
+    }
+  }
+  return text;
+}
+
+// Levenshtein distance over UTF-16 units, divided by the truth's length.
+inline double character_error_rate(const std::u16string& truth, const std::u16string& read) {
+  if (truth.empty()) return read.empty() ? 0.0 : 1.0;
+  std::vector<size_t> row(read.size() + 1);
+  for (size_t j = 0; j <= read.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= truth.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= read.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (truth[i - 1] == read[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return static_cast<double>(row[read.size()]) / static_cast<double>(truth.size());
+}
+
+}  // namespace script_pages
+
+#endif  // TESTS_TOOLS_DICTIONARY_BUILDER_SCRIPT_PAGES_H_

@@ -1,0 +1,174 @@
+// Whole reads with the small engine the builder made, through the C
+// exports only: a rendered page of each script within its character error
+// rate ceiling (set above the rates measured when it was set, one set for
+// the recognizer in its fitted wrapper and one for the plain recognizer),
+// the same page as bilevel, grey and colour pixels and as a sub-rectangle
+// of a larger page reading the same, and a read cancelled by its progress
+// callback leaving the previous result.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "asian_ocr.h"
+#include "foundation/text/utf8.h"
+#include "tests/tools/dictionary_builder/script_pages.h"
+
+namespace {
+
+using dictionary_builder::Script;
+using script_pages::ScriptPage;
+
+constexpr size_t kSmallInventory = 200;  // the small engine's inventory, as built by its fixture
+
+class SmallEngineRead : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!script_pages::fonts_available()) GTEST_SKIP() << "a page font is missing";
+    const std::filesystem::path engine(ASIAN_SMALL_ENGINE);
+    directory_ = engine.parent_path().string();
+    const char* dirs[] = {directory_.c_str()};
+    ASSERT_EQ(asian_create_engine(&engine_, engine.filename().string().c_str(), dirs, dirs + 1, true, nullptr),
+              ASIAN_OK)
+        << asian_get_last_error(engine_);
+    result_ = asian_create_ocr_result();
+  }
+  void TearDown() override {
+    if (result_ != nullptr) asian_delete_ocr_result(result_);
+    if (engine_ != nullptr) asian_close(engine_);
+  }
+
+  int read(const common::BasicImage& image, const double* box = nullptr, asian_progress_callback callback = nullptr,
+           void* callback_handle = nullptr) {
+    return asian_read(engine_, result_, const_cast<uint8_t*>(image.get_data()), image.get_width(),
+                      image.get_height(), image.get_bytes_per_row(), image.get_type(), 300, 300, box, callback,
+                      callback_handle, 0, 100);
+  }
+
+  std::string directory_;
+  EngineHandle* engine_ = nullptr;
+  ResultHandle* result_ = nullptr;
+};
+
+// Whether the engine file's recognizer is in the fitted wrapper: its
+// probabilities then tell a character from a piece of one, which the plain
+// recognizer's (about 0.95 for any reading) do not.
+bool engine_is_calibrated() {
+  std::ifstream in(ASIAN_SMALL_ENGINE);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return text.find("FittedSingleCharRecognizer2") != std::string::npos;
+}
+
+TEST_F(SmallEngineRead, EveryScriptReadsWithinItsErrorCeiling) {
+  // Measured on these pages: calibrated 0.05, 0.18, 0.18, 0.16, 0.59 and
+  // 0.16 in columns (mostly full-width forms read for ASCII ones); plain
+  // 0.77, 0.77, 0.82, 0.52, 0.93 and 0.64 (and on the benchmark's pages,
+  // calibrated, 0.20, 0.19, 0.14, 0.30, 0.63).
+  const bool calibrated = engine_is_calibrated();
+  const struct {
+    Script script;
+    bool vertical;
+    double calibrated;
+    double plain;
+  } ceilings[] = {
+      {Script::kSimplifiedChinese, false, 0.30, 0.90}, {Script::kTraditionalChinese, false, 0.35, 0.90},
+      {Script::kJapanese, false, 0.35, 0.92},          {Script::kKorean, false, 0.40, 0.70},
+      {Script::kLatin, false, 0.80, 0.98},             {Script::kJapanese, true, 0.35, 0.95},
+  };
+  for (const auto& c : ceilings) {
+    const double ceiling = calibrated ? c.calibrated : c.plain;
+    const auto font = std::find_if(script_pages::page_fonts().begin(), script_pages::page_fonts().end(),
+                                   [&](const script_pages::PageFont& p) { return p.script == c.script; });
+    ASSERT_NE(font, script_pages::page_fonts().end());
+    const ScriptPage page = script_pages::make_page(*font, kSmallInventory, 4, 10, 11, c.vertical);
+    ASSERT_EQ(read(page.page.grey), ASIAN_OK) << asian_get_last_error(engine_);
+    const std::u16string text = script_pages::result_text(result_);
+    const double cer = script_pages::character_error_rate(page.truth, text);
+    std::cout << dictionary_builder::script_name(c.script) << (c.vertical ? " vertical" : "") << ": CER " << cer << "\n  truth:\n"
+              << common::encode_utf8(page.truth) << "  read:\n"
+              << common::encode_utf8(text);
+    EXPECT_LE(cer, ceiling) << dictionary_builder::script_name(c.script) << (c.vertical ? " vertical" : "")
+                            << (calibrated ? " (calibrated)" : " (plain)");
+  }
+}
+
+TEST_F(SmallEngineRead, EveryPixelFormatAndASubRectangleReadTheSame) {
+  const ScriptPage page = script_pages::make_page(script_pages::page_fonts()[2], kSmallInventory, 3, 8, 5);
+  // Grey and colour pixels of the bilevel page, so that every form holds
+  // the same page and no binarisation tells them apart.
+  const common::GreyLevelImage grey(page.page.binarized);
+  common::BasicImage colour(grey.get_height(), grey.get_width(), common::kColourImage, 300, 300);
+  for (int32_t y = 0; y < grey.get_height(); ++y) {
+    for (int32_t x = 0; x < grey.get_width(); ++x) std::fill_n(colour.get_row(y) + 3 * x, 3, grey.get_row(y)[x]);
+  }
+  std::vector<std::u16string> texts;
+  for (const common::BasicImage* image : {&page.page.binarized, static_cast<const common::BasicImage*>(&grey),
+                                          static_cast<const common::BasicImage*>(&colour)}) {
+    ASSERT_EQ(read(*image), ASIAN_OK) << asian_get_last_error(engine_);
+    texts.push_back(script_pages::result_text(result_));
+  }
+  const int32_t dx = 70;
+  const int32_t dy = 45;
+  common::BasicImage large(grey.get_height() + 2 * dy, grey.get_width() + 2 * dx, common::kGreyImage, 300, 300);
+  for (int32_t y = 0; y < large.get_height(); ++y) std::fill_n(large.get_row(y), large.get_width(), 255);
+  // Ink outside the box must not reach the read.
+  for (int32_t y = 5; y < 25; ++y) std::fill_n(large.get_row(y) + 5, 20, 0);
+  for (int32_t y = 0; y < grey.get_height(); ++y) std::copy_n(grey.get_row(y), grey.get_width(), large.get_row(y + dy) + dx);
+  const double box[4] = {static_cast<double>(dx), static_cast<double>(dx + grey.get_width()), static_cast<double>(dy),
+                         static_cast<double>(dy + grey.get_height())};
+  ASSERT_EQ(read(large, box), ASIAN_OK) << asian_get_last_error(engine_);
+  texts.push_back(script_pages::result_text(result_));
+  EXPECT_EQ(std::count(texts[1].begin(), texts[1].end(), u'\n'), 3) << common::encode_utf8(texts[1]);
+  EXPECT_GE(texts[1].size(), page.truth.size() / 2) << common::encode_utf8(texts[1]);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(common::encode_utf8(texts[i]), common::encode_utf8(texts[1])) << "read " << i;
+  }
+  // Boxes read back are in the large page's pixels.
+  const int line = asian_get_first_line(result_, asian_get_first_text_zone(result_, asian_get_first_page(result_)));
+  ASSERT_GE(line, 0);
+  double line_box[4] = {};
+  ASSERT_EQ(asian_get_bbox_line(result_, line, line_box), ASIAN_OK);
+  EXPECT_GE(line_box[0], dx);
+  EXPECT_GE(line_box[2], dy);
+}
+
+struct Cancel {
+  int calls = 0;
+  int cancel_at = 0;
+  int last_value = -1;
+};
+
+int cancel_after(void* handle, int, int value, int) {
+  auto* c = static_cast<Cancel*>(handle);
+  c->last_value = value;
+  return ++c->calls >= c->cancel_at ? -1 : 0;
+}
+
+TEST_F(SmallEngineRead, ACancelledReadFailsAndKeepsThePreviousResult) {
+  const ScriptPage first = script_pages::make_page(script_pages::page_fonts()[0], kSmallInventory, 2, 8, 3);
+  const ScriptPage second = script_pages::make_page(script_pages::page_fonts()[3], kSmallInventory, 3, 8, 4);
+  ASSERT_EQ(read(first.page.grey), ASIAN_OK) << asian_get_last_error(engine_);
+  const std::u16string before = script_pages::result_text(result_);
+  ASSERT_FALSE(before.empty());
+  // How many calls a whole read makes, then a cancellation half-way.
+  Cancel count{0, 1 << 30, -1};
+  ASSERT_EQ(read(second.page.grey, nullptr, &cancel_after, &count), ASIAN_OK);
+  ASSERT_GT(count.calls, 4);
+  ASSERT_EQ(read(first.page.grey), ASIAN_OK);
+  Cancel cancel{0, count.calls / 2, -1};
+  EXPECT_EQ(read(second.page.grey, nullptr, &cancel_after, &cancel), ASIAN_ERROR_READ);
+  EXPECT_EQ(cancel.calls, count.calls / 2);
+  EXPECT_GT(cancel.last_value, 0);
+  EXPECT_LT(cancel.last_value, 100);
+  EXPECT_NE(std::string(asian_get_last_error(engine_)).find("canceled"), std::string::npos)
+      << asian_get_last_error(engine_);
+  EXPECT_EQ(common::encode_utf8(script_pages::result_text(result_)), common::encode_utf8(before));
+  // The engine reads again after the cancellation.
+  ASSERT_EQ(read(second.page.grey), ASIAN_OK) << asian_get_last_error(engine_);
+}
+
+}  // namespace

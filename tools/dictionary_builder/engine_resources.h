@@ -1,0 +1,40 @@
+// The engine directory's resource files besides the dictionary: the
+// segmentor's power-function table, the font metrics of the training fonts
+// (one face per style) for the inventory's characters, and the bigram table
+// and the Korean word list copied from the language data the build made,
+// when it made them. All in the binary form, which loads fastest.
+#ifndef TOOLS_DICTIONARY_BUILDER_ENGINE_RESOURCES_H_
+#define TOOLS_DICTIONARY_BUILDER_ENGINE_RESOURCES_H_
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/dictionary_builder/engine_description.h"
+#include "tools/dictionary_builder/fonts.h"
+#include "tools/dictionary_builder/inventory.h"
+
+namespace dictionary_builder {
+
+// The file names the builder writes in its output directory.
+inline constexpr const char* kPowerTableFile = "fast_invert_x_power_y.bin";
+inline constexpr const char* kFontMetricsFile = "font_metrics.bin";
+inline constexpr const char* kBigramFile = "cjk_bigrams.bin";
+inline constexpr const char* kKoreanWordsFile = "korean_words.bin";
+
+// The faces measured for the font metrics: the first of each style among
+// the fonts, at most max_faces of them.
+std::vector<ResolvedFont> metrics_faces(const std::vector<ResolvedFont>& fonts, size_t max_faces);
+
+// Writes the files into output_dir and names them; a language data file
+// missing from language_data_dir is left out (its name stays empty) and
+// said through progress. Throws a std::string when a file cannot be
+// written or a font cannot be measured.
+EngineResources write_engine_resources(const std::filesystem::path& output_dir, const std::vector<ResolvedFont>& fonts,
+                                       const Inventory& inventory, const std::filesystem::path& language_data_dir,
+                                       const std::function<void(const std::string&)>& progress);
+
+}  // namespace dictionary_builder
+
+#endif  // TOOLS_DICTIONARY_BUILDER_ENGINE_RESOURCES_H_
