@@ -30,6 +30,15 @@ struct CharacterCandidate {
   friend bool operator==(const CharacterCandidate&, const CharacterCandidate&) = default;
 };
 
+// The order of a recognizer's candidates: ascending distance; equal
+// distances by value (code units in order, a proper prefix first), then
+// unrotated before rotated.
+inline bool character_candidate_before(const CharacterCandidate& a, const CharacterCandidate& b) {
+  if (a.distance != b.distance) return a.distance < b.distance;
+  if (a.value != b.value) return a.value < b.value;
+  return !a.is_rotated && b.is_rotated;
+}
+
 class BasicSingleCharResult : public SingleBlobResult, public OCRResult {
  public:
   // Destroys every candidate, keeping the vector's capacity.

@@ -27,12 +27,6 @@ constexpr VerticalRange kVerticalForms[] = {
     {0x235C, 0x2360, 0x2153}, {0x237B, 0x237E, 0x2158},
 };
 
-bool candidate_order(const CharacterCandidate& a, const CharacterCandidate& b) {
-  if (a.distance != b.distance) return a.distance < b.distance;
-  if (a.value != b.value) return a.value < b.value;
-  return !a.is_rotated && b.is_rotated;
-}
-
 // A compact bilevel copy of an image the library cannot read as it is.
 std::unique_ptr<common::BasicImage> compact_bilevel(const common::Image& image) {
   if (image.get_type() == common::kBilevelImage && image.get_first_bit_offset() == 0) return nullptr;
@@ -187,7 +181,7 @@ void CorvaneSingleCharRecognizer::collect_candidates(const common::Image& image)
                                                       w.is_rotated != 0});
     }
   }
-  std::sort(result_.candidates.begin(), result_.candidates.end(), candidate_order);
+  std::sort(result_.candidates.begin(), result_.candidates.end(), character_candidate_before);
 }
 
 const SingleBlobResult* CorvaneSingleCharRecognizer::answer_fitted() {

@@ -10,23 +10,13 @@
 #include "foundation/resources/file_devices.h"
 #include "foundation/resources/search_path.h"
 #include "recognizers/clustering/scrwc_ressource_manager.h"
+#include "recognizers/feature_based/debug_file.h"
 
 namespace ocr {
 
 namespace {
 
 int set_index(const common::ExtendedUnicode& c) { return 2 * c.unicode + (c.is_rotated != 0 ? 1 : 0); }
-
-// Runs write(out) on a new file; a debug file that fails is dropped.
-template <class Writer>
-void write_debug_file(const std::filesystem::path& file, Writer write) {
-  try {
-    common::FileOutputStream out(boost::iostreams::easy_file_sink<char>(file, std::ios_base::out));
-    write(out);
-    out.flush();
-  } catch (...) {
-  }
-}
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "foundation/resources/file_devices.h"
 #include "foundation/text/character_classes.h"
 #include "foundation/text/utf8.h"
+#include "recognizers/feature_based/debug_file.h"
 #include "recognizers/feature_based/feature_based_single_char_recognizer.h"
 
 namespace ocr {
@@ -20,23 +21,6 @@ namespace ocr {
 namespace {
 
 constexpr double kSameProbaFactor = 1.0001;
-
-bool candidate_order(const CharacterCandidate& a, const CharacterCandidate& b) {
-  if (a.distance != b.distance) return a.distance < b.distance;
-  if (a.value != b.value) return a.value < b.value;
-  return !a.is_rotated && b.is_rotated;
-}
-
-// Runs write(out) on a new file; a debug file that fails is dropped.
-template <class Writer>
-void write_debug_file(const std::filesystem::path& file, Writer write) {
-  try {
-    common::FileOutputStream out(boost::iostreams::easy_file_sink<char>(file, std::ios_base::out));
-    write(out);
-    out.flush();
-  } catch (...) {
-  }
-}
 
 }  // namespace
 
@@ -136,7 +120,7 @@ const SingleBlobResult* FeatureBasedSingleCharRecognizer::search_dictionaries(
     candidate.is_rotated = g.is_rotated != 0;
     result_.candidates.push_back(std::move(candidate));
   }
-  std::sort(result_.candidates.begin(), result_.candidates.end(), candidate_order);
+  std::sort(result_.candidates.begin(), result_.candidates.end(), character_candidate_before);
   if (print_debug_log_) write_debug_candidates();
   return &result_;
 }

@@ -16,12 +16,6 @@ namespace ocr {
 
 namespace {
 
-bool candidate_order(const CharacterCandidate& a, const CharacterCandidate& b) {
-  if (a.distance != b.distance) return a.distance < b.distance;
-  if (a.value != b.value) return a.value < b.value;
-  return !a.is_rotated && b.is_rotated;
-}
-
 }  // namespace
 
 void SimilarCharactersFeatureBasedSingleCharRecognizer::apply_settings(Settings s) {
@@ -242,7 +236,7 @@ const SingleBlobResult* SimilarCharactersFeatureBasedSingleCharRecognizer::recog
       }
     }
   }
-  std::stable_sort(result_.candidates.begin(), result_.candidates.end(), candidate_order);
+  std::stable_sort(result_.candidates.begin(), result_.candidates.end(), character_candidate_before);
   return &result_;
 }
 

@@ -50,7 +50,12 @@ Row built(const char* implementation, const char* base) {
              Base::kClassName};
 }
 
-Row pending(const char* implementation, const char* base) { return Row{implementation, base}; }
+Row pending(const char* implementation, const char* base) {
+  Row row;
+  row.implementation = implementation;
+  row.base = base;
+  return row;
+}
 
 // Every pair, in registration order, with the names resource files use. When
 // a class arrives, its rows turn from pending into built.

@@ -300,13 +300,17 @@ TEST(ClusteringRecognizerRecordTest, FixedClassExtractorAndCharacterSetFromVersi
       const auto root = common::read_resource_root<ocr::SingleCharRecognizer>(buffer, form, "engine");
       const auto* r = dynamic_cast<const ocr::SingleCharRecognizerWithClustering*>(root.get());
       ASSERT_NE(r, nullptr);
-      if (form == common::ResourceForm::kBinary) EXPECT_TRUE(buffer.at_end());
+      if (form == common::ResourceForm::kBinary) {
+        EXPECT_TRUE(buffer.at_end());
+      }
       ASSERT_NE(r->extractor(), nullptr);
       EXPECT_EQ(r->get_nb_languages(), 1);
       EXPECT_EQ(r->sub_recognizer(), nullptr);
       EXPECT_EQ(r->current_char_index(), 4);
       EXPECT_EQ(r->character_set().all_characters(), version < 2);
-      if (version >= 2) EXPECT_TRUE(r->character_set().test({'a', 0}));
+      if (version >= 2) {
+        EXPECT_TRUE(r->character_set().test({'a', 0}));
+      }
     }
   }
 }
