@@ -17,6 +17,8 @@
 // two classes is refused when the table is added.
 #include "api/registry_table.h"
 
+#include "adapters/kov/kov_records.h"
+
 #include "decision/engine/decision_engine_records.h"
 #include "engine/result/basic_ocr_result.h"
 #include "engine/result/ocr_result.h"
@@ -62,6 +64,8 @@ void add_registry_table() {
   pair<LanguageModel, LanguageModelImpl<SingleCharCombinationModel>>();
   pair<common::FeatureExtractor, FeatureExtractorWithPCA>();
   pair<common::FeatureExtractor, GaborFeatureExtractorInlinedByBlock>();
+  pair<SingleCharRecognizer, OCREngineFromKOV>();
+  pair<OCREngine, OCREngineFromKOV>();
 }
 
 }  // namespace ocr::api

@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "adapters/kov/kov_engine.h"
 #include "api/engine_loading.h"
 #include "decision/engine/decision_engine.h"
 #include "engine/result/basic_ocr_result.h"
@@ -78,8 +79,8 @@ const std::vector<Row>& full_table() {
       built<common::FeatureExtractor, ocr::FeatureExtractorWithPCA>("FeatureExtractorWithPCA", "FeatureExtractor"),
       built<common::FeatureExtractor, ocr::GaborFeatureExtractorInlinedByBlock>("GaborFeatureExtractorInlinedByBlock",
                                                                               "FeatureExtractor"),
-      pending("OCREngineFromKOV", "SingleCharRecognizer"),
-      pending("OCREngineFromKOV", "OCREngine"),
+      built<ocr::SingleCharRecognizer, ocr::OCREngineFromKOV>("OCREngineFromKOV", "SingleCharRecognizer"),
+      built<ocr::OCREngine, ocr::OCREngineFromKOV>("OCREngineFromKOV", "OCREngine"),
       pending("RenormalizedOCREngineFromKOV", "SingleCharRecognizer"),
       pending("RenormalizedOCREngineFromKOV", "OCREngine"),
       pending("OCREngineFromCorvane", "SingleCharRecognizer"),
