@@ -37,6 +37,11 @@ Rect box_of(const tesseract::PageIterator& it, tesseract::PageIteratorLevel leve
   return box;
 }
 
+// Whether any pixel is darker than mid-grey.
+bool has_ink(const PageImage& image) {
+  return std::any_of(image.pixels.begin(), image.pixels.end(), [](unsigned char p) { return p < 128; });
+}
+
 bool is_picture(tesseract::PolyBlockType type) {
   return type == tesseract::PT_FLOWING_IMAGE || type == tesseract::PT_HEADING_IMAGE ||
          type == tesseract::PT_PULLOUT_IMAGE;
@@ -92,14 +97,24 @@ class TesseractReader::Impl {
     page.width = image.width;
     page.height = image.height;
     if (image.width <= 0 || image.height <= 0) return;
-    api_.SetImage(image.pixels.data(), image.width, image.height, image.bytes_per_pixel,
-                  image.width * image.bytes_per_pixel);
-    api_.SetSourceResolution(dpi);
-    if (api_.Recognize(nullptr) != 0) return;
-    std::unique_ptr<tesseract::ResultIterator> it(api_.GetIterator());
-    if (it == nullptr) return;
-    copy_page(*it, page);
-    api_.Clear();
+    // The page layout first; a small image (one word or one character)
+    // that it finds nothing in is read again as one line, then as one
+    // character.
+    for (const auto mode : {tesseract::PSM_AUTO, tesseract::PSM_SINGLE_LINE, tesseract::PSM_SINGLE_CHAR}) {
+      api_.SetPageSegMode(mode);
+      api_.SetImage(image.pixels.data(), image.width, image.height, image.bytes_per_pixel,
+                    image.width * image.bytes_per_pixel);
+      api_.SetSourceResolution(dpi);
+      if (api_.Recognize(nullptr) == 0) {
+        std::unique_ptr<tesseract::ResultIterator> it(api_.GetIterator());
+        if (it != nullptr) copy_page(*it, page);
+      }
+      api_.Clear();
+      if (!page.blobs.empty() || (mode == tesseract::PSM_AUTO && (image.height > 400 || !has_ink(image)))) break;
+      page = Page{};
+      page.width = image.width;
+      page.height = image.height;
+    }
   }
 
  private:
