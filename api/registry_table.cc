@@ -66,6 +66,8 @@ void add_registry_table() {
   pair<common::FeatureExtractor, GaborFeatureExtractorInlinedByBlock>();
   pair<SingleCharRecognizer, OCREngineFromKOV>();
   pair<OCREngine, OCREngineFromKOV>();
+  pair<SingleCharRecognizer, RenormalizedOCREngineFromKOV>();
+  pair<OCREngine, RenormalizedOCREngineFromKOV>();
 }
 
 }  // namespace ocr::api

@@ -14,8 +14,10 @@
 #include <filesystem>
 
 #include "adapters/kov/kov_engine.h"
+#include "adapters/kov/kov_renormalized_engine.h"
 #include "foundation/text/utf8.h"
 #include "serialization/record.h"
+#include "serialization/shared_records.h"
 
 template <>
 struct vesk_serialization::Record<ocr::OCREngineFromKOV> {
@@ -45,6 +47,24 @@ struct vesk_serialization::Record<ocr::OCREngineFromKOV> {
       path("mervo_engine", engine.mervo_engine);
       reader.read_int("mervoWorkdepth", engine.mervoWorkdepth);
     }
+  }
+};
+
+// ocr::RenormalizedOCREngineFromKOV ("RenormalizedOCREngineFromKOV"): the
+// version is not looked at; "OCREngineFromKOV" (the base's record with its
+// own version), "subSingleCharRecongizer" (polymorphic),
+// "skip_sub_recognizer_init" (bool), "max_renormalized_proba" (double),
+// "has_solution" and "is_best_solution" (logistic functions).
+template <>
+struct vesk_serialization::Record<ocr::RenormalizedOCREngineFromKOV> {
+  template <class Reader>
+  static void read(Reader& reader, ocr::RenormalizedOCREngineFromKOV& engine, uint32_t) {
+    reader.read_body("OCREngineFromKOV", static_cast<ocr::OCREngineFromKOV&>(engine));
+    reader.read_polymorphic_element("subSingleCharRecongizer", engine.subSingleCharRecongizer);
+    reader.read_bool("skip_sub_recognizer_init", engine.skip_sub_recognizer_init);
+    reader.read_double("max_renormalized_proba", engine.max_renormalized_proba);
+    reader.read_body("has_solution", engine.has_solution);
+    reader.read_body("is_best_solution", engine.is_best_solution);
   }
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adapters/kov/kov_engine.h"
+#include "adapters/kov/kov_renormalized_engine.h"
 #include "api/engine_loading.h"
 #include "decision/engine/decision_engine.h"
 #include "engine/result/basic_ocr_result.h"
@@ -81,8 +82,9 @@ const std::vector<Row>& full_table() {
                                                                               "FeatureExtractor"),
       built<ocr::SingleCharRecognizer, ocr::OCREngineFromKOV>("OCREngineFromKOV", "SingleCharRecognizer"),
       built<ocr::OCREngine, ocr::OCREngineFromKOV>("OCREngineFromKOV", "OCREngine"),
-      pending("RenormalizedOCREngineFromKOV", "SingleCharRecognizer"),
-      pending("RenormalizedOCREngineFromKOV", "OCREngine"),
+      built<ocr::SingleCharRecognizer, ocr::RenormalizedOCREngineFromKOV>("RenormalizedOCREngineFromKOV",
+                                                                          "SingleCharRecognizer"),
+      built<ocr::OCREngine, ocr::RenormalizedOCREngineFromKOV>("RenormalizedOCREngineFromKOV", "OCREngine"),
       pending("OCREngineFromCorvane", "SingleCharRecognizer"),
       pending("CorvaneSingleCharRecognizer", "SingleCharRecognizer"),
       pending("OCREngineFromCorvane", "OCREngine"),
