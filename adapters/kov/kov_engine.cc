@@ -97,6 +97,8 @@ void OCREngineFromKOV::load_ressources(SearchDirectoryIterator first, SearchDire
     if (m.kov_ressources == nullptr) {
       load_kov_ressources(m, std::vector<std::u16string>(first, last), asian_engine, mervo_engine);
     }
+    // An instance made through another table is destroyed through that one.
+    if (m.kov_ressources != kov_ressources_) release_handle();
     kov_ressources_ = m.kov_ressources;
   }
   if (!same_proba_file.empty()) {
@@ -116,6 +118,7 @@ void OCREngineFromKOV::load_ressources(SearchDirectoryIterator first, SearchDire
 }
 
 void OCREngineFromKOV::set_latin_resources(const std::shared_ptr<common::KOVRessources>& resources) {
+  if (resources != kov_ressources_) release_handle();
   kov_ressources_ = resources;
   if (kov_ressources_ != nullptr) init_kov_engine();
 }

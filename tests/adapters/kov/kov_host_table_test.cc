@@ -27,6 +27,7 @@ class HostKov {
  public:
   MOCK_METHOD(void*, create_kov, (KovErrorCallback, void*));
   MOCK_METHOD(void, destroy_kov, (void*));
+  MOCK_METHOD(void, destroy_kov_of_second_table, (void*));
   MOCK_METHOD(int32_t, set_env_ocr, (void*, void*));
   MOCK_METHOD(int32_t, set_env_lex, (void*, void*, void*));
   MOCK_METHOD(int32_t, set_best_accuracy, (void*, int32_t));
@@ -56,6 +57,7 @@ void* create_kov(KovErrorCallback error, void* context) {
   return host->create_kov(error, context);
 }
 void destroy_kov(void* h) { host->destroy_kov(h); }
+void destroy_kov_of_second_table(void* h) { host->destroy_kov_of_second_table(h); }
 int32_t set_env_ocr(void* h, void* o) { return host->set_env_ocr(h, o); }
 int32_t set_env_lex(void* h, void* v, void* l) { return host->set_env_lex(h, v, l); }
 int32_t set_best_accuracy(void* h, int32_t on) { return host->set_best_accuracy(h, on); }
@@ -177,6 +179,24 @@ TEST_F(KovHostTable, WithoutAHostEngineTheEngineMakesAndConfiguresItsOwnAndDestr
   asian_delete_ocr_result(result);
   testing::Mock::VerifyAndClearExpectations(&mock_);
   EXPECT_CALL(mock_, destroy_kov(instance));
+}
+
+TEST_F(KovHostTable, AnInstanceIsDestroyedThroughTheTableThatMadeIt) {
+  int first = 0, second = 0;
+  EXPECT_CALL(mock_, create_kov(_, _)).WillOnce(Return(&first)).WillOnce(Return(&second));
+  EXPECT_CALL(mock_, set_env_ocr(_, _)).Times(2);
+  EXPECT_CALL(mock_, set_best_accuracy(_, 0)).Times(2);
+  EXPECT_CALL(mock_, set_env_lex(_, _, _)).Times(2);
+  EXPECT_CALL(mock_, charset_size(1)).WillRepeatedly(Return(4));
+  EXPECT_CALL(mock_, set_limit_charset(_, _)).WillRepeatedly(Return(0));
+  auto table = full_table();
+  ASSERT_EQ(asian_set_kov_ressources(engine_, table.data(), nullptr, nullptr), 0);
+  auto other = full_table();
+  other[kov::kovD_destroy_kov] = reinterpret_cast<Function>(&destroy_kov_of_second_table);
+  EXPECT_CALL(mock_, destroy_kov(&first));
+  ASSERT_EQ(asian_set_kov_ressources(engine_, other.data(), nullptr, nullptr), 0);
+  testing::Mock::VerifyAndClearExpectations(&mock_);
+  EXPECT_CALL(mock_, destroy_kov_of_second_table(&second));
 }
 
 TEST_F(KovHostTable, AHostEngineIsBorrowedUnconfiguredAndNeverDestroyed) {
