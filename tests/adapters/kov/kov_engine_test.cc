@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/result/basic_ocr_result.h"
@@ -12,6 +13,7 @@
 #include "foundation/text/utf8.h"
 #include "tests/support/page_renderer.h"
 #include "tests/test_out_dir.h"
+#include "tools/dictionary_writer/dictionary_writer.h"
 
 namespace {
 
@@ -150,6 +152,34 @@ TEST_F(KovEngine, RecognisesASingleCharacterAndRefusesAListToTry) {
   const auto* none = engine->recognise_single_char(blank, nullptr, nullptr, false);
   EXPECT_LT(none->get_first_alternative(), 0);
   EXPECT_EQ(engine->current_char_index, 2);
+}
+
+TEST_F(KovEngine, SameProbabilityEquivalentsJoinTheCandidates) {
+  const auto dir = test_support::test_out_dir("adapters_kov_same_proba");
+  const std::vector<ocr::SameProbaEntry> entries = {{{u'W', 0}, {{u'w', 0}, {u'M', 1}}}};
+  dictionary_writer::save(dir / "same.bin", dictionary_writer::same_proba_bytes(entries, 1, dictionary_writer::Form::kBinary));
+  const auto page = render(U"W", 0.8);
+  const auto candidates = [&](bool allow_rotated) {
+    auto engine = std::make_shared<ocr::OCREngineFromKOV>();
+    engine->same_proba_file = u"same.bin";
+    std::vector<std::u16string> dirs = data_directories();
+    dirs.push_back(common::decode_utf8(dir.string()));
+    static_cast<ocr::OCREngine&>(*engine).init_ressources(dirs);
+    const ocr::SingleBlobResult* r = engine->recognise(page.grey, nullptr, nullptr, allow_rotated, nullptr, nullptr);
+    std::vector<std::pair<std::u16string, bool>> out;
+    for (int32_t a = r->get_first_alternative(); a >= 0; a = r->get_next_alternative(a)) {
+      out.emplace_back(r->get_alternative_value(a), r->is_alternative_rotated(a));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  using Candidates = std::vector<std::pair<std::u16string, bool>>;
+  const Candidates upright = candidates(false);
+  EXPECT_NE(std::find(upright.begin(), upright.end(), std::make_pair(std::u16string(u"w"), false)), upright.end());
+  EXPECT_EQ(std::find(upright.begin(), upright.end(), std::make_pair(std::u16string(u"M"), true)), upright.end());
+  const Candidates rotated = candidates(true);
+  EXPECT_NE(std::find(rotated.begin(), rotated.end(), std::make_pair(std::u16string(u"M"), true)), rotated.end());
+  EXPECT_EQ(std::count(rotated.begin(), rotated.end(), std::make_pair(std::u16string(u"W"), false)), 1);
 }
 
 TEST_F(KovEngine, TheCharacterLimitReachesTheLibrary) {
