@@ -61,6 +61,20 @@ namespace {
 
 int32_t ignore_status(void*, int32_t, int32_t) { return 0; }
 
+// A 32-bit page (four bytes a pixel, colour in the first three) as grey.
+std::unique_ptr<common::BasicImage> grey_of_32_bit(const common::Image& page) {
+  auto grey = std::make_unique<common::BasicImage>(page.get_height(), page.get_width(), 2, page.get_x_resolution(),
+                                                   page.get_y_resolution());
+  for (int32_t y = 0; y < page.get_height(); ++y) {
+    const uint8_t* in = page.get_row(y);
+    uint8_t* out = grey->get_row(y);
+    for (int32_t x = 0; x < page.get_width(); ++x) {
+      out[x] = static_cast<uint8_t>((in[4 * x] + in[4 * x + 1] + in[4 * x + 2]) / 3);
+    }
+  }
+  return grey;
+}
+
 // Frees the library's output however the read ends.
 struct OutputGuard {
   const common::KOVRessources& table;
@@ -192,7 +206,7 @@ std::shared_ptr<OCRResult> OCREngineFromKOV::read(const common::Image& page, com
   // A boxed view is copied once; a 32-bit page goes over as grey.
   std::unique_ptr<common::BasicImage> copy;
   if (page.get_type() == 4) {
-    copy = std::make_unique<common::GreyLevelImage>(page);
+    copy = grey_of_32_bit(page);
   } else if (dynamic_cast<const common::BoxedImage*>(&page) != nullptr) {
     copy = std::make_unique<common::BasicImage>(page);
   }

@@ -98,11 +98,18 @@ TEST_F(KovEngine, ReadsALineInEveryPixelType) {
     }
     return c;
   }();
+  common::BasicImage wide_pixels(page.grey.get_height(), page.grey.get_width(), 4, 300, 300);
+  for (int32_t y = 0; y < wide_pixels.get_height(); ++y) {
+    for (int32_t x = 0; x < wide_pixels.get_width(); ++x) {
+      for (int k = 0; k < 4; ++k) wide_pixels.get_row(y)[4 * x + k] = page.grey.get_row(y)[x];
+    }
+  }
   const common::BoxedImage boxed(page.grey, Box{static_cast<double>(page.grey.get_width()),
                                                 static_cast<double>(page.grey.get_height()), 0, 0});
   for (const common::Image* image : {static_cast<const common::Image*>(&page.binarized),
                                      static_cast<const common::Image*>(&page.grey),
                                      static_cast<const common::Image*>(&colour),
+                                     static_cast<const common::Image*>(&wide_pixels),
                                      static_cast<const common::Image*>(&boxed)}) {
     SCOPED_TRACE(image->get_type());
     const auto result = engine->read(*image, nullptr, nullptr);
