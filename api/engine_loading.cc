@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "adapters/kov/kov_engine.h"
 #include "adapters/prepro/prepro_library.h"
 #include "api/registry_table.h"
 #include "decision/engine/decision_engine.h"
@@ -40,9 +41,10 @@ void load_engine(std::shared_ptr<OCREngine>& engine, const std::u16string& file,
 }
 
 void disable_latin_auto_init(OCREngine& engine) {
-  // Only the decision engine initialises its Latin recognizers by itself;
-  // it refuses when it has none to tell.
+  // Only the decision engine and the general engine adapter load the Latin
+  // resources by themselves; the others refuse when told.
   if (auto* decision = dynamic_cast<DecisionEngine*>(&engine)) decision->set_auto_init_latin_resources(false);
+  if (auto* kov = dynamic_cast<OCREngineFromKOV*>(&engine)) kov->set_auto_init_latin_resources(false);
 }
 
 }  // namespace ocr::api

@@ -18,6 +18,8 @@
 #include "api/registry_table.h"
 
 #include "adapters/corvane/corvane_records.h"
+#include "adapters/kov/kov_records.h"
+
 #include "decision/engine/decision_engine_records.h"
 #include "engine/result/basic_ocr_result.h"
 #include "engine/result/ocr_result.h"
@@ -70,6 +72,10 @@ void add_registry_table() {
   pair<LanguageModel, LanguageModelImpl<SingleCharCombinationModel>>();
   pair<common::FeatureExtractor, FeatureExtractorWithPCA>();
   pair<common::FeatureExtractor, GaborFeatureExtractorInlinedByBlock>();
+  pair<SingleCharRecognizer, OCREngineFromKOV>();
+  pair<OCREngine, OCREngineFromKOV>();
+  pair<SingleCharRecognizer, RenormalizedOCREngineFromKOV>();
+  pair<OCREngine, RenormalizedOCREngineFromKOV>();
   pair<SingleCharRecognizer, OCREngineFromCorvane>();
   pair<SingleCharRecognizer, CorvaneSingleCharRecognizer>();
   pair<OCREngine, OCREngineFromCorvane>();

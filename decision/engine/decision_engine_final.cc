@@ -4,8 +4,8 @@
 // Japanese pages, the look-alike correction (look_alike.h).
 //
 // The reprocessing of the result by the engine's general OCR engine
-// (kov_post_processing) is the general engine adapter's work and is not
-// part of this pass yet: the flag is read and ignored.
+// (kov_post_processing, decision/kov_reprocessing) runs just before this
+// pass, where the read still holds the page image.
 #include <string>
 #include <unordered_set>
 
@@ -92,7 +92,7 @@ void DecisionEngine::mark_korean_line_ends(BasicOCRResult& result) const {
 }
 
 void DecisionEngine::final_pass(BasicOCRResult& result, uint32_t text_direction) {
-  (void)text_direction;  // selects the reprocessing's variant, not built yet
+  (void)text_direction;  // the reprocessing before this pass chose its walk by it
   join_drop_capital_lines(result);
   result.merge_words_pass();
   result.fix_zone_directions();

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "decision/engine/decision_engine.h"
+#include "decision/kov_reprocessing/kov_reprocessor.h"
 #include "engine/result/dot_dump.h"
 #include "engine/result/text_dump.h"
 #include "foundation/core/timer.h"
@@ -283,6 +284,20 @@ std::shared_ptr<OCRResult> DecisionEngine::read(const common::Image& page, commo
 
   stages.start_next_step(5);
   stages.progress(0);
+  if (settings_.kov_post_processing) {
+    if (components_.latinRecognizerWithDecision_ == nullptr) {
+      throw "error, kov_post_processing needs DecisionEngine's latinRecognizerWithDecision_";
+    }
+    const common::Image* page_image = grey != nullptr ? grey : binary;
+    const std::u16string dir = common::decode_utf8(settings_.debug_log_dir.string());
+    if (direction == 2) {
+      reprocess_with_kov_direction2(result, components_.latinRecognizerWithDecision_, page_image, dir,
+                                    settings_.print_images_KOV_reprossessing, &nbReprocessingDumps_);
+    } else {
+      reprocess_with_kov(result, components_.latinRecognizerWithDecision_, page_image, dir,
+                         settings_.print_images_KOV_reprossessing, &nbReprocessingDumps_);
+    }
+  }
   final_pass(*result, direction);
   write_result_files(*result);
   directory.restore();

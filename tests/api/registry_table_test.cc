@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "adapters/corvane/corvane_records.h"
+#include "adapters/kov/kov_engine.h"
+#include "adapters/kov/kov_renormalized_engine.h"
 #include "api/engine_loading.h"
 #include "decision/engine/decision_engine.h"
 #include "engine/result/basic_ocr_result.h"
@@ -91,10 +93,11 @@ const std::vector<Row>& full_table() {
       built<common::FeatureExtractor, ocr::FeatureExtractorWithPCA>("FeatureExtractorWithPCA", "FeatureExtractor"),
       built<common::FeatureExtractor, ocr::GaborFeatureExtractorInlinedByBlock>("GaborFeatureExtractorInlinedByBlock",
                                                                               "FeatureExtractor"),
-      pending("OCREngineFromKOV", "SingleCharRecognizer"),
-      pending("OCREngineFromKOV", "OCREngine"),
-      pending("RenormalizedOCREngineFromKOV", "SingleCharRecognizer"),
-      pending("RenormalizedOCREngineFromKOV", "OCREngine"),
+      built<ocr::SingleCharRecognizer, ocr::OCREngineFromKOV>("OCREngineFromKOV", "SingleCharRecognizer"),
+      built<ocr::OCREngine, ocr::OCREngineFromKOV>("OCREngineFromKOV", "OCREngine"),
+      built<ocr::SingleCharRecognizer, ocr::RenormalizedOCREngineFromKOV>("RenormalizedOCREngineFromKOV",
+                                                                          "SingleCharRecognizer"),
+      built<ocr::OCREngine, ocr::RenormalizedOCREngineFromKOV>("RenormalizedOCREngineFromKOV", "OCREngine"),
       built<ocr::SingleCharRecognizer, ocr::OCREngineFromCorvane>("OCREngineFromCorvane", "SingleCharRecognizer"),
       built<ocr::SingleCharRecognizer, ocr::CorvaneSingleCharRecognizer>("CorvaneSingleCharRecognizer",
                                                                          "SingleCharRecognizer"),
