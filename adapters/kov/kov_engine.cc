@@ -32,29 +32,6 @@ int supply_image_row(void* row_source, int32_t restart, unsigned char* buffer) {
   return 0;
 }
 
-int kov_error_callback(void* context, int32_t owner, int32_t severity, int32_t code) {
-  auto* text = static_cast<std::string*>(context);
-  if (text == nullptr) return 0;
-  text->clear();
-  if (owner != 6144) {
-    *text = "error in kov  owner =" + std::to_string(owner) + " severity =" + std::to_string(severity) +
-            " code =" + std::to_string(code);
-    return 0;
-  }
-  switch (code) {
-    case 256: *text = " error in kov: Memory allocation problem"; break;
-    case 259: *text = "error in kov: Memory re-allocation problem\n"; break;
-    case 288: *text = "error in kov: File opening problem\n"; break;
-    case 289: *text = "error in kov: File closing problem\n"; break;
-    case 290: *text = "error in kov: File reading problem\n"; break;
-    case 291: *text = "error in kov: File writing problem\n"; break;
-    case 292: *text = "error in kov: File seek problem\n"; break;
-    case 293: *text = "error in kov: File tell problem\n"; break;
-    default: break;
-  }
-  return 0;
-}
-
 }  // namespace internal
 
 namespace {

@@ -57,8 +57,6 @@ struct KovRowSource {
 };
 
 int supply_image_row(void* row_source, int32_t restart, unsigned char* buffer);
-// Replaces the text at context (a std::string) by the library's report.
-int kov_error_callback(void* context, int32_t owner, int32_t severity, int32_t code);
 
 }  // namespace internal
 

@@ -55,29 +55,6 @@ int32_t read_file_callback(void* file, void* buffer, int32_t count) {
 
 int close_file_callback(void* file) { return file != nullptr ? std::fclose(static_cast<FILE*>(file)) : 0; }
 
-int loader_error_callback(void* context, int32_t owner, int32_t severity, int32_t code) {
-  auto* text = static_cast<std::string*>(context);
-  if (text == nullptr) return 0;
-  text->clear();
-  if (owner != 6144) {
-    *text = "error in kov  owner =" + std::to_string(owner) + " severity =" + std::to_string(severity) +
-            " code =" + std::to_string(code);
-    return 0;
-  }
-  switch (code) {
-    case 256: *text = " error in kov: Memory allocation problem"; break;
-    case 259: *text = "error in kov: Memory re-allocation problem\n"; break;
-    case 288: *text = "error in kov: File opening problem\n"; break;
-    case 289: *text = "error in kov: File closing problem\n"; break;
-    case 290: *text = "error in kov: File reading problem\n"; break;
-    case 291: *text = "error in kov: File writing problem\n"; break;
-    case 292: *text = "error in kov: File seek problem\n"; break;
-    case 293: *text = "error in kov: File tell problem\n"; break;
-    default: break;
-  }
-  return 0;
-}
-
 std::string utf8_path(const std::filesystem::path& path) { return path.string(); }
 
 // The handles a load has obtained so far, released in reverse order unless
@@ -119,6 +96,33 @@ struct CountGuard {
 };
 
 }  // namespace
+
+namespace internal {
+
+int kov_error_callback(void* context, int32_t owner, int32_t severity, int32_t code) {
+  auto* text = static_cast<std::string*>(context);
+  if (text == nullptr) return 0;
+  text->clear();
+  if (owner != 6144) {
+    *text = "error in kov  owner =" + std::to_string(owner) + " severity =" + std::to_string(severity) +
+            " code =" + std::to_string(code);
+    return 0;
+  }
+  switch (code) {
+    case 256: *text = " error in kov: Memory allocation problem"; break;
+    case 259: *text = "error in kov: Memory re-allocation problem\n"; break;
+    case 288: *text = "error in kov: File opening problem\n"; break;
+    case 289: *text = "error in kov: File closing problem\n"; break;
+    case 290: *text = "error in kov: File reading problem\n"; break;
+    case 291: *text = "error in kov: File writing problem\n"; break;
+    case 292: *text = "error in kov: File seek problem\n"; break;
+    case 293: *text = "error in kov: File tell problem\n"; break;
+    default: break;
+  }
+  return 0;
+}
+
+}  // namespace internal
 
 KOVRessourceManager::~KOVRessourceManager() {
   same_proba.reset();
@@ -189,8 +193,8 @@ void load_kov_ressources(KOVRessourceManager& manager, const std::vector<std::u1
   const auto ocr_path = common::find_file_in_search_path("latin.ocr", directories.begin(), directories.end());
   std::string error_text;
   h.ocr = functions.call<kov::kovD_load_ocr>(utf8_path(ocr_path).c_str(), &open_file_callback,
-                                             &close_file_callback, &read_file_callback, &loader_error_callback,
-                                             &error_text);
+                                             &close_file_callback, &read_file_callback,
+                                             &internal::kov_error_callback, &error_text);
   if (!error_text.empty()) throw error_text;
   if (h.ocr == nullptr) throw std::string("error while loading kov data file : ") + utf8_path(ocr_path);
   h.owns_ocr = true;

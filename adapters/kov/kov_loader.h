@@ -11,6 +11,7 @@
 #ifndef ADAPTERS_KOV_KOV_LOADER_H_
 #define ADAPTERS_KOV_KOV_LOADER_H_
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,13 @@ void* get_kov_function(const char* name);
 
 // The number of times this process has opened the library module.
 int kov_module_loads();
+
+namespace internal {
+
+// Replaces the text at context (a std::string) by the library's report.
+int kov_error_callback(void* context, int32_t owner, int32_t severity, int32_t code);
+
+}  // namespace internal
 
 }  // namespace ocr
 
