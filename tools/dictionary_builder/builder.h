@@ -53,6 +53,9 @@ struct BuildConfig {
   // Where the build wrote the bigram table and the Korean word list; the
   // engine leaves out what is not there.
   std::filesystem::path language_data_dir = ASIAN_LANGUAGE_DATA_DIR;
+  // The general engine library's data files; without them the engine has
+  // no Latin engine and its final pass no reprocessing.
+  std::filesystem::path latin_engine_data_dir = ASIAN_LATIN_ENGINE_DATA_DIR;
   std::function<void(const std::string&)> progress = [](const std::string&) {};
 };
 
