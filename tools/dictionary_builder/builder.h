@@ -11,7 +11,9 @@
 //      description file;
 //   7. calibration: the held-out candidates through the engine just
 //      written, the fitted functions from them, and the engine files
-//      written again with the recognizer in the fitted wrapper.
+//      written again with the recognizer in the fitted wrapper and, beside
+//      the general engine library's data files, the Latin engine whose
+//      re-reading of the Latin runs the final pass adds.
 #ifndef TOOLS_DICTIONARY_BUILDER_BUILDER_H_
 #define TOOLS_DICTIONARY_BUILDER_BUILDER_H_
 
