@@ -104,7 +104,9 @@ void measure() {
 
   const auto read = [&](bool reprocess) {
     ocr::DecisionEngine engine;
-    engine.components().recognizer = std::dynamic_pointer_cast<ocr::SingleCharRecognizer>(small.engine);
+    // The small engine's recognizer as that engine scores with it (the
+    // engine file's root is a decision engine).
+    engine.components().recognizer = small.scorer;
     engine.components().segmentor = segment_test::make_segmentor();
     engine.components().language_models_step1 = {decision_fixtures::make_model(decision_fixtures::TestModel("one"))};
     engine.components().latinRecognizerWithDecision_ = latin;
