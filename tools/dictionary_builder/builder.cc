@@ -214,6 +214,11 @@ BuildReport build_engine(const BuildConfig& config) {
   report.calibrated = fit.functions.has_value();
   report.fitted = fit.functions;
   description.fitted = fit.functions;
+  // The Latin engine only in the final file: calibration reads with the
+  // recognizer alone.
+  if (copy_latin_engine_data(config.output_dir, config.latin_engine_data_dir, config.progress)) {
+    description.latin_engine = LatinEngineSettings{};
+  }
   dictionary_writer::save(report.engine_file, engine_description_xml(description));
   report.recognizer_file = config.output_dir / kRecognizerFile;
   dictionary_writer::save(report.recognizer_file, recognizer_xml(description));

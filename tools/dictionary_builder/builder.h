@@ -11,7 +11,9 @@
 //      description file;
 //   7. calibration: the held-out candidates through the engine just
 //      written, the fitted functions from them, and the engine files
-//      written again with the recognizer in the fitted wrapper.
+//      written again with the recognizer in the fitted wrapper and, beside
+//      the general engine library's data files, the Latin engine whose
+//      re-reading of the Latin runs the final pass adds.
 #ifndef TOOLS_DICTIONARY_BUILDER_BUILDER_H_
 #define TOOLS_DICTIONARY_BUILDER_BUILDER_H_
 
@@ -53,6 +55,9 @@ struct BuildConfig {
   // Where the build wrote the bigram table and the Korean word list; the
   // engine leaves out what is not there.
   std::filesystem::path language_data_dir = ASIAN_LANGUAGE_DATA_DIR;
+  // The general engine library's data files; without them the engine has
+  // no Latin engine and its final pass no reprocessing.
+  std::filesystem::path latin_engine_data_dir = ASIAN_LATIN_ENGINE_DATA_DIR;
   std::function<void(const std::string&)> progress = [](const std::string&) {};
 };
 

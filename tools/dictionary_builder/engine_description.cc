@@ -1,7 +1,8 @@
 // The engine file's records, written through the resource writer: the
-// decision engine (version 17), its segmentor, its language models and its
+// decision engine (version 17), its segmentor, its language models, its
 // recognizer (the feature-based one at version 6, bare or in its fitted
-// wrapper).
+// wrapper) and its optional Latin engine (the renormalising general engine
+// adapter, its base record at version 7).
 #include "tools/dictionary_builder/engine_description.h"
 
 #include <set>
@@ -222,6 +223,35 @@ void write_absent(XmlWriter& w, const char* member) {
   w.end_member(member);
 }
 
+// The renormalising adapter over the general engine library, which finds
+// "latin.ocr" and the word list files through the search directories.
+void write_latin_engine(XmlWriter& w, const LatinEngineSettings& l, uint32_t& next_id) {
+  w.begin_member("latin_recognizer_with_decision");
+  w.write_class_names("RenormalizedOCREngineFromKOV", "OCREngine");
+  w.write_reference(ReferenceKind::kPointer, next_id++);
+  w.begin_object("pointer_value", 0);
+  w.begin_object("OCREngineFromKOV", 7);
+  w.write_path("debug_log_dir", "");
+  w.write_bool("print_debug_log", false);
+  w.write_int("current_char_index", 0);
+  w.write_bool("concatenate_multiple_chars", false);
+  w.write_bool("load_english_decision", l.load_english_decision);
+  w.write_path("same_proba_file", "");
+  w.write_bool("load_asian_engine", false);
+  w.write_path("asian_engine", "");
+  w.write_bool("load_mervo_engine", false);
+  w.write_path("mervo_engine", "");
+  w.write_int("mervoWorkdepth", 0);
+  w.end_object("OCREngineFromKOV");
+  write_absent(w, "subSingleCharRecongizer");
+  w.write_bool("skip_sub_recognizer_init", false);
+  w.write_double("max_renormalized_proba", l.max_renormalized_proba);
+  write_logistic(w, "has_solution", l.has_solution_a, l.has_solution_b);
+  write_logistic(w, "is_best_solution", l.is_best_solution_a, l.is_best_solution_b);
+  w.end_object("pointer_value");
+  w.end_member("latin_recognizer_with_decision");
+}
+
 }  // namespace
 
 std::string engine_description_xml(const EngineDescription& d) {
@@ -237,7 +267,11 @@ std::string engine_description_xml(const EngineDescription& d) {
   write_recognizer(w, d, "SingleCharRecognizer", next_id);
   w.end_member("recognizer");
   write_absent(w, "latin_recognizer");
-  write_absent(w, "latin_recognizer_with_decision");
+  if (d.latin_engine) {
+    write_latin_engine(w, *d.latin_engine, next_id);
+  } else {
+    write_absent(w, "latin_recognizer_with_decision");
+  }
   write_absent(w, "other_engine");
   write_absent(w, "recovery_engine");
   write_segmentor(w, d, next_id);
@@ -274,7 +308,7 @@ std::string engine_description_xml(const EngineDescription& d) {
   w.write_double("scale_factor", 1.0);
   w.write_bool("cut_half_width", s.cut_half_width);
   w.write_path("font_metrics_file_name", d.resources.font_metrics_file);
-  w.write_bool("kov_post_processing", false);
+  w.write_bool("kov_post_processing", d.latin_engine.has_value() && d.latin_engine->reprocess);
   w.write_path("korean_dictionary_file_name", d.resources.korean_words_file);
   w.write_bool("add_zone_to_debug_log_dir", false);
   w.write_bool("print_images_KOV_reprossessing", false);

@@ -4,8 +4,11 @@
 // naming the dictionary, with the block Gabor extractor in its standard
 // settings and the languages of the scripts built, and the language models
 // whose data the engine directory holds: the special-characters and the
-// typographical models first, the character bigrams second. Every resource
-// the file names is a file of the engine directory, in the binary form.
+// typographical models first, the character bigrams second; and, when the
+// engine directory holds the general engine library's data files, the
+// renormalising adapter over that library as the Latin engine of the final
+// pass, which then re-reads the Latin runs. Every resource the file names is
+// a file of the engine directory, in the binary form.
 #ifndef TOOLS_DICTIONARY_BUILDER_ENGINE_DESCRIPTION_H_
 #define TOOLS_DICTIONARY_BUILDER_ENGINE_DESCRIPTION_H_
 
@@ -50,6 +53,21 @@ struct TypographicalSettings {
   double min_proba = 0.00001;
 };
 
+// The Latin engine of the final pass: the general engine library through
+// its renormalising adapter, with the English word list. Its distances
+// (0 best, 255 worst) become probabilities of 0.98 for a sure reading, one
+// half at about 80, falling by e for every 20 units behind the best; no
+// blob goes to a second recognizer.
+struct LatinEngineSettings {
+  bool load_english_decision = true;
+  double has_solution_a = 0.05;
+  double has_solution_b = -4.0;
+  double is_best_solution_a = 1.0;
+  double is_best_solution_b = -0.05;
+  double max_renormalized_proba = 0.0;
+  bool reprocess = true;  // the decision engine's kov_post_processing
+};
+
 struct EngineDescription {
   std::vector<std::string> dictionaries;  // file names, found through the search directories
   std::string same_proba_file;            // empty: none
@@ -59,6 +77,7 @@ struct EngineDescription {
   std::optional<FittedFunctions> fitted;  // none: the plain recognizer
   EngineResources resources;
   TypographicalSettings typographical;
+  std::optional<LatinEngineSettings> latin_engine;  // none: no Latin engine, no reprocessing
 };
 
 // The recognizer as a polymorphic element under the given base name (class

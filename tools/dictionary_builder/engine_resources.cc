@@ -1,5 +1,5 @@
-// The power table, the measured font metrics and the copied language data
-// of a built engine.
+// The power table, the measured font metrics, the copied language data and
+// the general engine library's data files of a built engine.
 #include "tools/dictionary_builder/engine_resources.h"
 
 #include <set>
@@ -82,6 +82,21 @@ EngineResources write_engine_resources(const std::filesystem::path& output_dir, 
     progress("  no Korean word list in " + language_data_dir.string() + ": the final pass skips the Korean step");
   }
   return r;
+}
+
+bool copy_latin_engine_data(const std::filesystem::path& output_dir, const std::filesystem::path& data_dir,
+                            const std::function<void(const std::string&)>& progress) {
+  for (const char* name : kLatinEngineFiles) {
+    if (data_dir.empty() || !std::filesystem::is_regular_file(data_dir / name)) {
+      progress(std::string("  no ") + name + " in " + data_dir.string() + ": the engine has no Latin engine");
+      return false;
+    }
+  }
+  std::error_code error;
+  std::filesystem::create_directories(output_dir, error);
+  if (error) throw std::string("cannot create ") + output_dir.string() + ": " + error.message();
+  for (const char* name : kLatinEngineFiles) copy_language_file(data_dir, output_dir, name);
+  return true;
 }
 
 }  // namespace dictionary_builder

@@ -2,7 +2,9 @@
 // segmentor's power-function table, the font metrics of the training fonts
 // (one face per style) for the inventory's characters, and the bigram table
 // and the Korean word list copied from the language data the build made,
-// when it made them. All in the binary form, which loads fastest.
+// when it made them. All in the binary form, which loads fastest. Also the
+// general engine library's data files, for the Latin engine of the final
+// pass.
 #ifndef TOOLS_DICTIONARY_BUILDER_ENGINE_RESOURCES_H_
 #define TOOLS_DICTIONARY_BUILDER_ENGINE_RESOURCES_H_
 
@@ -23,6 +25,10 @@ inline constexpr const char* kFontMetricsFile = "font_metrics.bin";
 inline constexpr const char* kBigramFile = "cjk_bigrams.bin";
 inline constexpr const char* kKoreanWordsFile = "korean_words.bin";
 
+// The general engine library's data files: the recognition settings and
+// both word list files (the adapter loads one of them).
+inline constexpr const char* kLatinEngineFiles[] = {"latin.ocr", "eng.vlex", "nop.vlex"};
+
 // The faces measured for the font metrics: the first of each style among
 // the fonts, at most max_faces of them.
 std::vector<ResolvedFont> metrics_faces(const std::vector<ResolvedFont>& fonts, size_t max_faces);
@@ -34,6 +40,12 @@ std::vector<ResolvedFont> metrics_faces(const std::vector<ResolvedFont>& fonts, 
 EngineResources write_engine_resources(const std::filesystem::path& output_dir, const std::vector<ResolvedFont>& fonts,
                                        const Inventory& inventory, const std::filesystem::path& language_data_dir,
                                        const std::function<void(const std::string&)>& progress);
+
+// Copies the files of kLatinEngineFiles from data_dir into output_dir;
+// false, copying nothing and saying so through progress, when one of them
+// is not in data_dir. Throws a std::string when a copy fails.
+bool copy_latin_engine_data(const std::filesystem::path& output_dir, const std::filesystem::path& data_dir,
+                            const std::function<void(const std::string&)>& progress);
 
 }  // namespace dictionary_builder
 

@@ -1,7 +1,9 @@
 // The builder's engine file read back by the library's loader: a decision
 // engine reading one line at a time, with the nearest-neighbour segmentor
 // on the power table, the recognizer bare or in its fitted wrapper, and the
-// language models and word list of the resources it is given.
+// language models and word list of the resources it is given, and the
+// renormalising general engine adapter as the Latin engine of the final pass
+// when the description has one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "adapters/kov/kov_renormalized_engine.h"
 #include "api/engine_loading.h"
 #include "decision/engine/decision_engine.h"
 #include "language_models/bigram_model/bigram_model.h"
@@ -70,6 +73,8 @@ TEST(EngineDescription, TheFileIsADecisionEngineWithEveryPartItsResourcesAllow) 
   ASSERT_EQ(recognizer->get_nb_languages(), 2);
   EXPECT_EQ(static_cast<const ocr::OCREngine*>(recognizer)->get_nth_language(0), common::KOREAN);
   EXPECT_EQ(engine->components().latinRecognizer_, nullptr);
+  EXPECT_EQ(engine->components().latinRecognizerWithDecision_, nullptr);
+  EXPECT_FALSE(s.kov_post_processing);
   EXPECT_EQ(engine->components().other_engine, nullptr);
 
   const auto& step1 = engine->components().language_models_step1;
@@ -165,6 +170,65 @@ TEST(EngineResources, OneFaceAStyle) {
   ASSERT_EQ(faces.size(), 2u);
   EXPECT_EQ(faces[0].path, "a");
   EXPECT_EQ(faces[1].path, "c");
+}
+
+// Settings apart from the defaults, so that a field written under the wrong
+// name or left out shows.
+TEST(EngineDescription, ALatinEngineIsTheRenormalisingAdapterAndTurnsOnReprocessing) {
+  EngineDescription d = description();
+  LatinEngineSettings latin;
+  latin.has_solution_a = 0.07;
+  latin.has_solution_b = -3.5;
+  latin.is_best_solution_a = 0.9;
+  latin.is_best_solution_b = -0.04;
+  latin.max_renormalized_proba = 0.25;
+  for (const bool reprocess : {true, false}) {
+    latin.reprocess = reprocess;
+    d.latin_engine = latin;
+    const auto engine = load(d, reprocess ? "latin.xml" : "latin_no_pass.xml");
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->settings().kov_post_processing, reprocess);
+    EXPECT_EQ(engine->components().latinRecognizer_, nullptr);
+    const auto* kov =
+        dynamic_cast<const ocr::RenormalizedOCREngineFromKOV*>(engine->components().latinRecognizerWithDecision_.get());
+    ASSERT_NE(kov, nullptr);
+    EXPECT_TRUE(kov->load_english_decision);
+    EXPECT_FALSE(kov->load_asian_engine || kov->load_mervo_engine || kov->print_debug_log);
+    EXPECT_TRUE(kov->same_proba_file.empty());
+    EXPECT_TRUE(kov->debug_log_dir.empty());
+    EXPECT_EQ(kov->subSingleCharRecongizer, nullptr);
+    EXPECT_EQ(kov->has_solution, (ocr::LogisticFunction{0.07, -3.5}));
+    EXPECT_EQ(kov->is_best_solution, (ocr::LogisticFunction{0.9, -0.04}));
+    EXPECT_EQ(kov->max_renormalized_proba, 0.25);
+  }
+}
+
+TEST(EngineResources, TheLatinEngineDataIsCopiedWholeOrNotAtAll) {
+  const auto root = test_support::test_out_dir("dictionary_builder_test_out/latin_engine_data");
+  const auto data = root / "data";
+  std::filesystem::create_directories(data);
+  for (const char* name : kLatinEngineFiles) dictionary_writer::save(data / name, name);
+  std::vector<std::string> said;
+  const auto progress = [&](const std::string& line) { said.push_back(line); };
+
+  ASSERT_TRUE(copy_latin_engine_data(root / "with", data, progress));
+  for (const char* name : kLatinEngineFiles) EXPECT_TRUE(std::filesystem::is_regular_file(root / "with" / name)) << name;
+  EXPECT_TRUE(said.empty());
+
+  std::filesystem::remove(data / "nop.vlex");
+  std::filesystem::create_directories(root / "without");
+  EXPECT_FALSE(copy_latin_engine_data(root / "without", data, progress));
+  EXPECT_TRUE(std::filesystem::is_empty(root / "without"));
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("nop.vlex"), std::string::npos) << said[0];
+  EXPECT_FALSE(copy_latin_engine_data(root / "without", "", progress));
+}
+
+// The builder's own copy of the library's data files is whole.
+TEST(EngineResources, TheBuildersLatinEngineDataIsThere) {
+  for (const char* name : kLatinEngineFiles) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(ASIAN_LATIN_ENGINE_DATA_DIR) / name)) << name;
+  }
 }
 
 }  // namespace

@@ -104,6 +104,8 @@ void measure() {
 
   const auto read = [&](bool reprocess) {
     ocr::DecisionEngine engine;
+    // The small engine's recognizer as that engine scores with it (the
+    // engine file's root is a decision engine).
     engine.components().recognizer = small.scorer;
     engine.components().segmentor = segment_test::make_segmentor();
     engine.components().language_models_step1 = {decision_fixtures::make_model(decision_fixtures::TestModel("one"))};

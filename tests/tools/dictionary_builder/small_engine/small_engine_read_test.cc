@@ -64,10 +64,12 @@ bool engine_is_calibrated() {
 }
 
 TEST_F(SmallEngineRead, EveryScriptReadsWithinItsErrorCeiling) {
-  // Measured on these pages: calibrated 0.05, 0.18, 0.18, 0.16, 0.59 and
-  // 0.16 in columns (mostly full-width forms read for ASCII ones); plain
-  // 0.77, 0.77, 0.82, 0.52, 0.93 and 0.64 (and on the benchmark's pages,
-  // calibrated, 0.20, 0.19, 0.14, 0.30, 0.63).
+  // Measured on these pages: calibrated 0.05, 0.18, 0.18, 0.16, 0.41 and
+  // 0.16 in columns (Latin 0.59 without the final pass's re-reading of its
+  // Latin runs by the general engine; full-width forms read for ASCII ones
+  // are not re-read); plain 0.77, 0.77, 0.82, 0.52, 0.93 and 0.64, without
+  // the re-reading (and on the benchmark's pages, calibrated, 0.20, 0.19,
+  // 0.14, 0.30, 0.53, and 0.64 for Latin without the re-reading).
   const bool calibrated = engine_is_calibrated();
   const struct {
     Script script;
@@ -77,7 +79,7 @@ TEST_F(SmallEngineRead, EveryScriptReadsWithinItsErrorCeiling) {
   } ceilings[] = {
       {Script::kSimplifiedChinese, false, 0.30, 0.90}, {Script::kTraditionalChinese, false, 0.35, 0.90},
       {Script::kJapanese, false, 0.35, 0.92},          {Script::kKorean, false, 0.40, 0.70},
-      {Script::kLatin, false, 0.80, 0.98},             {Script::kJapanese, true, 0.35, 0.95},
+      {Script::kLatin, false, 0.55, 0.98},             {Script::kJapanese, true, 0.35, 0.95},
   };
   for (const auto& c : ceilings) {
     const double ceiling = calibrated ? c.calibrated : c.plain;
