@@ -54,8 +54,7 @@ struct EntryResult {
 
 // Samples, held-out samples and models of one inventory entry.
 EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, size_t index, SampleMaker& maker,
-                        ocr::GaborFeatureExtractorInlinedByBlock& extractor, const std::vector<ResolvedFont>& fonts,
-                        const std::vector<bool>& validation) {
+                        ocr::GaborFeatureExtractorInlinedByBlock& extractor, const std::vector<bool>& validation) {
   const InventoryEntry& e = inventory.entries[index];
   std::mt19937 random(config.seed * 1000003u + static_cast<uint32_t>(index));
   const std::vector<char16_t>& neighbours = neighbours_of(inventory, e);
@@ -67,21 +66,9 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
     if (!maker.covers(f, e.value.unicode)) continue;
     (validation[static_cast<size_t>(f)] ? validating : covering).push_back(f);
   }
-  // Each design gets the same share, its faces taking turns: six faces of
-  // one design drawing a character alike would otherwise outweigh a design
-  // of one face and narrow the spread the weights come from.
-  std::vector<std::pair<std::string, std::vector<int32_t>>> designs;
   for (int32_t f : covering) {
-    const std::string name = design_of(fonts[static_cast<size_t>(f)].spec);
-    auto it = std::find_if(designs.begin(), designs.end(), [&](const auto& d) { return d.first == name; });
-    if (it == designs.end()) it = designs.insert(designs.end(), {name, {}});
-    it->second.push_back(f);
-  }
-  for (const auto& [name, faces] : designs) {
-    size_t turn = 0;
     for (int32_t size : config.training_sizes) {
       for (int32_t k = 0; k < config.samples_per_size; ++k) {
-        const int32_t f = faces[turn++ % faces.size()];
         if (!maker.make(f, e.value, neighbours, size, Degradation::kTraining, random, image)) continue;
         Features x;
         extractor.extract(image, x, nullptr);
@@ -133,12 +120,13 @@ BuildReport build_engine(const BuildConfig& config) {
   auto work = [&] {
     try {
       SampleMaker maker(fonts);
+      maker.set_warps(config.warp_samples);
       ocr::GaborFeatureExtractorInlinedByBlock extractor;
       const std::vector<std::u16string> dirs;
       common::RessourcesManager manager;
       extractor.init_with_ressources(dirs.begin(), dirs.end(), manager);
       for (size_t i = next++; i < results.size(); i = next++) {
-        results[i] = build_entry(config, inventory, i, maker, extractor, fonts, validation);
+        results[i] = build_entry(config, inventory, i, maker, extractor, validation);
         const size_t d = ++done;
         if (d % 2000 == 0) config.progress("  models of " + std::to_string(d) + " characters");
       }

@@ -20,7 +20,9 @@
 #include "foundation/resources/ressources_manager.h"
 #include "tools/dictionary_builder/fonts.h"
 #include "tools/dictionary_builder/inventory.h"
+#include "tools/dictionary_builder/measure.h"
 #include "tools/dictionary_builder/model_builder.h"
+#include "engine/single_char_result.h"
 #include "tools/dictionary_builder/sample_maker.h"
 
 using namespace dictionary_builder;
@@ -44,7 +46,89 @@ double dist2(const Features& a, const Features& b, const std::vector<double>* w)
 
 }  // namespace
 
+// A built engine against its own dictionary: the engine's answers (the
+// fitted wrapper, the plain recognizer) beside the dictionary's search and
+// an exact pass over every model, on clean renders at em 32.
+int check_engine(const std::string& file, Script script, bool unseen_fonts) {
+  LoadedEngine engine = load_engine_file(file);
+  const ocr::FeatureTree& tree = *engine.recognizer->dictionaries().at(0);
+  std::vector<char16_t> chars = script_characters(script);
+  if (std::getenv("CORE")) {  // ideographs and Hangul syllables only: no glyph-identical symbols
+    std::vector<char16_t> kept;
+    for (char16_t c : chars) {
+      if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3)) kept.push_back(c);
+    }
+    chars = kept;
+  }
+  chars = spread_subset(chars, std::getenv("NCHARS") ? std::atoi(std::getenv("NCHARS")) : 300);
+  const std::vector<ResolvedFont> fonts =
+      resolve_fonts(unseen_fonts ? unseen_fonts_for(script) : training_fonts(), "/usr/share/fonts");
+  SampleMaker maker(fonts);
+  ocr::GaborFeatureExtractorInlinedByBlock ex;
+  const std::vector<std::u16string> dirs;
+  common::RessourcesManager manager;
+  ex.init_with_ressources(dirs.begin(), dirs.end(), manager);
+  std::mt19937 random(7);
+  common::BasicImage image;
+  int n = 0, ok_scorer = 0, ok_plain = 0, ok_search = 0, ok_exact = 0, ok_search_noratio = 0;
+  auto top1 = [&](const ocr::SingleBlobResult* a) -> char16_t {
+    if (a == nullptr || a->get_first_alternative() < 0) return 0;
+    const std::u16string& v = a->get_alternative_value(a->get_first_alternative());
+    return v.size() == 1 && !a->is_alternative_rotated(a->get_first_alternative()) ? v[0] : 0;
+  };
+  for (size_t i = 0; i < chars.size(); ++i) {
+    std::vector<int32_t> use;
+    for (int32_t f = 0; f < maker.nb_fonts(); ++f) {
+      const bool hanja_on_hangul_font = fonts[f].path.find("alee") != std::string::npos && chars[i] >= 0x4E00 && chars[i] <= 0x9FFF;
+      if (maker.covers(f, chars[i]) && !hanja_on_hangul_font) use.push_back(f);
+    }
+    if (use.empty()) continue;
+    if (!unseen_fonts) use = {use[(i * 7 + 32) % use.size()]};
+    for (int32_t f : use) {
+      if (!maker.make(f, common::ExtendedUnicode{chars[i], 0}, chars, 32, Degradation::kNone, random, image)) continue;
+      ++n;
+      ok_scorer += top1(engine.scorer->recognise(image, nullptr, nullptr, true, nullptr, nullptr)) == chars[i];
+      const char16_t plain = top1(engine.recognizer->recognise(image, nullptr, nullptr, true, nullptr, nullptr));
+      ok_plain += plain == chars[i];
+      Features x;
+      ex.extract(image, x, nullptr);
+      ocr::ResultHeap heap(5);
+      ocr::SearchOutValues out;
+      tree.search(x, heap, out, nullptr, true);
+      auto sorted = heap.sorted();
+      const bool search_right = !sorted.empty() && sorted[0].second->value.unicode == chars[i] && !sorted[0].second->value.is_rotated;
+      ok_search += search_right;
+      if (search_right && plain != chars[i] && std::getenv("SHOWMERGE")) {
+        std::printf("  %04x: search right, recognizer says %04x; search top:", chars[i], plain);
+        for (auto& [c, m] : sorted) std::printf(" %04x%s:%.0f", m->value.unicode, m->value.is_rotated ? "r" : "", c);
+        std::printf("\n");
+      }
+      double best = 1e300;
+      const ocr::OptimizedSingleCharacterProperties* arg = nullptr;
+      for (const auto& e : *tree.all_accurate_elems) {
+        const double d = e.weighted_distance(x) + e.normal_distribution_coef;
+        if (d < best) best = d, arg = &e;
+      }
+      ok_exact += arg != nullptr && arg->value.unicode == chars[i] && !arg->value.is_rotated;
+      if (n < 15 && arg != nullptr && arg->value.unicode != chars[i]) {
+        std::printf("  %04x: exact says %04x%s\n", chars[i], arg->value.unicode, arg->value.is_rotated ? " (rotated)" : "");
+      }
+      (void)ok_search_noratio;
+    }
+  }
+  std::printf("%s %s renders %d: scorer %.1f plain %.1f tree.search %.1f exact %.1f\n", script_name(script),
+              unseen_fonts ? "unseen" : "training", n, 100.0 * ok_scorer / n, 100.0 * ok_plain / n, 100.0 * ok_search / n,
+              100.0 * ok_exact / n);
+  std::printf("ratio index %d, nb_intermediate %d, optimality %.2f, good-match thresholds %.0f %.0f\n", tree.height_width_ratio_index,
+              tree.nb_intermediate_elems, tree.optimality_ratio, tree.fast_dist_good_match_threshold, tree.accurate_dist_good_match_threshold);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::string(argv[1]) == "--engine") {
+    return check_engine(argv[2], script_from_name(argv[3]), argc >= 5 && std::string(argv[4]) == "unseen");
+  }
+  const int nb_threads = std::getenv("THREADS") ? std::atoi(std::getenv("THREADS")) : 4;
   Script script = Script::kKorean;
   size_t n = 200;
   std::string hold = "";
@@ -96,7 +180,7 @@ int main(int argc, char** argv) {
   std::atomic<size_t> next{0};
   auto work = [&] {
     SampleMaker maker(fonts);
-    maker.set_warps(std::getenv("NOWARP") == nullptr);
+    maker.set_warps(std::getenv("NOWARP") == nullptr);  // on unless NOWARP
     ocr::GaborFeatureExtractorInlinedByBlock ex;
     const std::vector<std::u16string> dirs;
     common::RessourcesManager manager;
@@ -107,7 +191,7 @@ int main(int argc, char** argv) {
       const common::ExtendedUnicode v{chars[i], 0};
       std::map<std::string, std::vector<int32_t>> designs;
       for (int32_t f = 0; f < maker.nb_fonts(); ++f) {
-        if (maker.covers(f, chars[i]) && role[f] == 0) designs[std::getenv("BYFACE") ? fonts[f].path + std::to_string(f) : design_of(fonts[f].spec)].push_back(f);
+        if (maker.covers(f, chars[i]) && role[f] == 0) designs[fonts[f].path + std::to_string(f)].push_back(f);  // every face on its own
       }
       for (auto& [name, members] : designs) {
         int32_t si = 0;
@@ -163,7 +247,7 @@ int main(int argc, char** argv) {
   };
   {
     std::vector<std::thread> t;
-    for (int k = 0; k < 4; ++k) t.emplace_back(work);
+    for (int k = 0; k < nb_threads; ++k) t.emplace_back(work);
     for (auto& x : t) x.join();
   }
   std::vector<Sample> flat;
@@ -178,6 +262,7 @@ int main(int argc, char** argv) {
   if (const char* e = std::getenv("SIGMACEIL")) wo.sigma_ceiling = std::atof(e);
   if (const char* e = std::getenv("NORMALCOEF")) wo.normal_coef_weight = std::atof(e);
   if (const char* e = std::getenv("SHRINK")) wo.shrink = std::atof(e);
+  if (const char* e = std::getenv("FISHER")) wo.fisher_exponent = std::atof(e);
   std::vector<int32_t> model_label;
   for (size_t i = 0; i < chars.size(); ++i) {
     std::vector<Features> xs;
@@ -204,7 +289,7 @@ int main(int argc, char** argv) {
   }
   SearchSettings ss;
   apply_search_settings(*tree, ss);
-  fill_similar_models(*tree, 16, 4);
+  fill_similar_models(*tree, 16, nb_threads);
   std::map<const ocr::OptimizedSingleCharacterProperties*, int32_t> label_of;
   for (size_t m = 0; m < tree->all_accurate_elems->size(); ++m) label_of[&(*tree->all_accurate_elems)[m]] = model_label[m];
 
@@ -250,7 +335,7 @@ int main(int argc, char** argv) {
       }
     };
     std::vector<std::thread> th;
-    for (int k = 0; k < 4; ++k) th.emplace_back(w2);
+    for (int k = 0; k < nb_threads; ++k) th.emplace_back(w2);
     for (auto& x : th) x.join();
     for (size_t t = 0; t < tests.size(); ++t) {
       for (int k = 0; k < 6; ++k) ok[k] += res[t][k];

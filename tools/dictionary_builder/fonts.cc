@@ -45,12 +45,6 @@ const std::vector<FontSpec>& training_fonts() {
   return fonts;
 }
 
-std::string design_of(const FontSpec& font) {
-  std::string name = font.file;
-  name = name.substr(name.rfind('/') + 1);
-  return name.substr(0, name.find_first_of("-."));
-}
-
 bool is_core_package(const char* package) {
   static const char* const kCore[] = {"fonts-noto-cjk", "fonts-wqy-zenhei",   "fonts-ipafont-gothic",
                                       "fonts-ipafont-mincho", "fonts-nanum", "fonts-cwtex-kai",

@@ -21,12 +21,6 @@ struct FontSpec {
 
 // Spread over styles rather than over the weights of one design.
 const std::vector<FontSpec>& training_fonts();
-
-// The design a font belongs to: its file name up to the first '-' or '.'
-// ("NotoSansCJK" for every weight and regional face of Noto Sans CJK). The
-// faces of one design draw many characters alike, so the builder gives each
-// design, not each face, an equal share of a character's samples.
-std::string design_of(const FontSpec& font);
 // The training fonts of the core packages only (those the test suite
 // installs): Noto Sans and Serif CJK, WenQuanYi Zen Hei, IPA Gothic and
 // Mincho, Nanum, cwTeX Kai and DejaVu.

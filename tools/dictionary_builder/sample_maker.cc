@@ -215,11 +215,21 @@ bool SampleMaker::make(int32_t font, const common::ExtendedUnicode& target, cons
 
   double threshold = 0.5;
   if (degrade) {
-    Warp w = random_warp(random, em);
-    if (!warps_) w = Warp{};
-    warp(plane, w);
-    warp(own, w);
-    if (!ink_box(own, 0.25f, tx0, ty0, tx1, ty1)) return false;
+    Warp w;
+    bool moved = true;
+    if (warps_) {
+      w = random_warp(random, em);
+    } else if (unit(random) < 0.35) {  // a small rotation alone
+      const double a = (unit(random) * 2.0 - 1.0) * 2.0 * kPi / 180.0;
+      w.a = std::cos(a), w.b = std::sin(a), w.c = -std::sin(a), w.d = std::cos(a);
+    } else {
+      moved = false;
+    }
+    if (moved) {
+      warp(plane, w);
+      warp(own, w);
+      if (!ink_box(own, 0.25f, tx0, ty0, tx1, ty1)) return false;
+    }
     const double sigma = unit(random) < 0.5 ? 0.0 : 0.3 + unit(random) * 0.9 * std::min(1.0, em / 24.0);
     blur(plane, sigma);
     // The threshold follows the ink's darkest coverage after the blur, as a
