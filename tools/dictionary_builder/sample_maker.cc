@@ -227,8 +227,12 @@ bool SampleMaker::make(int32_t font, const common::ExtendedUnicode& target, cons
     }
     if (moved) {
       warp(plane, w);
-      warp(own, w);
-      if (!ink_box(own, 0.25f, tx0, ty0, tx1, ty1)) return false;
+      // A rotation of two degrees at most leaves the box where it was; a
+      // warp moves it.
+      if (warps_) {
+        warp(own, w);
+        if (!ink_box(own, 0.25f, tx0, ty0, tx1, ty1)) return false;
+      }
     }
     const double sigma = unit(random) < 0.5 ? 0.0 : 0.3 + unit(random) * 0.9 * std::min(1.0, em / 24.0);
     blur(plane, sigma);
