@@ -1,10 +1,27 @@
-// dictionary_diagnose: how far the features carry on their own. For one
-// script's small inventory it renders training samples as the builder does,
-// then ranks test renders (training fonts kept out of training, and the
-// training fonts at another size) by several classifiers: 1-nearest sample
-// (Euclidean, and weighted by the pooled spread), nearest character mean,
-// the builder's models costed exactly, and the dictionary's own search.
-// The gap between the first and the last is what the models lose.
+// dictionary_diagnose: how far the features carry on their own, and what a
+// built engine loses on the way to its answer. Project tooling.
+//
+//   dictionary_diagnose [--script ko] [--n 200] [--hold FILES] [--spp 2] [--em 32]
+//       renders training samples of one script's ideographs or Hangul
+//       syllables as the builder does (warped unless NOWARP is set; --hold
+//       keeps training font files out, to test on them), then ranks clean
+//       renders at em --em of the held-out fonts, of the unseen fonts and of
+//       the training fonts by: 1-nearest sample (Euclidean, and weighted by
+//       the pooled spread; NO1NN skips both), nearest character mean, the
+//       builder's models costed exactly, and the dictionary's own search. It
+//       also prints, for the Korean pairs 목/묵, 봉/붕, 양/앙, the distance
+//       between the two means beside the spread of the samples.
+//       Environment: MAXMODELS, SIGMAFLOOR, SIGMACEIL, NORMALCOEF, SHRINK,
+//       RATIOW (weight of the ratio feature), THREADS (default 4), DUMP and
+//       DUMPTRAIN (PGM files of test and training cuts in the build tree).
+//   dictionary_diagnose --engine ENGINE_FILE SCRIPT [unseen]
+//       the engine's answers (fitted wrapper, plain recognizer) beside its
+//       dictionary's search and an exact pass over every model, on clean
+//       renders at em 32 of one training font a character or of the unseen
+//       fonts. CORE keeps ideographs and Hangul syllables only, NCHARS sets
+//       the count (300), SHOWMERGE lists the answers the search had right.
+//
+// The unseen fonts are measured here, never tuned on.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -262,7 +279,6 @@ int main(int argc, char** argv) {
   if (const char* e = std::getenv("SIGMACEIL")) wo.sigma_ceiling = std::atof(e);
   if (const char* e = std::getenv("NORMALCOEF")) wo.normal_coef_weight = std::atof(e);
   if (const char* e = std::getenv("SHRINK")) wo.shrink = std::atof(e);
-  if (const char* e = std::getenv("FISHER")) wo.fisher_exponent = std::atof(e);
   std::vector<int32_t> model_label;
   for (size_t i = 0; i < chars.size(); ++i) {
     std::vector<Features> xs;

@@ -196,24 +196,6 @@ std::unique_ptr<ocr::FeatureTree> assemble_dictionary(const std::vector<ClusterM
   const int32_t levels = 1 << kBitsPerDim;
   const double step = kMaxAverage / levels;
 
-  // How well each feature tells the models apart.
-  std::vector<double> emphasis(dims, 1.0);
-  if (options.fisher_exponent != 0.0 && models.size() > 1) {
-    std::vector<double> mean(dims, 0.0), between(dims, 0.0);
-    for (const ClusterModel& m : models) {
-      for (size_t d = 0; d < dims; ++d) mean[d] += m.mean[d] / static_cast<double>(models.size());
-    }
-    for (const ClusterModel& m : models) {
-      for (size_t d = 0; d < dims; ++d) between[d] += (m.mean[d] - mean[d]) * (m.mean[d] - mean[d]) / static_cast<double>(models.size());
-    }
-    double total = 0.0;
-    for (size_t d = 0; d < dims; ++d) {
-      emphasis[d] = std::pow(between[d] / std::max(1.0, pooled[d]), options.fisher_exponent);
-      total += emphasis[d];
-    }
-    for (double& e : emphasis) e = std::clamp(e * static_cast<double>(dims) / std::max(1e-9, total), 0.25, 2.0);
-  }
-
   // Spreads, weights and the Gaussian terms.
   std::vector<std::vector<double>> sigmas(models.size(), std::vector<double>(dims));
   std::vector<double> coefs(models.size(), 0.0);
@@ -224,9 +206,9 @@ std::unique_ptr<ocr::FeatureTree> assemble_dictionary(const std::vector<ClusterM
       const double v = (m.nb_samples * m.variance[d] + options.shrink * pooled[d]) / (m.nb_samples + options.shrink);
       const double sigma =
           std::max(options.sigma_floor, std::min(std::sqrt(v), options.sigma_ceiling * std::sqrt(pooled[d])));
-      sigmas[i][d] = sigma / emphasis[d];
+      sigmas[i][d] = sigma;
       coefs[i] += 2.0 * std::log(sigma / std::max(options.sigma_floor, std::sqrt(pooled[d])));
-      max_weight = std::max(max_weight, std::round(options.weight_scale / sigmas[i][d]));
+      max_weight = std::max(max_weight, std::round(options.weight_scale / sigma));
     }
   }
   const double min_coef = models.empty() ? 0.0 : *std::min_element(coefs.begin(), coefs.end());

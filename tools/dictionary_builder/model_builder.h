@@ -64,11 +64,6 @@ struct WeightOptions {
   double sigma_ceiling = 1.3;  // largest spread, as a multiple of the pooled one
   double shrink = 50.0;
   double normal_coef_weight = 1.0;
-  // Emphasis of the features that tell characters apart: each feature's
-  // spreads are divided by (F / mean F)^fisher_exponent, F being the
-  // variance of the model means over the pooled variance (kept between a
-  // quarter and twice the mean emphasis). 0 leaves the plain inverse spread.
-  double fisher_exponent = 0.0;
 };
 
 // The search settings the builder tunes.
