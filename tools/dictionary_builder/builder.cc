@@ -121,6 +121,7 @@ BuildReport build_engine(const BuildConfig& config) {
   auto work = [&] {
     try {
       SampleMaker maker(fonts);
+      maker.set_warps(config.warp_samples);
       ocr::GaborFeatureExtractorInlinedByBlock extractor;
       const std::vector<std::u16string> dirs;
       common::RessourcesManager manager;

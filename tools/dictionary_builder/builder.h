@@ -41,6 +41,9 @@ struct BuildConfig {
   bool core_fonts_only = false;  // train on the core packages' fonts alone
   std::vector<int32_t> training_sizes{16, 22, 30, 40, 56};
   int32_t samples_per_size = 2;  // per font and size
+  // Warp the training samples (proportions, slant, wavering strokes). Off:
+  // on the full build it cost about a point of top-1 (see the note).
+  bool warp_samples = false;
   std::vector<int32_t> held_out_sizes{26, 36};
   int32_t held_out_fonts = 3;  // fonts per character for the held-out samples
   size_t max_tuning_samples = 8000;

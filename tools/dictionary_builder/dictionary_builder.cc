@@ -23,6 +23,7 @@ constexpr const char* kUsage =
     "  --small N            the small inventory: about N characters per script (default: full)\n"
     "  --core-fonts         train on the fonts of the core font packages only (the tests' build)\n"
     "  --samples-per-size N samples per training font and size (default 2)\n"
+    "  --warp               warp the training samples (proportions, slant, wavering strokes)\n"
     "  --split-gain X       k-means splits a character while each split keeps at most X\n"
     "                       of the within-cluster spread (default 0.7)\n"
     "  --max-models N       models per character at most (default 4)\n"
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
         build.output_dir = value_of(i, arg);
       } else if (arg == "--small") {
         build.small_per_script = static_cast<size_t>(parse_int(arg, value_of(i, arg), 1, 100000));
+      } else if (arg == "--warp") {
+        build.warp_samples = true;
       } else if (arg == "--core-fonts") {
         build.core_fonts_only = true;
       } else if (arg == "--samples-per-size") {

@@ -124,7 +124,7 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
       row.fonts = names;
       row.size = size;
       row.asked = chars.size();
-      size_t top1 = 0, top5 = 0, folded = 0;
+      size_t top1 = 0, top5 = 0, folded = 0, same_glyph = 0;
       double seconds = 0.0, proba_right = 0.0, proba_wrong = 0.0;
       for (size_t i = 0; i < chars.size(); ++i) {
         const char16_t c = chars[i];
@@ -158,6 +158,14 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
           if (first < 0) continue;
           const std::u16string& v = answer->get_alternative_value(first);
           if (v.size() == 1 && fold_width(v[0]) == fold_width(c)) ++folded;
+          if (v.size() == 1) {
+            const common::ExtendedUnicode got{v[0], static_cast<uint8_t>(answer->is_alternative_rotated(first) ? 1 : 0)};
+            const auto* companions = engine.recognizer->same_proba() ? engine.recognizer->same_proba()->find({c, 0}) : nullptr;
+            if ((got.unicode == c && got.is_rotated == 0) ||
+                (companions != nullptr && std::find(companions->begin(), companions->end(), got) != companions->end())) {
+              ++same_glyph;
+            }
+          }
           if (is_truth(first)) {
             proba_right += answer->get_best_proba();
           } else {
@@ -170,6 +178,7 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
         row.top1 = static_cast<double>(top1) / static_cast<double>(row.covered);
         row.top5 = static_cast<double>(top5) / static_cast<double>(row.covered);
         row.top1_width_folded = static_cast<double>(folded) / static_cast<double>(row.covered);
+        row.top1_same_glyph = static_cast<double>(same_glyph) / static_cast<double>(row.covered);
         row.chars_per_second = seconds > 0 ? static_cast<double>(row.covered) / seconds : 0.0;
         if (top1 > 0) row.mean_proba_right = proba_right / static_cast<double>(top1);
         if (row.nb_wrong > 0) row.mean_proba_wrong = proba_wrong / static_cast<double>(row.nb_wrong);
@@ -182,14 +191,14 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
 
 std::string format_rows(const std::vector<MeasureRow>& rows) {
   std::string out =
-      "| script | fonts | em px | chars | renders | top-1 | top-5 | top-1 folded | chars/s (1 thread) | mean p right "
-      "| mean p wrong |\n";
-  out += "|---|---|---|---|---|---|---|---|---|---|---|\n";
+      "| script | fonts | em px | chars | renders | top-1 | top-5 | top-1 folded | top-1 same glyph | chars/s (1 thread) "
+      "| mean p right | mean p wrong |\n";
+  out += "|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (const MeasureRow& r : rows) {
     char line[512];
-    std::snprintf(line, sizeof line, "| %s | %s | %d | %zu | %zu | %.2f%% | %.2f%% | %.2f%% | %.0f | %.3f | %.3f |\n",
+    std::snprintf(line, sizeof line, "| %s | %s | %d | %zu | %zu | %.2f%% | %.2f%% | %.2f%% | %.2f%% | %.0f | %.3f | %.3f |\n",
                   script_name(r.script), r.fonts.c_str(), r.size, r.asked, r.covered, 100 * r.top1, 100 * r.top5,
-                  100 * r.top1_width_folded, r.chars_per_second, r.mean_proba_right, r.mean_proba_wrong);
+                  100 * r.top1_width_folded, 100 * r.top1_same_glyph, r.chars_per_second, r.mean_proba_right, r.mean_proba_wrong);
     out += line;
   }
   return out;

@@ -61,6 +61,10 @@ struct MeasureRow {
   double top1 = 0.0;
   double top5 = 0.0;
   double top1_width_folded = 0.0;  // full-width and ASCII forms alike, and c/C o/O s/S u/U v/V w/W x/X z/Z
+  // The first alternative is the truth or one of its same-probability
+  // companions (a Kangxi radical, a compatibility ideograph, a width form):
+  // right as far as the glyph can tell.
+  double top1_same_glyph = 0.0;
   double chars_per_second = 0.0;   // recognition alone, one thread
   // The first alternative's probability (get_best_proba of the scorer's
   // answer), averaged over the right and over the wrong first alternatives.

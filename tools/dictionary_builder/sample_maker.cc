@@ -46,14 +46,60 @@ void blur(Plane& p, double sigma) {
   }
 }
 
-// Small rotation about the plane's centre, bilinear.
-void rotate(Plane& p, double degrees) {
-  const double a = degrees * kPi / 180.0, c = std::cos(a), s = std::sin(a);
+// A smooth warp of the design, drawn once per sample: an affine map about
+// the plane's centre (rotation, width against height, slant) and a low
+// frequency displacement field, so that one font's samples also stand for
+// the nearby designs of other fonts (narrower or wider proportions, slanted
+// or wavering strokes), which the fonts alone do not cover.
+struct Warp {
+  double a = 1, b = 0, c = 0, d = 1;  // source offset = [a b; c d] (output offset)
+  double amplitude = 0;               // pixels
+  double fx[2] = {0, 0}, fy[2] = {0, 0}, px[2] = {0, 0}, py[2] = {0, 0};
+
+  void source(double x, double y, double cx, double cy, double& sx, double& sy) const {
+    const double u = x - cx, v = y - cy;
+    sx = a * u + b * v + cx;
+    sy = c * u + d * v + cy;
+    if (amplitude > 0) {
+      sx += amplitude * std::sin(fx[0] * y + px[0]) * std::cos(fx[1] * x + px[1]);
+      sy += amplitude * std::sin(fy[0] * x + py[0]) * std::cos(fy[1] * y + py[1]);
+    }
+  }
+};
+
+Warp random_warp(std::mt19937& random, int32_t em) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  Warp w;
+  const double angle = unit(random) < 0.35 ? (unit(random) * 2.0 - 1.0) * 2.0 * kPi / 180.0 : 0.0;
+  // Width against height within +-15 %, slant within +-0.15.
+  const double aspect = unit(random) < 0.6 ? std::exp((unit(random) * 2.0 - 1.0) * 0.15) : 1.0;
+  const double slant = unit(random) < 0.4 ? (unit(random) * 2.0 - 1.0) * 0.15 : 0.0;
+  const double ca = std::cos(angle), sa = std::sin(angle);
+  // Output to source: the inverse of rotate * scale(aspect, 1 / aspect) * shear.
+  const double sx = 1.0 / std::sqrt(aspect), sy = std::sqrt(aspect);
+  // forward M = R * S * H with H = [1 slant; 0 1], S = diag(1/sx, 1/sy)
+  const double m00 = ca / sx, m01 = ca * slant / sx - sa / sy, m10 = sa / sx, m11 = sa * slant / sx + ca / sy;
+  const double det = m00 * m11 - m01 * m10;
+  w.a = m11 / det, w.b = -m01 / det, w.c = -m10 / det, w.d = m00 / det;
+  if (unit(random) < 0.4) {
+    w.amplitude = em * (0.01 + 0.025 * unit(random));
+    for (int k = 0; k < 2; ++k) {
+      w.fx[k] = 2 * kPi / (em * (0.6 + unit(random)));
+      w.fy[k] = 2 * kPi / (em * (0.6 + unit(random)));
+      w.px[k] = 2 * kPi * unit(random);
+      w.py[k] = 2 * kPi * unit(random);
+    }
+  }
+  return w;
+}
+
+void warp(Plane& p, const Warp& w) {
   const double cx = 0.5 * p.width, cy = 0.5 * p.height;
   Plane out = p;
   for (int32_t y = 0; y < p.height; ++y) {
     for (int32_t x = 0; x < p.width; ++x) {
-      const double sx = c * (x - cx) + s * (y - cy) + cx, sy = -s * (x - cx) + c * (y - cy) + cy;
+      double sx = 0, sy = 0;
+      w.source(x, y, cx, cy, sx, sy);
       const int32_t x0 = static_cast<int32_t>(std::floor(sx)), y0 = static_cast<int32_t>(std::floor(sy));
       const float fx = static_cast<float>(sx - x0), fy = static_cast<float>(sy - y0);
       out.at(x, y) = (1 - fy) * ((1 - fx) * p.get(x0, y0) + fx * p.get(x0 + 1, y0)) +
@@ -61,6 +107,19 @@ void rotate(Plane& p, double degrees) {
     }
   }
   p = std::move(out);
+}
+
+// The box of the coverage at least `level`, or false when there is none.
+bool ink_box(const Plane& p, float level, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) {
+  x0 = p.width, y0 = p.height, x1 = -1, y1 = -1;
+  for (int32_t y = 0; y < p.height; ++y) {
+    for (int32_t x = 0; x < p.width; ++x) {
+      if (p.v[static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)] >= level) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      }
+    }
+  }
+  return x1 >= 0;
 }
 
 }  // namespace
@@ -134,6 +193,8 @@ bool SampleMaker::make(int32_t font, const common::ExtendedUnicode& target, cons
   plane.width = box_x1 - box_x0 + 1 + 2 * pad;
   plane.height = box_y1 - box_y0 + 1 + 2 * pad;
   plane.v.assign(static_cast<size_t>(plane.width) * static_cast<size_t>(plane.height), 0.0f);
+  // The target alone on a plane of its own, to find its box after a warp.
+  Plane own = plane;
   for (const Placed& p : placed) {
     const Glyph& g = *p.glyph;
     for (int32_t y = 0; y < g.height; ++y) {
@@ -142,15 +203,37 @@ bool SampleMaker::make(int32_t font, const common::ExtendedUnicode& target, cons
       for (int32_t x = 0; x < g.width; ++x) {
         const int32_t px = p.x + g.left + x - ox;
         if (px < 0 || px >= plane.width) continue;
+        const float c = g.coverage[static_cast<size_t>(y * g.width + x)] / 255.0f;
         float& v = plane.at(px, py);
-        v = std::max(v, g.coverage[static_cast<size_t>(y * g.width + x)] / 255.0f);
+        v = std::max(v, c);
+        if (&g == &t) own.at(px, py) = c;
       }
     }
   }
+  // The target's box on the plane (moved by a warp).
+  int32_t tx0 = pad, ty0 = pad, tx1 = pad + box_x1 - box_x0, ty1 = pad + box_y1 - box_y0;
 
   double threshold = 0.5;
   if (degrade) {
-    if (unit(random) < 0.35) rotate(plane, (unit(random) * 2.0 - 1.0) * 2.0);
+    Warp w;
+    bool moved = true;
+    if (warps_) {
+      w = random_warp(random, em);
+    } else if (unit(random) < 0.35) {  // a small rotation alone
+      const double a = (unit(random) * 2.0 - 1.0) * 2.0 * kPi / 180.0;
+      w.a = std::cos(a), w.b = std::sin(a), w.c = -std::sin(a), w.d = std::cos(a);
+    } else {
+      moved = false;
+    }
+    if (moved) {
+      warp(plane, w);
+      // A rotation of two degrees at most leaves the box where it was; a
+      // warp moves it.
+      if (warps_) {
+        warp(own, w);
+        if (!ink_box(own, 0.25f, tx0, ty0, tx1, ty1)) return false;
+      }
+    }
     const double sigma = unit(random) < 0.5 ? 0.0 : 0.3 + unit(random) * 0.9 * std::min(1.0, em / 24.0);
     blur(plane, sigma);
     // The threshold follows the ink's darkest coverage after the blur, as a
@@ -171,8 +254,8 @@ bool SampleMaker::make(int32_t font, const common::ExtendedUnicode& target, cons
     if (unit(random) < 0.15) {  // broken strokes: small holes in the ink
       const int32_t holes = 1 + static_cast<int32_t>(unit(random) * 4);
       for (int32_t h = 0; h < holes; ++h) {
-        const int32_t cx = pad + static_cast<int32_t>(unit(random) * (box_x1 - box_x0 + 1));
-        const int32_t cy = pad + static_cast<int32_t>(unit(random) * (box_y1 - box_y0 + 1));
+        const int32_t cx = tx0 + static_cast<int32_t>(unit(random) * (tx1 - tx0 + 1));
+        const int32_t cy = ty0 + static_cast<int32_t>(unit(random) * (ty1 - ty0 + 1));
         const int32_t r = 1 + em / 32;
         for (int32_t y = cy - r; y <= cy + r; ++y) {
           for (int32_t x = cx - r; x <= cx + r; ++x) {
@@ -188,9 +271,9 @@ bool SampleMaker::make(int32_t font, const common::ExtendedUnicode& target, cons
 
   // The cut: the target's box (a pixel more or less), shrunk to the ink in it.
   const int32_t margin = vary ? static_cast<int32_t>(unit(random) * 2) : 0;
-  int32_t cx0 = std::max(0, pad - margin), cy0 = std::max(0, pad - margin);
-  int32_t cx1 = std::min(plane.width - 1, pad + box_x1 - box_x0 + margin);
-  int32_t cy1 = std::min(plane.height - 1, pad + box_y1 - box_y0 + margin);
+  int32_t cx0 = std::max(0, tx0 - margin), cy0 = std::max(0, ty0 - margin);
+  int32_t cx1 = std::min(plane.width - 1, tx1 + margin);
+  int32_t cy1 = std::min(plane.height - 1, ty1 + margin);
   int32_t ix0 = cx1 + 1, iy0 = cy1 + 1, ix1 = -1, iy1 = -1;
   for (int32_t y = cy0; y <= cy1; ++y) {
     for (int32_t x = cx0; x <= cx1; ++x) {

@@ -3,7 +3,9 @@
 // A sample is one character set in a short line between random neighbours
 // of its script (none, one or two a side, with a random tracking that
 // sometimes makes strokes touch), on the face's own baseline, at an em size
-// in pixels. The line is degraded the way scans are (small rotation, blur,
+// in pixels. Training samples may be warped first (proportions, slant, a
+// smooth displacement), so that each font also stands for its neighbouring
+// designs (set_warps). The line is degraded the way scans are (small rotation, blur,
 // JPEG-like ringing, noise, broken strokes), binarised at a random coverage
 // threshold (low thresholds thicken strokes, high ones thin and break them)
 // and the character is cut out at its ink box, keeping whatever neighbour
@@ -36,6 +38,9 @@ class SampleMaker {
 
   bool covers(int32_t font, char16_t c) const { return renderer_.covers(font, c); }
   int32_t nb_fonts() const { return nb_fonts_; }
+  // Training samples are warped (proportions, slant, wavering strokes) only
+  // when this is turned on.
+  void set_warps(bool on) { warps_ = on; }
 
   // Cuts one sample of target into image (grey, 0 ink, 255 paper). False
   // when the font has no glyph or the cut holds no ink.
@@ -50,6 +55,7 @@ class SampleMaker {
 
   GlyphRenderer renderer_;
   int32_t nb_fonts_ = 0;
+  bool warps_ = false;
   std::vector<Glyph> glyphs_;  // scratch, one per line position
 };
 

@@ -1,0 +1,63 @@
+// The training samples: warped samples are still cut at the target's own
+// ink (a warp moves the box, the cut follows it) while their proportions
+// vary more than without.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "tools/dictionary_builder/fonts.h"
+#include "tools/dictionary_builder/sample_maker.h"
+
+namespace dictionary_builder {
+namespace {
+
+struct CutStats {
+  double mean_aspect = 0, spread_aspect = 0, mean_area = 0;
+  size_t n = 0;
+};
+
+CutStats cut_stats(SampleMaker& maker, int32_t font, bool warps, Degradation degradation) {
+  maker.set_warps(warps);
+  std::mt19937 random(9);
+  common::BasicImage image;
+  std::vector<double> aspects, areas;
+  const std::vector<char16_t> neighbours{u'\u6C34', u'\u5C71', u'\u5DDD'};
+  for (int i = 0; i < 150; ++i) {
+    if (!maker.make(font, common::ExtendedUnicode{u'\u56FD', 0}, neighbours, 40, degradation, random, image)) continue;
+    int32_t ink = 0;
+    for (int32_t y = 0; y < image.get_height(); ++y) {
+      for (int32_t x = 0; x < image.get_width(); ++x) ink += image.get_row(y)[x] == 0;
+    }
+    EXPECT_GT(ink, 0);
+    aspects.push_back(std::log(static_cast<double>(image.get_width()) / image.get_height()));
+    areas.push_back(static_cast<double>(image.get_width()) * image.get_height());
+  }
+  CutStats s;
+  s.n = aspects.size();
+  for (size_t i = 0; i < s.n; ++i) s.mean_aspect += aspects[i] / s.n, s.mean_area += areas[i] / s.n;
+  for (double a : aspects) s.spread_aspect += (a - s.mean_aspect) * (a - s.mean_aspect) / s.n;
+  s.spread_aspect = std::sqrt(s.spread_aspect);
+  return s;
+}
+
+TEST(SampleMaker, WarpedSamplesAreCutAtTheTargetAndVaryInProportion) {
+  const std::vector<ResolvedFont> fonts =
+      resolve_fonts({FontSpec{"fonts-noto-cjk", "opentype/noto/NotoSansCJK-Regular.ttc", 2, "hei"}}, "/usr/share/fonts");
+  SampleMaker maker(fonts);
+  const CutStats clean = cut_stats(maker, 0, false, Degradation::kNone);
+  const CutStats plain = cut_stats(maker, 0, false, Degradation::kTraining);
+  const CutStats warped = cut_stats(maker, 0, true, Degradation::kTraining);
+  ASSERT_GT(plain.n, 140u);
+  ASSERT_GT(warped.n, 140u);
+  // The cut stays the target's box (a square character about 0.9 em wide),
+  // not the line or a neighbour: its area and shape stay near the clean cut's.
+  for (const CutStats* s : {&plain, &warped}) {
+    EXPECT_NEAR(s->mean_area / clean.mean_area, 1.0, 0.2);
+    EXPECT_NEAR(s->mean_aspect, clean.mean_aspect, 0.08);
+  }
+  EXPECT_GT(warped.spread_aspect, 1.5 * plain.spread_aspect);
+}
+
+}  // namespace
+}  // namespace dictionary_builder
