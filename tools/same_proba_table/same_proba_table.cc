@@ -125,7 +125,9 @@ bool edge_of(uint32_t code, const std::string& decomposition, std::size_t line, 
   EdgeKind kind;
   if (tag == "wide" || tag == "narrow") {
     kind = EdgeKind::kWidth;
-  } else if (tag.empty() || tag == "compat" || tag == "small" || tag == "noBreak") {
+  } else if (tag.empty()) {
+    return false;  // a canonical singleton: normalisation replaces it by its target
+  } else if (tag == "compat" || tag == "small" || tag == "noBreak") {
     kind = EdgeKind::kCompat;
   } else if (tag == "vertical") {
     kind = EdgeKind::kVertical;

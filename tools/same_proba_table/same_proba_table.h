@@ -10,8 +10,7 @@
 // whose list is the whole group (the key included), in character order. The
 // edges:
 //   width    <wide>, <narrow>: full- and half-width forms;
-//   compat   <compat>, <small>, <noBreak> and the canonical singletons (the
-//            CJK compatibility ideographs among them), except the forms drawn
+//   compat   <compat>, <small>, <noBreak>, except the forms drawn
 //            differently from their target (kDrawnDifferently);
 //   vertical <vertical>: a vertical presentation form is its target turned
 //            by 90 degrees when the target turns in vertical text
@@ -24,7 +23,11 @@
 // recognise). Other compatibility tags (<font>, <circle>, <super>, <sub>,
 // <square>, <fraction>, the Arabic positional forms) name different designs
 // and are left out, and so are the radicals and the conjoining jamo, which
-// are drawn like characters but never written for them.
+// are drawn like characters but never written for them, and the canonical
+// singletons (the CJK compatibility ideographs, the ohm, kelvin and angstrom
+// signs): normalisation replaces each by its target, so no text holds them.
+// A member of a group ties with the others, and the decision search takes
+// the last of equal alternatives, which would be the form text never uses.
 //
 // The file is written through tools/dictionary_writer in either form, its
 // entries in bucket order, with a prime bucket count near the entry count.

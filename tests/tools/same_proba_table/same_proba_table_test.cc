@@ -31,7 +31,8 @@ TEST(SameProbaTable, GroupsOfAnExcerptOfTheDatabase) {
   // The excerpt holds a width, a small, a vertical, a compat and a canonical
   // form of its characters, and forms that must stay out: spaces, the long
   // s, the wavy vertical line, a font and a circled form, and a Kangxi
-  // radical (drawn as its ideograph, never written for it).
+  // radical (drawn as its ideograph, never written for it) and a
+  // compatibility ideograph (a canonical singleton).
   const std::vector<Group> expected = {
       {up(0x28), up(0xFE59), up(0xFF08)},
       {turned(0x28), up(0xFE35), turned(0xFE59), turned(0xFF08)},  // the vertical form is the turned bracket
@@ -40,8 +41,6 @@ TEST(SameProbaTable, GroupsOfAnExcerptOfTheDatabase) {
       {turned(0x5F), up(0xFE33)},
       {up(0x3001), up(0xFE11), up(0xFF64)},  // a comma stays upright in vertical text
       {turned(0x3001), turned(0xFF64)},
-      {up(0x8C48), up(0xF900)},  // inside the ideograph range of the excerpt
-      {turned(0x8C48), turned(0xF900)},
   };
   EXPECT_EQ(same_proba_table::read_variant_groups(kExcerpt), expected);
 }
@@ -95,7 +94,7 @@ TEST(SameProbaTable, EntriesComeInBucketOrderWithAPrimeBucketCount) {
   EXPECT_EQ(same_proba_table::bucket_count_for(1457), 1459);
   const std::vector<Group> groups = same_proba_table::read_variant_groups(kExcerpt);
   const auto entries = same_proba_table::table_entries(groups, 7);
-  ASSERT_EQ(entries.size(), 22u);  // one entry per member of each group
+  ASSERT_EQ(entries.size(), 18u);  // one entry per member of each group
   for (std::size_t i = 1; i < entries.size(); ++i) {
     EXPECT_LE(ocr::SameProbaTraits::hash(entries[i - 1].key) % 7, ocr::SameProbaTraits::hash(entries[i].key) % 7);
   }
@@ -146,10 +145,8 @@ TEST_F(WholeDatabase, KnownGroups) {
       {"full-width A", up(0x41), {up(0x41), up(0xFF21)}},
       {"turned A", turned(0xFF21), {turned(0x41), turned(0xFF21)}},
       {"half-width katakana ka", up(0x30AB), {up(0x30AB), up(0xFF76)}},
-      {"compatibility ideograph", up(0xF900), {up(0x8C48), up(0xF900)}},
       {"hangul letter and its half-width form", up(0x3131), {up(0x3131), up(0xFFA1)}},
-      {"kelvin sign", up(0x212A), {up(0x4B), up(0x212A), up(0xFF2B)}},
-      {"ohm sign", up(0x03A9), {up(0x03A9), up(0x2126)}},
+      {"full-width K", up(0x4B), {up(0x4B), up(0xFF2B)}},
       {"upright vertical comma", up(0x3001), {up(0x3001), up(0xFE11), up(0xFE51), up(0xFF64)}},
       {"turned parenthesis", turned(0x28), {turned(0x28), up(0xFE35), turned(0xFE59), turned(0xFF08)}},
       {"turned corner bracket", up(0xFE41), {turned(0x300C), up(0xFE41), turned(0xFF62)}},
@@ -171,7 +168,7 @@ TEST_F(WholeDatabase, CharactersWithoutAVariantOrWithADifferentDesignHaveNoEntry
   // against the ideograph or letter they are drawn like.
   for (const ExtendedUnicode c : {up(0x3042), up(0x20), up(0x3000), up(0x017F), up(0x2102), up(0x24B6), up(0xFE34),
                                   turned(0xFE35), up(0x5B57), up(0x2F00), up(0x4E00), up(0x2FA6),
-                                  up(0x1100)}) {
+                                  up(0x1100), up(0xF900), up(0x8C48), up(0x212A), up(0x2126)}) {
     EXPECT_EQ(binary_.find(c), nullptr) << c;
   }
 }

@@ -64,7 +64,7 @@ TEST(SmallEngine, LoadsItsSameProbabilityTable) {
   }
   const struct {
     char16_t key, companion;
-  } pairs[] = {{u'A', u'\uFF21'}, {u'\uFF10', u'0'}, {u'\uF900', u'\u8C48'}, {u'\uFF71', u'\u30A2'}};
+  } pairs[] = {{u'A', u'\uFF21'}, {u'\uFF10', u'0'}, {u'\uFE11', u'\u3001'}, {u'\uFF71', u'\u30A2'}};
   for (const auto& p : pairs) {
     const auto* list = table->find({static_cast<uint16_t>(p.key), 0});
     ASSERT_NE(list, nullptr) << std::hex << static_cast<int>(p.key);
@@ -72,6 +72,10 @@ TEST(SmallEngine, LoadsItsSameProbabilityTable) {
               list->end())
         << std::hex << static_cast<int>(p.key);
   }
+  // Forms no text is written with are no companions: a compatibility
+  // ideograph, a Kangxi radical.
+  EXPECT_EQ(table->find({0xF900, 0}), nullptr);
+  EXPECT_EQ(table->find({0x2F00, 0}), nullptr);
 }
 
 // The scorer's probability of the first alternative on renders like the
