@@ -3,9 +3,16 @@
 // description names its engine and every component. Only the file is read:
 // no resource is loaded. Any outcome but a clean read or a reader's failure
 // exception is a finding. The seeds are the small default engine in both
-// forms.
+// forms. An engine file may ask for debug output (written when its objects
+// are released, into directories it names), so the fuzzer works in a
+// directory of its own.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "api/engine_loading.h"
 #include "engine/ocr_engine.h"
@@ -13,6 +20,8 @@
 #include "serialization/resource_loading.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string dir = (std::filesystem::temp_directory_path() / "fuzz_engine_file.XXXXXX").string();
+  if (mkdtemp(dir.data()) == nullptr || chdir(dir.c_str()) != 0) std::abort();
   ocr::api::register_resource_classes();
   return 0;
 }
