@@ -318,7 +318,7 @@ const SingleBlobResult* OCREngineFromKOV::recognise_single_char(const common::Im
     std::vector<SingleCharCandidate> extra;
     for (const SingleCharCandidate& candidate : blob_result_.alternatives()) {
       if (candidate.value.size() > 1) continue;
-      const common::ExtendedUnicode key{candidate.value.empty() ? uint16_t{0} : candidate.value[0], 0};
+      const common::ExtendedUnicode key{static_cast<uint16_t>(candidate.value.empty() ? 0 : candidate.value[0]), 0};
       const auto* equivalents = same_proba_->find(key);
       if (equivalents == nullptr) continue;
       for (const common::ExtendedUnicode& c : *equivalents) {

@@ -24,7 +24,8 @@ void BestDistances::add(const common::ExtendedUnicode& c, double distance) {
 FeatureBasedSingleCharRecognizer::FeatureBasedSingleCharRecognizer() = default;
 
 FeatureBasedSingleCharRecognizer::~FeatureBasedSingleCharRecognizer() {
-  if (!print_debug_log_) return;
+  // Debug files go only to a debug directory, never to the working one.
+  if (!print_debug_log_ || debug_log_dir_.empty()) return;
   try {
     write_distance_summary();
   } catch (...) {

@@ -2,7 +2,7 @@
 // decision engine (version 17), its segmentor, its language models, its
 // recognizer (the feature-based one at version 6, bare or in its fitted
 // wrapper) and its optional Latin engine (the renormalising general engine
-// adapter, its base record at version 7).
+// adapter, its base record at version 7), in either form.
 #include "tools/dictionary_builder/engine_description.h"
 
 #include <set>
@@ -40,7 +40,8 @@ std::vector<std::string> language_names(const std::vector<Script>& scripts) {
 
 namespace {
 
-void write_logistic(resource_writer::XmlWriter& w, const char* name, double a, double b) {
+template <class W>
+void write_logistic(W& w, const char* name, double a, double b) {
   w.begin_object(name, 0);
   w.write_double("a", a);
   w.write_double("b", b);
@@ -48,7 +49,8 @@ void write_logistic(resource_writer::XmlWriter& w, const char* name, double a, d
 }
 
 // The feature-based recognizer's body (record version 6).
-void write_feature_based_body(resource_writer::XmlWriter& w, const char* object_name, const EngineDescription& d,
+template <class W>
+void write_feature_based_body(W& w, const char* object_name, const EngineDescription& d,
                               uint32_t& next_id) {
   using resource_writer::ReferenceKind;
   w.begin_object(object_name, 6);
@@ -95,8 +97,8 @@ void write_feature_based_body(resource_writer::XmlWriter& w, const char* object_
 
 }  // namespace
 
-void write_recognizer(resource_writer::XmlWriter& w, const EngineDescription& d, const char* base_name,
-                      uint32_t& next_id) {
+template <class W>
+void write_recognizer_in(W& w, const EngineDescription& d, const char* base_name, uint32_t& next_id) {
   using resource_writer::ReferenceKind;
   if (!d.fitted) {
     w.write_class_names("FeatureBasedSingleCharRecognizer", base_name);
@@ -128,7 +130,8 @@ std::string models_language(const std::vector<Script>& scripts) {
   return names.empty() ? "ENGLISH" : names.front();
 }
 
-void write_segmentor(XmlWriter& w, const EngineDescription& d, uint32_t& next_id) {
+template <class W>
+void write_segmentor(W& w, const EngineDescription& d, uint32_t& next_id) {
   const ocr_asian::NearestNeighborSettings s;
   w.begin_member("segmentor");
   w.write_class_names(ocr_asian::NearestNeighborSegmentor::kClassName, "TextSegmentor");
@@ -159,8 +162,8 @@ void write_segmentor(XmlWriter& w, const EngineDescription& d, uint32_t& next_id
 }
 
 // A language model's adapter with the model's record written by fields.
-template <class Fields>
-void write_model(XmlWriter& w, const char* model_class, uint32_t model_version, uint32_t& next_id, Fields fields) {
+template <class W, class Fields>
+void write_model(W& w, const char* model_class, uint32_t model_version, uint32_t& next_id, Fields fields) {
   w.begin_member("virtual_item");
   w.write_class_names(std::string("LanguageModelImpl(") + model_class + ")", "LanguageModel");
   w.write_reference(ReferenceKind::kPointer, next_id++);
@@ -177,7 +180,8 @@ void write_model(XmlWriter& w, const char* model_class, uint32_t model_version, 
 
 // First step: the special characters, and the typographical model when
 // there are font metrics.
-void write_step1_models(XmlWriter& w, const EngineDescription& d, uint32_t& next_id) {
+template <class W>
+void write_step1_models(W& w, const EngineDescription& d, uint32_t& next_id) {
   const bool typographical = !d.resources.font_metrics_file.empty();
   w.begin_polymorphic_vector("language_models_step1", typographical ? 2 : 1);
   write_model(w, "SpecialCharsModel", 0, next_id, [&] { w.write_enum("language", models_language(d.scripts)); });
@@ -198,7 +202,8 @@ void write_step1_models(XmlWriter& w, const EngineDescription& d, uint32_t& next
 }
 
 // Second step: the character bigrams when there is a table.
-void write_step2_models(XmlWriter& w, const EngineDescription& d, uint32_t& next_id) {
+template <class W>
+void write_step2_models(W& w, const EngineDescription& d, uint32_t& next_id) {
   // The record's older list, read and replaced by the one after it.
   w.begin_polymorphic_vector("language_models_step2", 0);
   w.end_polymorphic_vector("language_models_step2");
@@ -217,7 +222,8 @@ void write_step2_models(XmlWriter& w, const EngineDescription& d, uint32_t& next
   w.end_polymorphic_vector("language_models");
 }
 
-void write_absent(XmlWriter& w, const char* member) {
+template <class W>
+void write_absent(W& w, const char* member) {
   w.begin_member(member);
   w.write_class_names("", "");
   w.end_member(member);
@@ -225,7 +231,8 @@ void write_absent(XmlWriter& w, const char* member) {
 
 // The renormalising adapter over the general engine library, which finds
 // "latin.ocr" and the word list files through the search directories.
-void write_latin_engine(XmlWriter& w, const LatinEngineSettings& l, uint32_t& next_id) {
+template <class W>
+void write_latin_engine(W& w, const LatinEngineSettings& l, uint32_t& next_id) {
   w.begin_member("latin_recognizer_with_decision");
   w.write_class_names("RenormalizedOCREngineFromKOV", "OCREngine");
   w.write_reference(ReferenceKind::kPointer, next_id++);
@@ -254,9 +261,12 @@ void write_latin_engine(XmlWriter& w, const LatinEngineSettings& l, uint32_t& ne
 
 }  // namespace
 
-std::string engine_description_xml(const EngineDescription& d) {
+namespace {
+
+template <class W>
+std::string engine_description_in(const EngineDescription& d) {
   const ocr::DecisionEngineSettings s;
-  XmlWriter w;
+  W w;
   w.begin_root("ocr_engine");
   uint32_t next_id = 0;
   w.write_class_names(ocr::DecisionEngine::kClassName, "OCREngine");
@@ -264,7 +274,7 @@ std::string engine_description_xml(const EngineDescription& d) {
   w.begin_object("pointer_value", kDecisionEngineVersion);
   w.write_string("name", s.name);
   w.begin_member("recognizer");
-  write_recognizer(w, d, "SingleCharRecognizer", next_id);
+  write_recognizer_in(w, d, "SingleCharRecognizer", next_id);
   w.end_member("recognizer");
   write_absent(w, "latin_recognizer");
   if (d.latin_engine) {
@@ -316,6 +326,19 @@ std::string engine_description_xml(const EngineDescription& d) {
   w.end_object("pointer_value");
   w.end_root("ocr_engine");
   return w.bytes();
+}
+
+}  // namespace
+
+void write_recognizer(resource_writer::XmlWriter& w, const EngineDescription& d, const char* base_name,
+                      uint32_t& next_id) {
+  write_recognizer_in(w, d, base_name, next_id);
+}
+
+std::string engine_description_xml(const EngineDescription& d) { return engine_description_in<XmlWriter>(d); }
+
+std::string engine_description_binary(const EngineDescription& d) {
+  return engine_description_in<resource_writer::BinaryWriter>(d);
 }
 
 std::string recognizer_xml(const EngineDescription& d) {

@@ -91,6 +91,8 @@ void write_recognizer(resource_writer::XmlWriter& writer, const EngineDescriptio
 // The XML form of the file: the decision engine at the root, the recognizer
 // under its "recognizer" member.
 std::string engine_description_xml(const EngineDescription& description);
+// The same file in the binary form.
+std::string engine_description_binary(const EngineDescription& description);
 
 // The recognizer alone, as a file whose root (named kRecognizerRoot) is a
 // single-character recognizer: in the fitted wrapper when the description

@@ -29,10 +29,10 @@ void write_logistic(W& w, const char* name, double a, double b) {
 }
 
 template <class W>
-std::string engine_record(uint32_t version) {
+std::string engine_record(uint32_t version, const char* base = "OCREngine") {
   W w;
   w.begin_root("engine");
-  w.write_class_names("OCREngineFromCorvane", "OCREngine");
+  w.write_class_names("OCREngineFromCorvane", base);
   w.write_reference(resource_writer::ReferenceKind::kPointer, 0);
   w.begin_object("pointer_value", version);
   w.write_wstring("dico_file_name_", u"kvolnumx_ja.dic");
@@ -125,8 +125,15 @@ TEST(CorvaneRecords, TheEngineReadsTheFieldsOfItsVersion) {
       return xml ? engine_record<resource_writer::XmlWriter>(version)
                  : engine_record<resource_writer::BinaryWriter>(version);
     });
-    for (const auto& e : engines) {
-      const auto* engine = dynamic_cast<const ocr::OCREngineFromCorvane*>(e.get());
+    // The same records under the other base the engine is registered for.
+    std::vector<const ocr::OCREngineFromCorvane*> all;
+    for (const auto& e : engines) all.push_back(dynamic_cast<const ocr::OCREngineFromCorvane*>(e.get()));
+    const auto as_recognizers = load_both<ocr::SingleCharRecognizer>("engine", [&](bool xml) {
+      return xml ? engine_record<resource_writer::XmlWriter>(version, "SingleCharRecognizer")
+                 : engine_record<resource_writer::BinaryWriter>(version, "SingleCharRecognizer");
+    });
+    for (const auto& r : as_recognizers) all.push_back(dynamic_cast<const ocr::OCREngineFromCorvane*>(r.get()));
+    for (const auto* engine : all) {
       ASSERT_NE(engine, nullptr);
       EXPECT_EQ(engine->dico_file_name_, u"kvolnumx_ja.dic");
       EXPECT_EQ(engine->language, common::KOREAN);

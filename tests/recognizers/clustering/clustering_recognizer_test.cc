@@ -247,10 +247,10 @@ TEST(ClusteringRecognizerTest, NoClusterFoundHandsOnAnEmptyList) {
 // The record as an engine file holds it: the root's class names, then the
 // pointer record of the recognizer.
 template <class W>
-std::string record(uint32_t version) {
+std::string record(uint32_t version, const char* base = "SingleCharRecognizer") {
   W w;
   w.begin_root("engine");
-  w.write_class_names("SingleCharRecognizerWithClustering", "SingleCharRecognizer");
+  w.write_class_names("SingleCharRecognizerWithClustering", base);
   w.write_reference(resource_writer::ReferenceKind::kPointer, 1);
   w.begin_object("pointer_value", version);
   w.write_path("feature_dico", "clusters.xml");
@@ -291,6 +291,7 @@ std::string record(uint32_t version) {
 
 TEST(ClusteringRecognizerRecordTest, FixedClassExtractorAndCharacterSetFromVersionTwoInBothForms) {
   vesk_serialization::add_resource_class<ocr::SingleCharRecognizer, ocr::SingleCharRecognizerWithClustering>();
+  vesk_serialization::add_resource_class<ocr::OCREngine, ocr::SingleCharRecognizerWithClustering>();
   for (const common::ResourceForm form : {common::ResourceForm::kBinary, common::ResourceForm::kXml}) {
     for (uint32_t version : {1u, 2u}) {
       SCOPED_TRACE(std::to_string(version) + (form == common::ResourceForm::kXml ? " xml" : " binary"));
@@ -303,6 +304,16 @@ TEST(ClusteringRecognizerRecordTest, FixedClassExtractorAndCharacterSetFromVersi
       if (form == common::ResourceForm::kBinary) {
         EXPECT_TRUE(buffer.at_end());
       }
+      // The same record under the engine interface.
+      const std::string as_engine = form == common::ResourceForm::kXml
+                                        ? record<resource_writer::XmlWriter>(version, "OCREngine")
+                                        : record<resource_writer::BinaryWriter>(version, "OCREngine");
+      common::FileReadBuffer engine_buffer(as_engine.data(), as_engine.size());
+      const auto engine = common::read_resource_root<ocr::OCREngine>(engine_buffer, form, "engine");
+      const auto* e = dynamic_cast<const ocr::SingleCharRecognizerWithClustering*>(engine.get());
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->current_char_index(), 4);
+      EXPECT_EQ(e->character_set().all_characters(), version < 2);
       ASSERT_NE(r->extractor(), nullptr);
       EXPECT_EQ(r->get_nb_languages(), 1);
       EXPECT_EQ(r->sub_recognizer(), nullptr);

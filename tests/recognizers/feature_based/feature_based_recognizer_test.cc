@@ -267,4 +267,19 @@ TEST(FeatureBasedRecognizerTest, SummaryOfARecognizerThatNeverSearched) {
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }
 
+TEST(FeatureBasedRecognizerTest, WithoutADebugDirectoryTheSummaryIsNotWritten) {
+  // A recognizer told to log but given no directory writes nothing, not
+  // even into the working directory.
+  const auto dir = fixtures::test_dir() / "no_debug_dir";
+  std::filesystem::create_directories(dir);
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  {
+    FeatureBasedSingleCharRecognizer r;
+    r.set_print_debug_log(true);
+  }
+  std::filesystem::current_path(previous);
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
 }  // namespace

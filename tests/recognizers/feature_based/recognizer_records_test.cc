@@ -93,13 +93,28 @@ TEST_F(RecognizerRecordsTest, OldVersionsAreRefusedAndEveryBaseReads) {
   } catch (const char* text) {
     EXPECT_STREQ(text, "error in serialization of FeatureBasedSingleCharRecognizer : version too old");
   }
-  const auto engine = read_root<ocr::OCREngine>(recognizer_record<resource_writer::BinaryWriter>(6, "OCREngine"),
-                                                common::ResourceForm::kBinary);
-  EXPECT_NE(dynamic_cast<FeatureBasedSingleCharRecognizer*>(engine.get()), nullptr);
-  const auto from_features = read_root<ocr::SingleCharRecognizerFromFeatureVec>(
-      recognizer_record<resource_writer::BinaryWriter>(6, "SingleCharRecognizerFromFeatureVec"),
-      common::ResourceForm::kBinary);
-  EXPECT_NE(from_features, nullptr);
+  for (const bool xml : {false, true}) {
+    const common::ResourceForm form = xml ? common::ResourceForm::kXml : common::ResourceForm::kBinary;
+    for (uint32_t version : {5u, 6u}) {
+      SCOPED_TRACE(std::to_string(version) + (xml ? " xml" : " binary"));
+      const auto bytes = [&](const char* base) {
+        return xml ? recognizer_record<resource_writer::XmlWriter>(version, base)
+                   : recognizer_record<resource_writer::BinaryWriter>(version, base);
+      };
+      const auto engine = read_root<ocr::OCREngine>(bytes("OCREngine"), form);
+      const auto* r = dynamic_cast<FeatureBasedSingleCharRecognizer*>(engine.get());
+      ASSERT_NE(r, nullptr);
+      EXPECT_EQ(r->current_char_index(), 3);
+      EXPECT_EQ(r->get_nb_languages(), 1);
+      EXPECT_EQ(r->charset().all_characters(), version == 5);
+      const auto from_features = read_root<ocr::SingleCharRecognizerFromFeatureVec>(
+          bytes("SingleCharRecognizerFromFeatureVec"), form);
+      r = dynamic_cast<FeatureBasedSingleCharRecognizer*>(from_features.get());
+      ASSERT_NE(r, nullptr);
+      EXPECT_EQ(r->current_char_index(), 3);
+      EXPECT_EQ(r->charset().test({'a', 0}), version == 6);
+    }
+  }
 }
 
 TEST_F(RecognizerRecordsTest, CacheReadsThroughItsPair) {

@@ -1,0 +1,124 @@
+// The small engine the builder made, in both forms: its description is
+// rebuilt from what the engine directory holds and checked to write the
+// builder's XML file byte for byte, then written in the binary form beside
+// it; the two files load through the exports and read rendered pages of
+// every script alike.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "asian_ocr.h"
+#include "decision/engine/decision_engine.h"
+#include "foundation/text/utf8.h"
+#include "recognizers/fitted/fitted_single_char_recognizer.h"
+#include "tests/test_out_dir.h"
+#include "tests/tools/dictionary_builder/script_pages.h"
+#include "tools/dictionary_builder/builder.h"
+#include "tools/dictionary_builder/engine_description.h"
+#include "tools/dictionary_builder/engine_resources.h"
+#include "tools/dictionary_builder/measure.h"
+#include "tools/dictionary_writer/dictionary_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dictionary_builder;
+
+constexpr size_t kSmallInventory = 200;  // the small engine's inventory, as built by its fixture
+
+std::string file_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// The description the builder wrote the engine file from: its fixed names,
+// the default scripts and counts, the resources the directory holds and
+// the fitted functions of the engine's recognizer.
+EngineDescription rebuilt_description(const fs::path& engine_file) {
+  const fs::path dir = engine_file.parent_path();
+  const BuildConfig defaults;
+  EngineDescription d;
+  d.dictionaries = {kDictionaryFile};
+  d.same_proba_file = kSameProbaFile;
+  d.scripts = defaults.scripts;
+  d.nb_alternates = defaults.nb_alternates;
+  d.resources.power_table_file = kPowerTableFile;
+  d.resources.font_metrics_file = kFontMetricsFile;
+  if (fs::is_regular_file(dir / kBigramFile)) d.resources.bigram_file = kBigramFile;
+  if (fs::is_regular_file(dir / kKoreanWordsFile)) d.resources.korean_words_file = kKoreanWordsFile;
+  const LoadedEngine engine = load_engine_file(engine_file);
+  if (const auto* fitted = dynamic_cast<const ocr::FittedSingleCharRecognizer2*>(engine.scorer.get())) {
+    d.fitted = FittedFunctions{fitted->has_a_solution().a, fitted->has_a_solution().b,
+                               fitted->is_best_solution().a, fitted->is_best_solution().b};
+  }
+  if (const auto* decision = dynamic_cast<const ocr::DecisionEngine*>(engine.engine.get());
+      decision != nullptr && decision->components().latinRecognizerWithDecision_ != nullptr) {
+    d.latin_engine = LatinEngineSettings{};
+  }
+  return d;
+}
+
+class SmallEngineForms : public testing::Test {
+ protected:
+  void TearDown() override {
+    for (EngineHandle* engine : engines_) asian_close(engine);
+    if (result_ != nullptr) asian_delete_ocr_result(result_);
+  }
+
+  EngineHandle* create(const fs::path& file, const std::string& directory) {
+    const char* dirs[] = {directory.c_str()};
+    EngineHandle* engine = nullptr;
+    const int code = asian_create_engine(&engine, file.string().c_str(), dirs, dirs + 1, true, nullptr);
+    engines_.push_back(engine);
+    EXPECT_EQ(code, ASIAN_OK) << asian_get_last_error(engine);
+    return code == ASIAN_OK ? engine : nullptr;
+  }
+
+  std::u16string read(EngineHandle* engine, const common::BasicImage& image) {
+    if (result_ == nullptr) result_ = asian_create_ocr_result();
+    const int code = asian_read(engine, result_, const_cast<uint8_t*>(image.get_data()), image.get_width(),
+                                image.get_height(), image.get_bytes_per_row(), image.get_type(), 300, 300, nullptr,
+                                nullptr, nullptr, 0, 100);
+    EXPECT_EQ(code, ASIAN_OK) << asian_get_last_error(engine);
+    return script_pages::result_text(result_);
+  }
+
+  std::vector<EngineHandle*> engines_;
+  ResultHandle* result_ = nullptr;
+};
+
+TEST_F(SmallEngineForms, BothFormsOfTheSmallEngineReadPagesAlike) {
+  if (!script_pages::fonts_available()) GTEST_SKIP() << "a page font is missing";
+  const fs::path xml_file(ASIAN_SMALL_ENGINE);
+  const EngineDescription description = rebuilt_description(xml_file);
+  ASSERT_EQ(engine_description_xml(description), file_text(xml_file))
+      << "the rebuilt description does not write the builder's file";
+  const fs::path binary_file = test_support::test_out_dir("small_engine_forms") / "default_engine.bin";
+  dictionary_writer::save(binary_file, engine_description_binary(description));
+
+  const std::string directory = xml_file.parent_path().string();
+  EngineHandle* from_xml = create(xml_file, directory);
+  EngineHandle* from_binary = create(binary_file, directory);
+  ASSERT_NE(from_xml, nullptr);
+  ASSERT_NE(from_binary, nullptr);
+  for (const script_pages::PageFont& font : script_pages::page_fonts()) {
+    SCOPED_TRACE(font.file);
+    const script_pages::ScriptPage page = script_pages::make_page(font, kSmallInventory, 2, 8, 21);
+    const std::u16string xml_read = read(from_xml, page.page.grey);
+    // The page is read into characters, so the comparison is over real text
+    // (how well it is read is the accuracy tests' business).
+    const auto characters = [](const std::u16string& text) {
+      return text.size() - static_cast<size_t>(std::count(text.begin(), text.end(), u'\n'));
+    };
+    EXPECT_GE(2 * characters(xml_read), characters(page.truth)) << common::encode_utf8(xml_read);
+    EXPECT_EQ(read(from_binary, page.page.grey), xml_read);
+  }
+}
+
+}  // namespace
