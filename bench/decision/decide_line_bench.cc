@@ -18,7 +18,7 @@
 namespace {
 
 using ocr::testing::Candidate;
-using ocr::testing::WordSpec;
+using ocr::testing::WordPlan;
 
 constexpr int kWords = 8;
 constexpr int kCharactersPerWord = 5;
@@ -30,12 +30,12 @@ char16_t random_character(std::mt19937& random) {
 
 // Each position: four one-atom candidates and, where there is room, one
 // that covers two atoms.
-std::vector<WordSpec> line_of_candidates(std::mt19937& random) {
+std::vector<WordPlan> line_of_candidates(std::mt19937& random) {
   std::uniform_real_distribution<double> proba(0.05, 0.95);
   std::uniform_int_distribution<int> pixels(40, 400);
-  std::vector<WordSpec> words;
+  std::vector<WordPlan> words;
   for (int w = 0; w < kWords; ++w) {
-    WordSpec word;
+    WordPlan word;
     for (int j = 0; j < kCharactersPerWord; ++j) {
       std::vector<Candidate> position;
       for (int c = 0; c < kCandidates; ++c) {

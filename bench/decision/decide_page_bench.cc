@@ -14,7 +14,7 @@ namespace {
 
 using decision_fixtures::TestModel;
 using ocr::testing::Candidate;
-using ocr::testing::WordSpec;
+using ocr::testing::WordPlan;
 
 constexpr int kLines = 30;
 
@@ -22,11 +22,11 @@ char16_t random_character(std::mt19937& random) {
   return static_cast<char16_t>(0x4E00 + std::uniform_int_distribution<int>(0, 40)(random));
 }
 
-std::vector<WordSpec> random_line(std::mt19937& random) {
+std::vector<WordPlan> random_line(std::mt19937& random) {
   std::uniform_real_distribution<double> proba(0.05, 0.95);
   std::uniform_int_distribution<int> pixels(40, 400);
-  std::vector<WordSpec> words(8);
-  for (WordSpec& word : words) {
+  std::vector<WordPlan> words(8);
+  for (WordPlan& word : words) {
     for (int j = 0; j < 5; ++j) {
       std::vector<Candidate> position;
       for (int c = 0; c < 5; ++c) position.push_back(Candidate{random_character(random), proba(random), c == 4 && j < 4 ? 2 : 1});
@@ -46,7 +46,7 @@ TestModel random_model(std::mt19937& random, const char* name) {
 
 void BM_DecidePage(benchmark::State& state) {
   std::mt19937 random(11);
-  std::vector<std::vector<WordSpec>> lines;
+  std::vector<std::vector<WordPlan>> lines;
   for (int i = 0; i < kLines; ++i) lines.push_back(random_line(random));
   ocr::DecisionEngine engine;
   engine.settings().one_line_at_a_time = state.range(0) != 0;

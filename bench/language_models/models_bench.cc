@@ -26,18 +26,18 @@
 namespace {
 
 using ocr::testing::Candidate;
-using ocr::testing::WordSpec;
+using ocr::testing::WordPlan;
 
 const std::filesystem::path kDataDir = std::filesystem::path(ASIAN_BINARY_DIR) / "data" / "language_models";
 constexpr char16_t kFirst = 0x4E00;
 constexpr int kSpread = 40;
 
-std::vector<WordSpec> line_of_candidates(std::mt19937& random) {
+std::vector<WordPlan> line_of_candidates(std::mt19937& random) {
   std::uniform_real_distribution<double> proba(0.05, 0.95);
   std::uniform_int_distribution<int> pixels(40, 400), character(0, kSpread);
-  std::vector<WordSpec> words;
+  std::vector<WordPlan> words;
   for (int w = 0; w < 8; ++w) {
-    WordSpec word;
+    WordPlan word;
     for (int j = 0; j < 5; ++j) {
       std::vector<Candidate> position;
       for (int c = 0; c < 5; ++c) {

@@ -35,11 +35,11 @@ common::BasicImage character() {
   return image;
 }
 
-dictionary_writer::SyntheticSpec spec_of(int64_t models) {
-  dictionary_writer::SyntheticSpec spec;
-  spec.nb_models = static_cast<int32_t>(models);
-  spec.nb_characters = static_cast<int32_t>(models / 2);
-  return spec;
+dictionary_writer::SyntheticShape spec_of(int64_t models) {
+  dictionary_writer::SyntheticShape shape;
+  shape.nb_models = static_cast<int32_t>(models);
+  shape.nb_characters = static_cast<int32_t>(models / 2);
+  return shape;
 }
 
 void BM_RecogniseCharacter(benchmark::State& state) {

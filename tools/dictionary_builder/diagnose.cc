@@ -161,18 +161,18 @@ int main(int argc, char** argv) {
     if (a == "--spp") spp = std::stoi(v);
     if (a == "--em") test_em = std::stoi(v);
   }
-  std::vector<FontSpec> specs = training_fonts();
-  std::vector<FontSpec> unseen;
-  for (const FontSpec& f : unseen_fonts()) {
+  std::vector<FontEntry> font_entries = training_fonts();
+  std::vector<FontEntry> unseen;
+  for (const FontEntry& f : unseen_fonts()) {
     const std::string p = f.package;
     if ((script == Script::kKorean && p == "fonts-alee") || (script == Script::kJapanese && p == "fonts-horai-umefont") ||
         ((script == Script::kSimplifiedChinese || script == Script::kTraditionalChinese) &&
          (p == "fonts-droid-fallback" || p == "fonts-arphic-gkai00mp")))
       unseen.push_back(f);
   }
-  const size_t nb_train = specs.size();
-  for (const FontSpec& f : unseen) specs.push_back(f);
-  const std::vector<ResolvedFont> fonts = resolve_fonts(specs, "/usr/share/fonts");
+  const size_t nb_train = font_entries.size();
+  for (const FontEntry& f : unseen) font_entries.push_back(f);
+  const std::vector<ResolvedFont> fonts = resolve_fonts(font_entries, "/usr/share/fonts");
   std::vector<int> role(fonts.size(), 0);  // 0 train, 1 held out training font, 2 unseen
   for (size_t f = 0; f < fonts.size(); ++f) {
     const std::string file = fonts[f].path.substr(fonts[f].path.rfind('/') + 1);

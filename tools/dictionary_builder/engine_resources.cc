@@ -32,7 +32,7 @@ std::vector<ResolvedFont> metrics_faces(const std::vector<ResolvedFont>& fonts, 
   std::set<std::string> styles;
   for (const ResolvedFont& f : fonts) {
     if (out.size() >= max_faces) break;
-    if (styles.insert(f.spec.style).second) out.push_back(f);
+    if (styles.insert(f.entry.style).second) out.push_back(f);
   }
   return out;
 }
@@ -59,8 +59,8 @@ EngineResources write_engine_resources(const std::filesystem::path& output_dir, 
   std::vector<font_metrics_tool::FaceToMeasure> faces;
   std::string names;
   for (const ResolvedFont& f : metrics_faces(fonts, 5)) {
-    faces.push_back({f.path, f.spec.face, false});
-    names += (names.empty() ? "" : ", ") + std::filesystem::path(f.path).filename().string() + " (" + f.spec.style + ")";
+    faces.push_back({f.path, f.entry.face, false});
+    names += (names.empty() ? "" : ", ") + std::filesystem::path(f.path).filename().string() + " (" + f.entry.style + ")";
   }
   try {
     const ocr::AllFontMetrics metrics = font_metrics_tool::measure_faces(faces, characters, {});

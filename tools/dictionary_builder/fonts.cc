@@ -5,8 +5,8 @@
 
 namespace dictionary_builder {
 
-const std::vector<FontSpec>& training_fonts() {
-  static const std::vector<FontSpec> fonts{
+const std::vector<FontEntry>& training_fonts() {
+  static const std::vector<FontEntry> fonts{
       {"fonts-noto-cjk", "opentype/noto/NotoSansCJK-Regular.ttc", 0, "gothic"},
       {"fonts-noto-cjk", "opentype/noto/NotoSansCJK-Regular.ttc", 1, "gothic"},
       {"fonts-noto-cjk", "opentype/noto/NotoSansCJK-Regular.ttc", 2, "hei"},
@@ -55,16 +55,16 @@ bool is_core_package(const char* package) {
   return false;
 }
 
-std::vector<FontSpec> core_training_fonts() {
-  std::vector<FontSpec> out;
-  for (const FontSpec& f : training_fonts()) {
+std::vector<FontEntry> core_training_fonts() {
+  std::vector<FontEntry> out;
+  for (const FontEntry& f : training_fonts()) {
     if (is_core_package(f.package)) out.push_back(f);
   }
   return out;
 }
 
-const std::vector<FontSpec>& unseen_fonts() {
-  static const std::vector<FontSpec> fonts{
+const std::vector<FontEntry>& unseen_fonts() {
+  static const std::vector<FontEntry> fonts{
       {"fonts-horai-umefont", "truetype/horai-umefont/ume-tgo4.ttf", 0, "gothic"},
       {"fonts-horai-umefont", "truetype/horai-umefont/ume-tmo3.ttf", 0, "mincho"},
       {"fonts-droid-fallback", "truetype/droid/DroidSansFallbackFull.ttf", 0, "hei"},
@@ -75,9 +75,9 @@ const std::vector<FontSpec>& unseen_fonts() {
   return fonts;
 }
 
-std::vector<ResolvedFont> resolve_fonts(const std::vector<FontSpec>& fonts, const std::filesystem::path& dir) {
+std::vector<ResolvedFont> resolve_fonts(const std::vector<FontEntry>& fonts, const std::filesystem::path& dir) {
   std::vector<ResolvedFont> out;
-  for (const FontSpec& f : fonts) {
+  for (const FontEntry& f : fonts) {
     const std::filesystem::path path = dir / f.file;
     if (!std::filesystem::is_regular_file(path)) {
       throw std::string("missing font ") + path.string() + ": install the Debian package " + f.package;

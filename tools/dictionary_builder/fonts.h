@@ -12,7 +12,7 @@
 
 namespace dictionary_builder {
 
-struct FontSpec {
+struct FontEntry {
   const char* package;
   const char* file;  // below the fonts directory
   int32_t face;
@@ -20,23 +20,23 @@ struct FontSpec {
 };
 
 // Spread over styles rather than over the weights of one design.
-const std::vector<FontSpec>& training_fonts();
+const std::vector<FontEntry>& training_fonts();
 // The training fonts of the core packages only (those the test suite
 // installs): Noto Sans and Serif CJK, WenQuanYi Zen Hei, IPA Gothic and
 // Mincho, Nanum, cwTeX Kai and DejaVu.
-std::vector<FontSpec> core_training_fonts();
+std::vector<FontEntry> core_training_fonts();
 bool is_core_package(const char* package);
 // Measuring only: never rendered for training or tuning.
-const std::vector<FontSpec>& unseen_fonts();
+const std::vector<FontEntry>& unseen_fonts();
 
 struct ResolvedFont {
-  FontSpec spec;
+  FontEntry entry;
   std::string path;
 };
 
 // The fonts with their paths; throws a std::string naming the first missing
 // file and its package.
-std::vector<ResolvedFont> resolve_fonts(const std::vector<FontSpec>& fonts, const std::filesystem::path& dir);
+std::vector<ResolvedFont> resolve_fonts(const std::vector<FontEntry>& fonts, const std::filesystem::path& dir);
 
 }  // namespace dictionary_builder
 

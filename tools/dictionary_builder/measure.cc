@@ -31,7 +31,7 @@ char16_t fold_width(char16_t c) {
 
 bool is_hanja(char16_t c) { return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF); }
 
-bool same_package(const FontSpec& f, const char* package) { return std::string(f.package) == package; }
+bool same_package(const FontEntry& f, const char* package) { return std::string(f.package) == package; }
 
 }  // namespace
 
@@ -72,9 +72,9 @@ LoadedEngine load_engine_file(const std::filesystem::path& engine_file) {
   return loaded;
 }
 
-std::vector<FontSpec> unseen_fonts_for(Script script) {
-  std::vector<FontSpec> out;
-  for (const FontSpec& f : unseen_fonts()) {
+std::vector<FontEntry> unseen_fonts_for(Script script) {
+  std::vector<FontEntry> out;
+  for (const FontEntry& f : unseen_fonts()) {
     const bool chinese = same_package(f, "fonts-droid-fallback") || same_package(f, "fonts-arphic-gkai00mp");
     switch (script) {
       case Script::kJapanese:
@@ -102,12 +102,12 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
                                       ? make_inventory({script}, config.small_inventory).by_script[static_cast<size_t>(script)]
                                       : script_characters(script);
     chars = spread_subset(chars, config.chars_per_script);
-    const std::vector<FontSpec> specs = !config.fonts.empty()                  ? config.fonts
+    const std::vector<FontEntry> font_entries = !config.fonts.empty()                  ? config.fonts
                                         : config.font_set == FontSet::kUnseen ? unseen_fonts_for(script)
                                                                               : training_fonts();
-    const std::vector<ResolvedFont> fonts = resolve_fonts(specs, config.fonts_dir);
+    const std::vector<ResolvedFont> fonts = resolve_fonts(font_entries, config.fonts_dir);
     std::string names;
-    for (const FontSpec& f : specs) {
+    for (const FontEntry& f : font_entries) {
       if (config.font_set == FontSet::kUnseen || !config.fonts.empty()) names += (names.empty() ? "" : " ") + std::string(f.file).substr(std::string(f.file).rfind('/') + 1);
     }
     if (names.empty()) names = "training fonts";
@@ -115,7 +115,7 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
     // The Korean unseen fonts map the Hanja code points to Hangul readings:
     // they are measured on what they draw.
     std::vector<bool> hangul_only;
-    for (const ResolvedFont& f : fonts) hangul_only.push_back(same_package(f.spec, "fonts-alee"));
+    for (const ResolvedFont& f : fonts) hangul_only.push_back(same_package(f.entry, "fonts-alee"));
     std::mt19937 random(config.seed);
     common::BasicImage image;
     for (int32_t size : config.sizes) {

@@ -38,7 +38,7 @@ LoadedEngine load_engine_file(const std::filesystem::path& engine_file);
 enum class FontSet { kTraining, kUnseen };
 
 // The unseen fonts a script is measured on.
-std::vector<FontSpec> unseen_fonts_for(Script script);
+std::vector<FontEntry> unseen_fonts_for(Script script);
 
 struct MeasureConfig {
   std::vector<Script> scripts{kScripts.begin(), kScripts.end()};
@@ -49,7 +49,7 @@ struct MeasureConfig {
   std::filesystem::path fonts_dir = "/usr/share/fonts";
   uint32_t seed = 7;
   // When not empty, the fonts every script is measured on, in place of the set.
-  std::vector<FontSpec> fonts;
+  std::vector<FontEntry> fonts;
 };
 
 struct MeasureRow {

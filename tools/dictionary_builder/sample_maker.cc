@@ -125,7 +125,7 @@ bool ink_box(const Plane& p, float level, int32_t& x0, int32_t& y0, int32_t& x1,
 }  // namespace
 
 SampleMaker::SampleMaker(const std::vector<ResolvedFont>& fonts) {
-  for (const ResolvedFont& f : fonts) renderer_.open(f.path, f.spec.face);
+  for (const ResolvedFont& f : fonts) renderer_.open(f.path, f.entry.face);
   nb_fonts_ = static_cast<int32_t>(fonts.size());
   glyphs_.resize(5);
 }

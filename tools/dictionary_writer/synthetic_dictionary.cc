@@ -33,25 +33,25 @@ std::shared_ptr<ocr::ComputationChache> synthetic_cache(int32_t nb_dims) {
 
 }  // namespace
 
-std::unique_ptr<ocr::FeatureTree> make_synthetic_dictionary(const SyntheticSpec& spec) {
+std::unique_ptr<ocr::FeatureTree> make_synthetic_dictionary(const SyntheticShape& shape) {
   auto tree = std::make_unique<ocr::FeatureTree>();
-  std::mt19937 random(spec.seed);
+  std::mt19937 random(shape.seed);
   std::uniform_int_distribution<int32_t> byte(0, 255), weight(0, 7);
   tree->first_dim = 0;
-  tree->end_dim = spec.nb_dims;
-  tree->nb_intermediate_elems = spec.nb_intermediate_elems;
+  tree->end_dim = shape.nb_dims;
+  tree->nb_intermediate_elems = shape.nb_intermediate_elems;
   tree->average_distance_good_element_to_dico = 1000.0;
-  tree->computation_cache = synthetic_cache(spec.nb_dims);
+  tree->computation_cache = synthetic_cache(shape.nb_dims);
   tree->all_fast_elems = std::make_shared<ocr::FastElements>();
   tree->all_accurate_elems = std::make_shared<ocr::AccurateElements>();
   const int32_t levels = 16;
-  for (int32_t i = 0; i < spec.nb_models; ++i) {
-    const common::ExtendedUnicode value{static_cast<uint16_t>(0x4E00 + i % spec.nb_characters), 0};
+  for (int32_t i = 0; i < shape.nb_models; ++i) {
+    const common::ExtendedUnicode value{static_cast<uint16_t>(0x4E00 + i % shape.nb_characters), 0};
     ocr::OptimizedSingleCharacterProperties a;
     a.value = value;
     a.averageDistanceFromSamplesToDicoElement_ = 1000.0;
-    std::vector<int32_t> codes(static_cast<size_t>(spec.nb_dims));
-    for (int32_t d = 0; d < spec.nb_dims; ++d) {
+    std::vector<int32_t> codes(static_cast<size_t>(shape.nb_dims));
+    for (int32_t d = 0; d < shape.nb_dims; ++d) {
       const int32_t b = byte(random);
       const int32_t s = weight(random);
       a.average_bytes.push_back(static_cast<uint8_t>(b));

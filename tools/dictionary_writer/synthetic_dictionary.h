@@ -13,7 +13,7 @@
 
 namespace dictionary_writer {
 
-struct SyntheticSpec {
+struct SyntheticShape {
   int32_t nb_models = 7000;
   int32_t nb_dims = 301;
   int32_t nb_characters = 3500;
@@ -22,7 +22,7 @@ struct SyntheticSpec {
 };
 
 // A checked, searchable dictionary (finish_reading has run).
-std::unique_ptr<ocr::FeatureTree> make_synthetic_dictionary(const SyntheticSpec& spec);
+std::unique_ptr<ocr::FeatureTree> make_synthetic_dictionary(const SyntheticShape& shape);
 
 // A feature vector near the average of one model (values moved by up to
 // noise either way).

@@ -74,7 +74,7 @@ kvolnumx::Dictionary build_dictionary(uint16_t code_page, const std::vector<char
   dictionary.code_page = code_page;
   dictionary_builder::GlyphRenderer renderer;
   std::vector<int32_t> faces;
-  for (const auto& font : fonts) faces.push_back(renderer.open(font.path, font.spec.face));
+  for (const auto& font : fonts) faces.push_back(renderer.open(font.path, font.entry.face));
   for (const char16_t c : characters) {
     const std::optional<uint16_t> code = legacy_code_of(code_page, c);
     if (!code) {

@@ -20,7 +20,7 @@
 namespace decision_fixtures {
 
 using ocr::testing::Candidate;
-using ocr::testing::WordSpec;
+using ocr::testing::WordPlan;
 
 // The toy model of the transducer tests with what a language model adds.
 class TestModel : public ocr::testing::ToyModel {
@@ -53,21 +53,21 @@ inline std::shared_ptr<ocr::LanguageModelImpl<TestModel>> make_model(TestModel m
 
 // One word of single-atom positions: each string lists the candidates of a
 // position, the head first, with the given probabilities.
-inline WordSpec word(const std::vector<std::u16string>& positions, const std::vector<std::vector<double>>& probas) {
-  WordSpec spec;
+inline WordPlan word(const std::vector<std::u16string>& positions, const std::vector<std::vector<double>>& probas) {
+  WordPlan plan;
   for (size_t i = 0; i < positions.size(); ++i) {
     std::vector<Candidate> candidates;
     for (size_t k = 0; k < positions[i].size(); ++k) {
       candidates.push_back(Candidate{positions[i][k], probas[i][k], 1});
     }
-    spec.positions.push_back(candidates);
-    spec.atom_pixels.push_back(10);
+    plan.positions.push_back(candidates);
+    plan.atom_pixels.push_back(10);
   }
-  return spec;
+  return plan;
 }
 
 // A word whose every position has one candidate of probability 0.9.
-inline WordSpec plain_word(const std::u16string& text) {
+inline WordPlan plain_word(const std::u16string& text) {
   std::vector<std::u16string> positions;
   std::vector<std::vector<double>> probas;
   for (char16_t c : text) {
@@ -79,9 +79,9 @@ inline WordSpec plain_word(const std::u16string& text) {
 
 // The lines, in this order, as the one text zone of the result; returns
 // their identifiers.
-inline std::vector<int32_t> add_zone(ocr::BasicOCRResult& result, const std::vector<std::vector<WordSpec>>& lines) {
+inline std::vector<int32_t> add_zone(ocr::BasicOCRResult& result, const std::vector<std::vector<WordPlan>>& lines) {
   std::vector<int32_t> ids;
-  for (const std::vector<WordSpec>& line : lines) ids.push_back(ocr::testing::add_line(result, line));
+  for (const std::vector<WordPlan>& line : lines) ids.push_back(ocr::testing::add_line(result, line));
   for (size_t i = 0; i + 1 < ids.size(); ++i) result.set_next_line(ids[i], ids[i + 1]);
   // add_line gave every line a zone; only the first one stays in the chain.
   const int32_t first_zone = result.first_zone();

@@ -36,7 +36,7 @@ class RecordingMonitor : public common::ProgressMonitor {
 };
 
 // A line of one word whose first position proposes x (0.3) then a (0.8).
-std::vector<ocr::testing::WordSpec> two_choice_line() {
+std::vector<ocr::testing::WordPlan> two_choice_line() {
   return {word({u"xa", u"b"}, {{0.3, 0.8}, {0.9}})};
 }
 

@@ -19,7 +19,7 @@ namespace {
 using testing::add_line;
 using testing::ToyLanguageModel;
 using testing::ToyModel;
-using testing::WordSpec;
+using testing::WordPlan;
 
 struct ArcCollector : ArcVisitor<ArcID> {
   std::vector<ArcID> arcs;
@@ -77,8 +77,8 @@ class CompositionTest : public ::testing::Test {
   // "ab" (or "xb") then "c": I -x,a-> N -b-> P -space-> Q -c-> F, and N -b-> Q.
   void SetUp() override {
     ToyModel::resets.clear();
-    const WordSpec first{{{{u'a', 0.9}, {u'x', 0.6}}, {{u'b', 0.8}}}, {10, 20}, 1.0};
-    const WordSpec second{{{{u'c', 0.7}}}, {30}, 1.0};
+    const WordPlan first{{{{u'a', 0.9}, {u'x', 0.6}}, {{u'b', 0.8}}}, {10, 20}, 1.0};
+    const WordPlan second{{{{u'c', 0.7}}}, {30}, 1.0};
     add_line(result_, {first, second});
     graph_ = std::make_shared<DecisionGraph>(&result_);
     level0_ = make_decision_graph_wfst(graph_);

@@ -77,7 +77,7 @@ TEST(DistanceToEndTest, AmongEqualCandidatesTheFirstIsKept) {
 
 TEST(DistanceToEndTest, OneBlobWithTwoCandidates) {
   BasicOCRResult result;
-  testing::add_line(result, {testing::WordSpec{{{{u'a', 0.9}, {u'b', 0.4}}}, {30}, 1.0}});
+  testing::add_line(result, {testing::WordPlan{{{{u'a', 0.9}, {u'b', 0.4}}}, {30}, 1.0}});
   auto wfst = make_decision_graph_wfst(std::make_shared<DecisionGraph>(&result));
   {
     const auto map = compute_distances_to_end(*wfst);
@@ -92,7 +92,7 @@ TEST(DistanceToEndTest, OneBlobWithTwoCandidates) {
 
 TEST(DistanceToEndTest, MappedDistancesReadTheIntermediateNode) {
   BasicOCRResult result;
-  testing::add_line(result, {testing::WordSpec{{{{u'a', 0.9}, {u'b', 0.4}}, {{u'c', 0.7}}}, {30, 20}, 1.0}});
+  testing::add_line(result, {testing::WordPlan{{{{u'a', 0.9}, {u'b', 0.4}}, {{u'c', 0.7}}}, {30, 20}, 1.0}});
   auto level0 = make_decision_graph_wfst(std::make_shared<DecisionGraph>(&result));
   auto map0 = std::make_shared<MapToOriginalDecisionGraph>(level0);
   auto step2 = std::make_shared<testing::ToyLanguageModel>(testing::ToyModel("m2"));

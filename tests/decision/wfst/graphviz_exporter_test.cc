@@ -24,7 +24,7 @@ namespace {
 using testing::Candidate;
 using testing::TableGraph;
 using testing::TableWFST;
-using testing::WordSpec;
+using testing::WordPlan;
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -96,8 +96,8 @@ TableGraph diamond() {
 
 TEST(GraphVizExporterTest, DecisionGraphOfALineMatchesItsFile) {
   BasicOCRResult result;
-  testing::add_line(result, {WordSpec{{{{u'a', 0.9}, {u'\u6f22', 0.4, 2}}, {{u'\uff22', 0.7}}}, {30, 20}, 1.0},
-                             WordSpec{{{{u'"', 0.6}}}, {12}, 1.0}});
+  testing::add_line(result, {WordPlan{{{{u'a', 0.9}, {u'\u6f22', 0.4, 2}}, {{u'\uff22', 0.7}}}, {30, 20}, 1.0},
+                             WordPlan{{{{u'"', 0.6}}}, {12}, 1.0}});
   const DecisionGraph graph(&result);
   const std::filesystem::path path = test_support::test_out_dir("graphviz_exporter") / "decision_graph.dot";
   write_graph_dump<DecisionGraph>(&graph, path, nullptr, nullptr, true, nullptr, 0, 100);

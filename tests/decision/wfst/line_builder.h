@@ -20,7 +20,7 @@ struct Candidate {
   int32_t span = 1;
 };
 
-struct WordSpec {
+struct WordPlan {
   // positions[j]: the candidates that start at atom j, chain head first.
   std::vector<std::vector<Candidate>> positions;
   std::vector<int32_t> atom_pixels;  // one per position
@@ -28,19 +28,19 @@ struct WordSpec {
 };
 
 // Adds the words as one line of a new text zone; returns the line.
-inline int32_t add_line(BasicOCRResult& result, const std::vector<WordSpec>& words) {
+inline int32_t add_line(BasicOCRResult& result, const std::vector<WordPlan>& words) {
   std::vector<int32_t> word_ids;
-  for (const WordSpec& spec : words) {
-    const int32_t n = static_cast<int32_t>(spec.positions.size());
+  for (const WordPlan& plan : words) {
+    const int32_t n = static_cast<int32_t>(plan.positions.size());
     std::vector<int32_t> heads(static_cast<size_t>(n) + 1, -1);
     for (int32_t j = n - 1; j >= 0; --j) {
       int32_t previous = -1;
-      for (const Candidate& c : spec.positions[static_cast<size_t>(j)]) {
+      for (const Candidate& c : plan.positions[static_cast<size_t>(j)]) {
         BasicBlob blob;
         blob.value = std::u16string(1, c.value);
         blob.local_proba = c.proba;
         const int32_t end = std::min(n, j + std::max(1, c.span));
-        for (int32_t k = j; k < end; ++k) blob.nb_pixels += spec.atom_pixels[static_cast<size_t>(k)];
+        for (int32_t k = j; k < end; ++k) blob.nb_pixels += plan.atom_pixels[static_cast<size_t>(k)];
         blob.next_blob = heads[static_cast<size_t>(end)];
         const int32_t id = result.blobs().add(blob);
         if (previous < 0) heads[static_cast<size_t>(j)] = id;
@@ -50,7 +50,7 @@ inline int32_t add_line(BasicOCRResult& result, const std::vector<WordSpec>& wor
     }
     BasicWord word;
     word.first_blob = heads[0];
-    word.local_proba = spec.local_proba;
+    word.local_proba = plan.local_proba;
     word_ids.push_back(result.words().add(word));
   }
   for (size_t i = 0; i + 1 < word_ids.size(); ++i) result.words()[word_ids[i]].next_word = word_ids[i + 1];

@@ -26,7 +26,7 @@ using testing::TableGraph;
 using testing::TableWFST;
 using testing::ToyLanguageModel;
 using testing::ToyModel;
-using testing::WordSpec;
+using testing::WordPlan;
 
 struct ArcCollector : ArcVisitor<ArcID> {
   std::vector<ArcID> arcs;
@@ -69,10 +69,10 @@ AverageProba path_weight(ExplicitGraph& graph, const ShortestPathResult<>& resul
   return combine(cost, graph.final_weight(node));
 }
 
-WordSpec random_word(std::mt19937& random) {
+WordPlan random_word(std::mt19937& random) {
   std::uniform_int_distribution<int> atoms(1, 4), candidates(1, 3), letter(0, 3), pixels(5, 40), span(1, 2);
   std::uniform_real_distribution<double> proba(0.05, 0.95);
-  WordSpec word;
+  WordPlan word;
   const int n = atoms(random);
   for (int j = 0; j < n; ++j) {
     std::vector<Candidate> position;
@@ -107,7 +107,7 @@ TEST_P(RandomSearchTest, AStarFindsWhatExhaustiveSearchFinds) {
   std::mt19937 random(static_cast<uint32_t>(GetParam()));
   for (int round = 0; round < 40; ++round) {
     BasicOCRResult result;
-    std::vector<WordSpec> words;
+    std::vector<WordPlan> words;
     const int nb_words = std::uniform_int_distribution<int>(1, 3)(random);
     for (int w = 0; w < nb_words; ++w) words.push_back(random_word(random));
     testing::add_line(result, words);
@@ -293,7 +293,7 @@ TEST(ShortestPathTest, AResultBeforeAnySearchAnswersNothing) {
 
 TEST(ShortestPathTest, DecisionGraphResultReadsPlainIndices) {
   BasicOCRResult ocr_result;
-  testing::add_line(ocr_result, {WordSpec{{{{u'a', 0.9}, {u'b', 0.4}}}, {30}, 1.0}});
+  testing::add_line(ocr_result, {WordPlan{{{{u'a', 0.9}, {u'b', 0.4}}}, {30}, 1.0}});
   const DecisionGraph graph(&ocr_result);
   ShortestPathResult<DecisionGraph> result(&graph);
   EXPECT_EQ(result.get_best_node().id, -1);

@@ -18,7 +18,7 @@ using testing::add_line;
 using testing::Candidate;
 using testing::ToyLanguageModel;
 using testing::ToyModel;
-using testing::WordSpec;
+using testing::WordPlan;
 
 // Keeps a copy of every arc it is given.
 struct ArcCollector : ArcVisitor<ArcID> {
@@ -53,7 +53,7 @@ class WfstAdaptersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // One word "ab" whose first atom has a second candidate "x".
-    WordSpec word{{{{u'a', 0.9}, {u'x', 0.4}}, {{u'b', 0.8}}}, {300, 20}, 1.0};
+    WordPlan word{{{{u'a', 0.9}, {u'x', 0.4}}, {{u'b', 0.8}}}, {300, 20}, 1.0};
     add_line(result_, {word});
     graph_ = std::make_shared<DecisionGraph>(&result_);
     wfst_ = make_decision_graph_wfst(graph_);

@@ -171,7 +171,7 @@ TEST(LanguageModelAdapter, AnEmptyAdapterRefusesToWork) {
 // Latin letter the special characters model forbids the path to end there.
 TEST(LanguageModelAdapter, ComposedWithADecisionGraphTheModelChangesTheBestPath) {
   ocr::BasicOCRResult result;
-  const ocr::testing::WordSpec word{{{{u'A', 0.9}}, {{u'\uFF0C', 0.8}, {u',', 0.6}}}, {50, 10}, 1.0};
+  const ocr::testing::WordPlan word{{{{u'A', 0.9}}, {{u'\uFF0C', 0.8}, {u',', 0.6}}}, {50, 10}, 1.0};
   ocr::testing::add_line(result, {word});
   const auto best_text = [&](std::shared_ptr<ocr::ExplicitGraph> graph) {
     const auto distances = ocr::compute_distances_to_end(*graph);

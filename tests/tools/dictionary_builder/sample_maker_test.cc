@@ -43,7 +43,7 @@ CutStats cut_stats(SampleMaker& maker, int32_t font, bool warps, Degradation deg
 
 TEST(SampleMaker, WarpedSamplesAreCutAtTheTargetAndVaryInProportion) {
   const std::vector<ResolvedFont> fonts =
-      resolve_fonts({FontSpec{"fonts-noto-cjk", "opentype/noto/NotoSansCJK-Regular.ttc", 2, "hei"}}, "/usr/share/fonts");
+      resolve_fonts({FontEntry{"fonts-noto-cjk", "opentype/noto/NotoSansCJK-Regular.ttc", 2, "hei"}}, "/usr/share/fonts");
   SampleMaker maker(fonts);
   const CutStats clean = cut_stats(maker, 0, false, Degradation::kNone);
   const CutStats plain = cut_stats(maker, 0, false, Degradation::kTraining);

@@ -20,13 +20,13 @@
 namespace dictionary_builder {
 namespace {
 
-FontSpec font(const char* package, const char* file) { return FontSpec{package, file, 0, ""}; }
+FontEntry font(const char* package, const char* file) { return FontEntry{package, file, 0, ""}; }
 
 TEST(SmallEngine, TopOneOnAnUnseenFontStaysAboveItsFloor) {
   LoadedEngine engine = load_engine_file(ASIAN_SMALL_ENGINE);
   const struct {
     Script script;
-    FontSpec font;
+    FontEntry font;
     double floor;
   } cases[] = {
       {Script::kSimplifiedChinese, font("fonts-droid-fallback", "truetype/droid/DroidSansFallbackFull.ttf"), 0.90},
@@ -229,8 +229,8 @@ TEST_F(SmallEngineCalibration, FirstAlternativeProbabilitiesMatchTheirRateOfRigh
   config.chars_per_script = 100;
   double right_sum = 0.0, wrong_sum = 0.0;
   size_t nb_right = 0, nb_wrong = 0;
-  const FontSpec droid{"fonts-droid-fallback", "truetype/droid/DroidSansFallbackFull.ttf", 0, ""};
-  const FontSpec bandal{"fonts-alee", "truetype/alee/Bandal.ttf", 0, ""};
+  const FontEntry droid{"fonts-droid-fallback", "truetype/droid/DroidSansFallbackFull.ttf", 0, ""};
+  const FontEntry bandal{"fonts-alee", "truetype/alee/Bandal.ttf", 0, ""};
   for (Script script : kScripts) {
     config.scripts = {script};
     config.fonts = {script == Script::kLatin ? bandal : droid};
