@@ -221,8 +221,6 @@ BuildReport build_engine(const BuildConfig& config) {
     description.latin_engine = LatinEngineSettings{};
   }
   dictionary_writer::save(report.engine_file, engine_description_xml(description));
-  report.recognizer_file = config.output_dir / kRecognizerFile;
-  dictionary_writer::save(report.recognizer_file, recognizer_xml(description));
   config.progress(std::string("calibration: ") + std::to_string(candidates.size()) + " held-out answers; " +
                   (report.calibrated ? "the recognizer is in the fitted wrapper"
                                      : "no fit, the engine keeps the plain recognizer") +

@@ -75,7 +75,6 @@ struct BuildReport {
   std::filesystem::path dictionary_file;
   bool calibrated = false;
   std::optional<FittedFunctions> fitted;
-  std::filesystem::path recognizer_file;  // the recognizer alone, fitted wrapper included
   std::filesystem::path same_proba_file;
 };
 
@@ -86,7 +85,6 @@ BuildReport build_engine(const BuildConfig& config);
 inline constexpr const char* kEngineFile = "default_engine.xml";
 inline constexpr const char* kDictionaryFile = "dictionary.bin";
 inline constexpr const char* kSameProbaFile = "same_proba.bin";
-inline constexpr const char* kRecognizerFile = "recognizer.xml";
 
 }  // namespace dictionary_builder
 

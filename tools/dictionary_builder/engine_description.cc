@@ -36,9 +36,6 @@ std::vector<std::string> language_names(const std::vector<Script>& scripts) {
   return names;
 }
 
-}  // namespace
-
-namespace {
 
 template <class W>
 void write_logistic(W& w, const char* name, double a, double b) {
@@ -95,8 +92,6 @@ void write_feature_based_body(W& w, const char* object_name, const EngineDescrip
   w.end_object(object_name);
 }
 
-}  // namespace
-
 template <class W>
 void write_recognizer_in(W& w, const EngineDescription& d, const char* base_name, uint32_t& next_id) {
   using resource_writer::ReferenceKind;
@@ -119,7 +114,6 @@ void write_recognizer_in(W& w, const EngineDescription& d, const char* base_name
   w.end_object("pointer_value");
 }
 
-namespace {
 
 using resource_writer::ReferenceKind;
 using resource_writer::XmlWriter;
@@ -259,9 +253,6 @@ void write_latin_engine(W& w, const LatinEngineSettings& l, uint32_t& next_id) {
   w.end_member("latin_recognizer_with_decision");
 }
 
-}  // namespace
-
-namespace {
 
 template <class W>
 std::string engine_description_in(const EngineDescription& d) {
@@ -330,24 +321,10 @@ std::string engine_description_in(const EngineDescription& d) {
 
 }  // namespace
 
-void write_recognizer(resource_writer::XmlWriter& w, const EngineDescription& d, const char* base_name,
-                      uint32_t& next_id) {
-  write_recognizer_in(w, d, base_name, next_id);
-}
-
 std::string engine_description_xml(const EngineDescription& d) { return engine_description_in<XmlWriter>(d); }
 
 std::string engine_description_binary(const EngineDescription& d) {
   return engine_description_in<resource_writer::BinaryWriter>(d);
-}
-
-std::string recognizer_xml(const EngineDescription& d) {
-  resource_writer::XmlWriter w;
-  w.begin_root(kRecognizerRoot);
-  uint32_t next_id = 0;
-  write_recognizer(w, d, "SingleCharRecognizer", next_id);
-  w.end_root(kRecognizerRoot);
-  return w.bytes();
 }
 
 }  // namespace dictionary_builder

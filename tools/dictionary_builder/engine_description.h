@@ -80,25 +80,11 @@ struct EngineDescription {
   std::optional<LatinEngineSettings> latin_engine;  // none: no Latin engine, no reprocessing
 };
 
-// The recognizer as a polymorphic element under the given base name (class
-// names, reference, body), in the member or root the caller has opened; the
-// reference numbers start at next_id, which is left past the last one used.
-// With fitted functions, the feature-based recognizer is wrapped in the
-// fitted recognizer.
-void write_recognizer(resource_writer::XmlWriter& writer, const EngineDescription& description,
-                      const char* base_name, uint32_t& next_id);
-
 // The XML form of the file: the decision engine at the root, the recognizer
 // under its "recognizer" member.
 std::string engine_description_xml(const EngineDescription& description);
 // The same file in the binary form.
 std::string engine_description_binary(const EngineDescription& description);
-
-// The recognizer alone, as a file whose root (named kRecognizerRoot) is a
-// single-character recognizer: in the fitted wrapper when the description
-// has fitted functions.
-inline constexpr const char* kRecognizerRoot = "single_char_recognizer";
-std::string recognizer_xml(const EngineDescription& description);
 
 }  // namespace dictionary_builder
 

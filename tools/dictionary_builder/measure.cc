@@ -41,11 +41,13 @@ LoadedEngine load_engine_file(const std::filesystem::path& engine_file) {
   const std::vector<std::u16string> dirs{std::filesystem::absolute(engine_file).parent_path().u16string()};
   ocr::api::load_engine(loaded.engine, std::filesystem::absolute(engine_file).u16string(), dirs);
   // The engine's recognizer, or the engine itself for a file whose root is
-  // the recognizer; through the fitted wrapper to the recognizer it fits.
-  ocr::SingleCharRecognizer* recognizer = dynamic_cast<ocr::SingleCharRecognizer*>(loaded.engine.get());
+  // the recognizer: the scorer. Through the fitted wrapper to the
+  // feature-based recognizer it fits.
+  ocr::SingleCharRecognizer* scorer = dynamic_cast<ocr::SingleCharRecognizer*>(loaded.engine.get());
   if (auto* decision = dynamic_cast<ocr::DecisionEngine*>(loaded.engine.get())) {
-    recognizer = decision->components().recognizer.get();
+    scorer = decision->components().recognizer.get();
   }
+  ocr::SingleCharRecognizer* recognizer = scorer;
   if (auto* fitted = dynamic_cast<ocr::FittedSingleCharRecognizer2*>(recognizer)) {
     recognizer = fitted->sub_recognizer().get();
   }
@@ -55,20 +57,8 @@ LoadedEngine load_engine_file(const std::filesystem::path& engine_file) {
   }
   loaded.manager = loaded.engine->create_ressources_manager();
   loaded.engine->load_ressources(dirs.begin(), dirs.end(), *loaded.manager);
-  // The engine's recognizer, shared with the engine's own lifetime.
-  std::shared_ptr<ocr::SingleCharRecognizer> plain(loaded.engine, loaded.recognizer);
-  loaded.scorer = plain;
-  const std::filesystem::path recognizer_file = std::filesystem::absolute(engine_file).parent_path() / kRecognizerFile;
-  if (std::filesystem::is_regular_file(recognizer_file)) {
-    std::shared_ptr<ocr::SingleCharRecognizer> record;
-    common::load_from_file(record, kRecognizerRoot, recognizer_file);
-    // The record's own wrapped recognizer is left unloaded: the wrapper
-    // scores the engine's answers.
-    if (auto fitted = std::dynamic_pointer_cast<ocr::FittedSingleCharRecognizer2>(record)) {
-      fitted->set_sub_recognizer(plain);
-      loaded.scorer = fitted;
-    }
-  }
+  // Shared with the engine's own lifetime.
+  loaded.scorer = std::shared_ptr<ocr::SingleCharRecognizer>(loaded.engine, scorer);
   return loaded;
 }
 

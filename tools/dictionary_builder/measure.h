@@ -24,9 +24,8 @@ struct LoadedEngine {
   std::shared_ptr<common::RessourcesManager> manager;
   std::shared_ptr<ocr::OCREngine> engine;
   ocr::FeatureBasedSingleCharRecognizer* recognizer = nullptr;  // the engine's (or the engine itself)
-  // The recognizer as the engine scores with it: the fitted wrapper of the
-  // recognizer file beside the engine file (kRecognizerFile) around the
-  // engine's recognizer, or the engine's recognizer itself.
+  // The recognizer as the engine scores with it: its fitted wrapper, or the
+  // feature-based recognizer itself.
   std::shared_ptr<ocr::SingleCharRecognizer> scorer;
 };
 
