@@ -113,65 +113,23 @@ struct CopyFrame {
   int32_t alternate_copy;
 };
 
-}  // namespace
-
-int32_t BasicOCRResult::copy_word_chain(const OCRResult& source, int32_t word) {
-  if (word < 0) return -1;
-  // One memo for the whole line: a word reached through several words (the
-  // word after a word and its alternates) is copied once, and so is a blob
-  // shared by several words, so the copy has the shape of the source.
-  std::unordered_map<int32_t, int32_t> word_memo;  // source word -> copy
-  std::unordered_map<int32_t, int32_t> blob_memo;  // source blob -> copy
-  std::vector<CopyFrame> stack{{word, 0, -1, -1}};
-  std::unordered_set<int32_t> on_path{word};
+// Copies the graph reached from `start` over two links, children first, on
+// an explicit stack. `memo` maps each source node to its copy, so a node
+// reached twice is copied once; a link back onto the path being copied is
+// cut. `add(source, next_copy, alternate_copy)` makes one copy and returns
+// its identifier.
+template <class Next, class Alternate, class Add>
+int32_t copy_two_link_graph(int32_t start, std::unordered_map<int32_t, int32_t>& memo, Next next,
+                            Alternate alternate, Add add) {
+  if (start < 0) return -1;
+  if (const auto found = memo.find(start); found != memo.end()) return found->second;
+  std::vector<CopyFrame> stack{{start, 0, -1, -1}};
+  std::unordered_set<int32_t> on_path{start};
   int32_t result = -1;
   while (!stack.empty()) {
     CopyFrame& frame = stack.back();
     if (frame.stage < 2) {
-      const int32_t child = frame.stage == 0 ? source.get_next_word(frame.source)
-                                             : source.get_next_alternate_word(frame.source);
-      int32_t& slot = frame.stage == 0 ? frame.next_copy : frame.alternate_copy;
-      ++frame.stage;
-      if (child < 0 || on_path.count(child)) {
-        slot = -1;
-      } else if (const auto found = word_memo.find(child); found != word_memo.end()) {
-        slot = found->second;
-      } else {
-        on_path.insert(child);
-        stack.push_back({child, 0, -1, -1});
-      }
-      continue;
-    }
-    const int32_t w = frame.source;
-    const int32_t first_blob = copy_blob_graph(source, source.get_first_blob(w), blob_memo);
-    const int32_t id = words_.add(BasicWord(frame.next_copy, first_blob, frame.alternate_copy,
-                                            source.get_word_local_proba(w), source.get_word_global_proba(w),
-                                            source.get_word_box(w), source.is_word_flagged(w)));
-    word_memo[w] = id;
-    on_path.erase(w);
-    stack.pop_back();
-    if (stack.empty()) {
-      result = id;
-    } else {
-      CopyFrame& parent = stack.back();
-      (parent.stage == 1 ? parent.next_copy : parent.alternate_copy) = id;
-    }
-  }
-  return result;
-}
-
-int32_t BasicOCRResult::copy_blob_graph(const OCRResult& source, int32_t blob,
-                                        std::unordered_map<int32_t, int32_t>& memo) {
-  if (blob < 0) return -1;
-  if (const auto found = memo.find(blob); found != memo.end()) return found->second;
-  std::vector<CopyFrame> stack{{blob, 0, -1, -1}};
-  std::unordered_set<int32_t> on_path{blob};
-  int32_t result = -1;
-  while (!stack.empty()) {
-    CopyFrame& frame = stack.back();
-    if (frame.stage < 2) {
-      const int32_t child = frame.stage == 0 ? source.get_next_blob(frame.source)
-                                             : source.get_next_alternate_blob(frame.source);
+      const int32_t child = frame.stage == 0 ? next(frame.source) : alternate(frame.source);
       int32_t& slot = frame.stage == 0 ? frame.next_copy : frame.alternate_copy;
       ++frame.stage;
       if (child < 0 || on_path.count(child)) {
@@ -184,20 +142,10 @@ int32_t BasicOCRResult::copy_blob_graph(const OCRResult& source, int32_t blob,
       }
       continue;
     }
-    const int32_t b = frame.source;
-    const int32_t nb_pixels = source.get_blob_nb_pixels(b);
-    const int32_t aux_size = source.get_blob_aux_size(b);
-    const int32_t point_size = source.get_blob_point_size(b);
-    const Box box = source.get_blob_box(b);
-    const std::u16string& value = source.get_blob_value(b);
-    const double distance = source.get_distance_to_model(b);
-    const double global_proba = source.get_blob_global_proba(b);
-    const double local_proba = source.get_blob_local_proba(b);
-    const int32_t id = blobs_.add(BasicBlob(frame.next_copy, frame.alternate_copy, -1, local_proba,
-                                            global_proba, distance, value, box, point_size, aux_size,
-                                            nb_pixels, kEngineUnset, false));
-    memo[b] = id;
-    on_path.erase(b);
+    const int32_t node = frame.source;
+    const int32_t id = add(node, frame.next_copy, frame.alternate_copy);
+    memo[node] = id;
+    on_path.erase(node);
     stack.pop_back();
     if (stack.empty()) {
       result = id;
@@ -207,6 +155,39 @@ int32_t BasicOCRResult::copy_blob_graph(const OCRResult& source, int32_t blob,
     }
   }
   return result;
+}
+
+}  // namespace
+
+int32_t BasicOCRResult::copy_word_chain(const OCRResult& source, int32_t word) {
+  // One memo for the whole line: a word reached through several words (the
+  // word after a word and its alternates) is copied once, and so is a blob
+  // shared by several words, so the copy has the shape of the source.
+  std::unordered_map<int32_t, int32_t> word_memo;  // source word -> copy
+  std::unordered_map<int32_t, int32_t> blob_memo;  // source blob -> copy
+  return copy_two_link_graph(
+      word, word_memo, [&](int32_t w) { return source.get_next_word(w); },
+      [&](int32_t w) { return source.get_next_alternate_word(w); },
+      [&](int32_t w, int32_t next_copy, int32_t alternate_copy) {
+        const int32_t first_blob = copy_blob_graph(source, source.get_first_blob(w), blob_memo);
+        return words_.add(BasicWord(next_copy, first_blob, alternate_copy, source.get_word_local_proba(w),
+                                    source.get_word_global_proba(w), source.get_word_box(w),
+                                    source.is_word_flagged(w)));
+      });
+}
+
+int32_t BasicOCRResult::copy_blob_graph(const OCRResult& source, int32_t blob,
+                                        std::unordered_map<int32_t, int32_t>& memo) {
+  return copy_two_link_graph(
+      blob, memo, [&](int32_t b) { return source.get_next_blob(b); },
+      [&](int32_t b) { return source.get_next_alternate_blob(b); },
+      [&](int32_t b, int32_t next_copy, int32_t alternate_copy) {
+        return blobs_.add(BasicBlob(next_copy, alternate_copy, -1, source.get_blob_local_proba(b),
+                                    source.get_blob_global_proba(b), source.get_distance_to_model(b),
+                                    source.get_blob_value(b), source.get_blob_box(b),
+                                    source.get_blob_point_size(b), source.get_blob_aux_size(b),
+                                    source.get_blob_nb_pixels(b), kEngineUnset, false));
+      });
 }
 
 namespace {
