@@ -18,6 +18,7 @@
 #include "decision/engine/decision_engine.h"
 #include "features/feature_extractor_with_pca.h"
 #include "features/gabor_block_extractor.h"
+#include "foundation/core/exceptions.h"
 #include "foundation/text/utf8.h"
 #include "language_models/model/language_model.h"
 #include "recognizers/clustering/single_char_recognizer_with_clustering.h"
@@ -194,21 +195,33 @@ class EveryComponentEngine : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!script_pages::fonts_available()) return;
-    out_dir_ = new fs::path(test_support::test_out_dir("every_component_engine"));
-    const std::vector<common::ExtendedUnicode> characters = dictionary_characters();
-    write_clustered_dictionary(*out_dir_ / kClusteredFile, characters);
-    write_confusion_table(*out_dir_ / kConfusionFile, characters);
-    write_corvane_dictionary(*out_dir_ / kCorvaneFile);
-    const every_component::Description d = description();
-    dictionary_writer::save(*out_dir_ / "every_component.xml", every_component::engine_file_xml(d));
-    dictionary_writer::save(*out_dir_ / "every_component.bin", every_component::engine_file_binary(d));
+    const fs::path dir = test_support::test_out_dir("every_component_engine");
+    try {
+      const std::vector<common::ExtendedUnicode> characters = dictionary_characters();
+      write_clustered_dictionary(dir / kClusteredFile, characters);
+      write_confusion_table(dir / kConfusionFile, characters);
+      write_corvane_dictionary(dir / kCorvaneFile);
+      const every_component::Description d = description();
+      dictionary_writer::save(dir / "every_component.xml", every_component::engine_file_xml(d));
+      dictionary_writer::save(dir / "every_component.bin", every_component::engine_file_binary(d));
+    } catch (const std::string& text) {
+      setup_error_ = new std::string(text);
+      return;
+    } catch (const common::BasicException& e) {
+      setup_error_ = new std::string(e.message());
+      return;
+    }
+    out_dir_ = new fs::path(dir);
   }
   static void TearDownTestSuite() {
     delete out_dir_;
     out_dir_ = nullptr;
+    delete setup_error_;
+    setup_error_ = nullptr;
   }
 
   void SetUp() override {
+    if (setup_error_ != nullptr) GTEST_FAIL() << "the engine's files were not written: " << *setup_error_;
     if (out_dir_ == nullptr) GTEST_SKIP() << "a page font is missing";
   }
 
@@ -240,11 +253,13 @@ class EveryComponentEngine : public testing::Test {
   }
 
   static fs::path* out_dir_;
+  static std::string* setup_error_;
   std::vector<EngineHandle*> engines_;
   ResultHandle* result_ = nullptr;
 };
 
 fs::path* EveryComponentEngine::out_dir_ = nullptr;
+std::string* EveryComponentEngine::setup_error_ = nullptr;
 
 TEST_F(EveryComponentEngine, BothFormsBuildEveryComponentInItsPlace) {
   const std::vector<std::string> expected{
