@@ -29,6 +29,7 @@
 
 #include "decision/engine/decision_engine.h"
 #include "features/gabor_block_extractor.h"
+#include "foundation/text/utf8.h"
 #include "language_models/bigram_model/bigram_model.h"
 #include "segmentation/segmentor/nearest_neighbor_segmentor.h"
 #include "tools/resource_writer/resource_writer.h"
@@ -234,7 +235,7 @@ void write_corvane_recognizer(W& w, const char* member, const Description& d, ui
   w.write_class_names("CorvaneSingleCharRecognizer", "SingleCharRecognizer");
   w.write_reference(ReferenceKind::kShared, next_id++);
   w.begin_object("shared_pointer_value", 0);
-  w.write_wstring("dico_filename", std::u16string(d.corvane_dictionary.begin(), d.corvane_dictionary.end()));
+  w.write_wstring("dico_filename", common::decode_utf8(d.corvane_dictionary));
   w.begin_vector("languages", 1);
   w.write_enum("item", "JAPANESE");
   w.end_vector("languages");
@@ -272,7 +273,7 @@ void write_corvane_engine(W& w, const Description& d, uint32_t& next_id) {
   w.write_class_names("OCREngineFromCorvane", "OCREngine");
   w.write_reference(ReferenceKind::kPointer, next_id++);
   w.begin_object("pointer_value", 4);
-  w.write_wstring("dico_file_name_", std::u16string(d.corvane_dictionary.begin(), d.corvane_dictionary.end()));
+  w.write_wstring("dico_file_name_", common::decode_utf8(d.corvane_dictionary));
   w.write_enum("language", "JAPANESE");
   w.write_int("white_surrounding", 0);
   write_logistic(w, "first_candidate_proba", 0.002, -6.0);
