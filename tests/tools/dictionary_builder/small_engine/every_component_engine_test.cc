@@ -20,6 +20,7 @@
 #include "features/gabor_block_extractor.h"
 #include "foundation/core/exceptions.h"
 #include "foundation/text/utf8.h"
+#include "language_models/bigrams/bigrams.h"
 #include "language_models/model/language_model.h"
 #include "recognizers/clustering/single_char_recognizer_with_clustering.h"
 #include "recognizers/dictionary/feature_tree.h"
@@ -38,6 +39,7 @@
 #include "tools/dictionary_writer/confusion_table_writer.h"
 #include "tools/dictionary_writer/dictionary_writer.h"
 #include "tools/kvolnumx_dictionary/kvolnumx_dictionary.h"
+#include "tools/language_data/language_data_writers.h"
 
 namespace {
 
@@ -48,6 +50,7 @@ constexpr size_t kSmallInventory = 200;  // the small engine's inventory, as bui
 constexpr const char* kClusteredFile = "every_component_clusters.bin";
 constexpr const char* kConfusionFile = "korean_confusing_table.bin";
 constexpr const char* kCorvaneFile = "kvolnumx_ja.dic";
+constexpr const char* kFlatBigramFile = "every_component_bigrams.bin";
 
 fs::path small_dir() { return fs::path(ASIAN_SMALL_ENGINE).parent_path(); }
 
@@ -108,6 +111,26 @@ void write_confusion_table(const fs::path& file, const std::vector<common::Exten
   dictionary_writer::save(file, confusion_writer::table_bytes(entries, 64, dictionary_writer::Form::kBinary));
 }
 
+// A bigram table for builds without the language data (whose small engine
+// has none): every character of the dictionary equally likely, no pair
+// known.
+void write_flat_bigrams(const fs::path& file, const std::vector<common::ExtendedUnicode>& characters) {
+  ocr::Bigrams b;
+  std::vector<common::MonogramRecord> monograms;
+  for (const auto& c : characters) {
+    if (c.is_rotated == 0) monograms.emplace_back(static_cast<char16_t>(c.unicode), 1.0f / 1024);
+  }
+  language_data::fill_table(b.monogramsMap_, std::move(monograms), 257);
+  language_data::fill_table(b.bigramsMap_, {}, 1);
+  language_data::fill_table(b.bigramsMapHorizontal_, {}, 1);
+  language_data::fill_table(b.bigramsMapVertical_, {}, 1);
+  b.averageProba = 1.0f / 1024;
+  b.minimumRelativeProbability_ = 0.01f;
+  resource_writer::BinaryWriter w;
+  language_data::write_bigrams(w, b, 2);
+  dictionary_writer::save(file, w.bytes());
+}
+
 // The outside engine's Japanese dictionary: the small inventory's Japanese
 // characters, from the training fonts at one size.
 void write_corvane_dictionary(const fs::path& file) {
@@ -132,7 +155,8 @@ every_component::Description description() {
   d.corvane_dictionary = kCorvaneFile;
   d.power_table_file = dictionary_builder::kPowerTableFile;
   d.font_metrics_file = dictionary_builder::kFontMetricsFile;
-  d.bigram_file = dictionary_builder::kBigramFile;
+  d.bigram_file = fs::is_regular_file(dir / dictionary_builder::kBigramFile) ? dictionary_builder::kBigramFile
+                                                                             : kFlatBigramFile;
   if (fs::is_regular_file(dir / dictionary_builder::kKoreanWordsFile)) {
     d.korean_words_file = dictionary_builder::kKoreanWordsFile;
   }
@@ -201,6 +225,9 @@ class EveryComponentEngine : public testing::Test {
       write_clustered_dictionary(dir / kClusteredFile, characters);
       write_confusion_table(dir / kConfusionFile, characters);
       write_corvane_dictionary(dir / kCorvaneFile);
+      if (!fs::is_regular_file(small_dir() / dictionary_builder::kBigramFile)) {
+        write_flat_bigrams(dir / kFlatBigramFile, characters);
+      }
       const every_component::Description d = description();
       dictionary_writer::save(dir / "every_component.xml", every_component::engine_file_xml(d));
       dictionary_writer::save(dir / "every_component.bin", every_component::engine_file_binary(d));
