@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adapters/kov/kov_renormalized_engine.h"
@@ -171,6 +172,42 @@ every_component::Description description() {
   return d;
 }
 
+// Everything a host sees of a blob and its alternates, line by line: value,
+// box, local and global probability.
+std::string result_dump(ResultHandle* result) {
+  std::string out;
+  const auto blob_text = [&](int b) {
+    char16_t value[16] = {};
+    asian_get_blob_value(result, b, value, 16);
+    double box[4] = {};
+    asian_get_bbox_blob(result, b, box);
+    double local = 0.0, global = 0.0;
+    asian_get_blob_local_proba(result, b, &local);
+    asian_get_blob_global_proba(result, b, &global);
+    std::string text = common::encode_utf8(value);
+    for (const double v : box) text += " " + std::to_string(v);
+    return text + " " + std::to_string(local) + " " + std::to_string(global);
+  };
+  for (int page = asian_get_first_page(result); page >= 0; page = asian_get_next_page(result, page)) {
+    for (int zone = asian_get_first_text_zone(result, page); zone >= 0;
+         zone = asian_get_next_text_zone(result, zone)) {
+      for (int line = asian_get_first_line(result, zone); line >= 0; line = asian_get_next_line(result, line)) {
+        for (int w = asian_get_first_word(result, line); w >= 0; w = asian_get_next_word(result, w)) {
+          for (int b = asian_get_first_blob(result, w); b >= 0; b = asian_get_next_blob(result, b)) {
+            out += blob_text(b);
+            for (int a = asian_get_next_alternate_blob(result, b); a >= 0; a = asian_get_next_alternate_blob(result, a)) {
+              out += " | " + blob_text(a);
+            }
+            out += '\n';
+          }
+        }
+        out += "--\n";
+      }
+    }
+  }
+  return out;
+}
+
 template <class T>
 std::string name_of(const std::shared_ptr<T>& p) {
   return p == nullptr ? "-" : p->get_class_name();
@@ -270,13 +307,14 @@ class EveryComponentEngine : public testing::Test {
     return code == ASIAN_OK ? engine : nullptr;
   }
 
-  std::u16string read(EngineHandle* engine, const common::BasicImage& image) {
+  // The text of the reading, and the dump of every blob.
+  std::pair<std::u16string, std::string> read(EngineHandle* engine, const common::BasicImage& image) {
     if (result_ == nullptr) result_ = asian_create_ocr_result();
     const int code = asian_read(engine, result_, const_cast<uint8_t*>(image.get_data()), image.get_width(),
                                 image.get_height(), image.get_bytes_per_row(), image.get_type(), 300, 300, nullptr,
                                 nullptr, nullptr, 0, 100);
     EXPECT_EQ(code, ASIAN_OK) << asian_get_last_error(engine);
-    return script_pages::result_text(result_);
+    return {script_pages::result_text(result_), result_dump(result_)};
   }
 
   static fs::path* out_dir_;
@@ -328,10 +366,10 @@ TEST_F(EveryComponentEngine, BothFormsReadPagesOfEveryScriptAlike) {
   for (const script_pages::PageFont& font : script_pages::page_fonts()) {
     SCOPED_TRACE(font.file);
     const script_pages::ScriptPage page = script_pages::make_page(font, kSmallInventory, 2, 8, 21);
-    const std::u16string xml_read = read(from_xml, page.page.grey);
-    const size_t characters = xml_read.size() - static_cast<size_t>(std::count(xml_read.begin(), xml_read.end(), u'\n'));
+    const auto [xml_text, xml_dump] = read(from_xml, page.page.grey);
+    const size_t characters = xml_text.size() - static_cast<size_t>(std::count(xml_text.begin(), xml_text.end(), u'\n'));
     EXPECT_GT(characters, 0u) << "nothing read";
-    EXPECT_EQ(read(from_binary, page.page.grey), xml_read) << common::encode_utf8(xml_read);
+    EXPECT_EQ(read(from_binary, page.page.grey).second, xml_dump);
   }
 }
 
