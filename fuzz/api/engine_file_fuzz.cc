@@ -2,8 +2,9 @@
 // even binary, odd XML), read through the full registry table, as an engine
 // description names its engine and every component. Only the file is read:
 // no resource is loaded. Any outcome but a clean read or a reader's failure
-// exception is a finding. The seeds are the small default engine in both
-// forms. An engine file may ask for debug output (written when its objects
+// exception is a finding. The seeds are the small default engine and an
+// engine naming every component (the every-component engine test's file),
+// each in both forms. An engine file may ask for debug output (written when its objects
 // are released, into directories it names), so the fuzzer works in a
 // directory of its own.
 #include <unistd.h>
