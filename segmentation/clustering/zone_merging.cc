@@ -2,9 +2,7 @@
 // merging neighbouring zones with their tests and the run-head rule.
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <limits>
-#include <utility>
 #include <vector>
 
 #include "segmentation/clustering/one_level_segmentor.h"
@@ -347,47 +345,49 @@ std::vector<Box> atom_boxes(const Tree& tree, const NodeId& id) {
 // of a line split in two, and the line under it, lie further apart than
 // the reach. Real lines, even closely set, thus stay apart, and as the
 // test is taken atom by atom, a slightly turned page is judged as a
-// straight one.
+// straight one. The test holds for the horizontal reading (direction 1) of
+// a page whose language is Korean, taken from the tree (set for both
+// readings), so that the automatic mode already compares whole lines.
 template <class T>
 bool GenericOneLevelSegmentor<T>::final_consonants_should_merge(const NodeId& a, const NodeId& b) const {
   if constexpr (!kParagraphLevel) {
-    return false;
+    return false;  // zones are merged at the paragraph level only
   } else {
-  if (reading_direction_ != 1 || this->paragraph_language() != static_cast<int32_t>(kKorean)) return false;
-  const bool a_above = centre_y(this->moment_box(a)) < centre_y(this->moment_box(b));
-  const NodeId& upper_id = a_above ? a : b;
-  const NodeId& lower_id = a_above ? b : a;
-  const Box& upper = this->moment_box(upper_id);
-  const Box& lower = this->moment_box(lower_id);
-  if (!(lower.y_min > centre_y(upper)) || !(lower.y_max > upper.y_max)) return false;
-  if (!(lower.y_min - upper.y_max < (upper.height() + lower.height()) * 0.5 / 3.0)) return false;
-  std::vector<Box> upper_atoms = atom_boxes(*this, upper_id);
-  const std::vector<Box> lower_atoms = atom_boxes(*this, lower_id);
-  double upper_widest = 0.0, lower_widest = 0.0, upper_extent = 0.0, lower_extent = 0.0;
-  for (const Box& box : upper_atoms) {
-    upper_widest = std::max(upper_widest, box.width());
-    upper_extent = std::max({upper_extent, box.width(), box.height()});
-  }
-  for (const Box& box : lower_atoms) {
-    lower_widest = std::max(lower_widest, box.width());
-    lower_extent = std::max({lower_extent, box.height(), box.width()});
-  }
-  if (!(lower_widest <= 2.0 * upper_widest)) return false;
-  const double character = std::min(std::max(upper_extent, lower_extent), 1.5 * lower_extent);
-  std::sort(upper_atoms.begin(), upper_atoms.end(), [](const Box& x, const Box& y) { return x.x_min < y.x_min; });
-  for (const Box& low : lower_atoms) {
-    // The upper atoms within a character of the atom on either side; they
-    // start at most upper_widest left of where they may end.
-    const double left = low.x_min - character, right = low.x_max + character;
-    auto it = std::lower_bound(upper_atoms.begin(), upper_atoms.end(), left - upper_widest,
-                               [](const Box& box, double x) { return box.x_min < x; });
-    double top = std::numeric_limits<double>::infinity();
-    for (; it != upper_atoms.end() && it->x_min < right; ++it) {
-      if (it->x_max > left) top = std::min(top, it->y_min);
+    if (reading_direction_ != 1 || this->paragraph_language() != static_cast<int32_t>(kKorean)) return false;
+    const bool a_above = centre_y(this->moment_box(a)) < centre_y(this->moment_box(b));
+    const NodeId& upper_id = a_above ? a : b;
+    const NodeId& lower_id = a_above ? b : a;
+    const Box& upper = this->moment_box(upper_id);
+    const Box& lower = this->moment_box(lower_id);
+    if (!(lower.y_min > centre_y(upper)) || !(lower.y_max > upper.y_max)) return false;
+    if (!(lower.y_min - upper.y_max < (upper.height() + lower.height()) * 0.5 / 3.0)) return false;
+    std::vector<Box> upper_atoms = atom_boxes(*this, upper_id);
+    const std::vector<Box> lower_atoms = atom_boxes(*this, lower_id);
+    double upper_widest = 0.0, lower_widest = 0.0, upper_extent = 0.0, lower_extent = 0.0;
+    for (const Box& box : upper_atoms) {
+      upper_widest = std::max(upper_widest, box.width());
+      upper_extent = std::max({upper_extent, box.width(), box.height()});
     }
-    if (top == std::numeric_limits<double>::infinity() || !(low.y_max - top <= 1.6 * character)) return false;
-  }
-  return true;
+    for (const Box& box : lower_atoms) {
+      lower_widest = std::max(lower_widest, box.width());
+      lower_extent = std::max({lower_extent, box.height(), box.width()});
+    }
+    if (!(lower_widest <= 2.0 * upper_widest)) return false;
+    const double character = std::min(std::max(upper_extent, lower_extent), 1.5 * lower_extent);
+    std::sort(upper_atoms.begin(), upper_atoms.end(), [](const Box& x, const Box& y) { return x.x_min < y.x_min; });
+    for (const Box& low : lower_atoms) {
+      // The upper atoms within a character of the atom on either side; they
+      // start at most upper_widest left of where they may end.
+      const double left = low.x_min - character, right = low.x_max + character;
+      auto it = std::lower_bound(upper_atoms.begin(), upper_atoms.end(), left - upper_widest,
+                                 [](const Box& box, double x) { return box.x_min < x; });
+      double top = std::numeric_limits<double>::infinity();
+      for (; it != upper_atoms.end() && it->x_min < right; ++it) {
+        if (it->x_max > left) top = std::min(top, it->y_min);
+      }
+      if (top == std::numeric_limits<double>::infinity() || !(low.y_max - top <= 1.6 * character)) return false;
+    }
+    return true;
   }
 }
 

@@ -1,7 +1,8 @@
 // Segmentation of rendered Hangul lines without spaces whose syllables all
 // end in a final consonant: the row of final consonants under the initials
-// and vowels belongs to the same line, whatever the line's length, the
-// resolution or a slight turn of the page.
+// and vowels belongs to the same line, whatever the line's length, the font,
+// the resolution or a slight turn of the page, while closely set lines and
+// vertical columns of the same syllables stay apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,7 +47,6 @@ struct Case {
 std::vector<Case> cases() {
   std::vector<Case> out;
   for (const size_t n : {6u, 10u, 24u, 40u}) {
-    const std::string count = std::to_string(n);
     out.push_back({"side vowels", closed_syllables(n, kSideVowels, 0), "truetype/nanum/NanumGothic.ttf"});
     out.push_back({"all vowels", closed_syllables(n, kAllVowels, 3), "truetype/nanum/NanumGothic.ttf"});
     out.push_back({"serif", closed_syllables(n, kSideVowels, 1), "truetype/nanum/NanumMyeongjo.ttf"});
@@ -60,8 +60,11 @@ std::vector<Case> cases() {
 // Noto Sans CJK face of Korean in the collection.
 int face_of(const std::string& font) { return font.find("NotoSansCJK") != std::string::npos ? 1 : 0; }
 
-double overlap(double a0, double a1, double b0, double b1) { return std::max(0.0, std::min(a1, b1) - std::max(a0, b0)); }
+double overlap(double a0, double a1, double b0, double b1) {
+  return std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
+}
 
+// The boxes found, for the failure messages.
 std::string describe(const std::vector<segment_test::ReadLine>& lines) {
   std::string out = "found lines:";
   for (const auto& l : lines) {
@@ -93,7 +96,8 @@ TEST_P(FinalConsonants, AreOneLineWithTheirSyllables) {
     if (!test_support::font_available(font)) GTEST_SKIP() << "missing font " << font.path;
     // One line; three with the renderer's leading; three closely set; three
     // columns of vertical text, whose direction must not turn horizontal.
-    for (const Layout& l : {Layout{1, 1.6, false}, Layout{3, 1.6, false}, Layout{3, 1.25, false}, Layout{3, 1.6, true}}) {
+    for (const Layout& l :
+         {Layout{1, 1.6, false}, Layout{3, 1.6, false}, Layout{3, 1.25, false}, Layout{3, 1.6, true}}) {
       SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.text.size()) + " syllables, " +
                    std::to_string(l.lines) + (l.vertical ? " columns " : " lines ") + std::to_string(l.spacing) +
                    " apart, " + c.font);
@@ -128,8 +132,8 @@ TEST_P(FinalConsonants, AreOneLineWithTheirSyllables) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, FinalConsonants,
-                         ::testing::Values(Variant{300, 0.0}, Variant{150, 0.0}, Variant{400, 0.0},
-                                           Variant{300, 0.5}, Variant{150, 0.5}, Variant{400, 0.5}),
+                         ::testing::Values(Variant{300, 0.0}, Variant{150, 0.0}, Variant{400, 0.0}, Variant{300, 0.5},
+                                           Variant{150, 0.5}, Variant{400, 0.5}),
                          [](const ::testing::TestParamInfo<Variant>& info) {
                            return std::to_string(static_cast<int>(info.param.dpi)) + "dpi" +
                                   (info.param.rotation != 0.0 ? "_turned" : "");
