@@ -1,5 +1,6 @@
 // GenericOneLevelSegmentor: dissolving split clusters, removing noise, and
 // merging neighbouring zones with their tests and the run-head rule.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -151,6 +152,7 @@ bool GenericOneLevelSegmentor<T>::should_merge(const NodeId& a_id, const NodeId&
   double gap = 0.0;
   if (vertical_gap_rule(a, b, gap)) return true;
   if (language_ == kKorean && korean_lines_should_merge(gap, a, b, a_id, b_id)) return true;
+  if (final_consonants_should_merge(a_id, b_id)) return true;
   return (a.y_min < centre_y(b) && centre_y(b) < a.y_max) || (b.y_min < centre_y(a) && centre_y(a) < b.y_max);
 }
 
@@ -213,6 +215,7 @@ bool GenericOneLevelSegmentor<T>::should_merge_or_mark_apart(const NodeId& a_id,
   double gap = 0.0;
   if (vertical_gap_rule(a, b, gap)) return true;
   if (language_ == kKorean && korean_lines_should_merge(gap, a, b, a_id, b_id)) return true;
+  if (final_consonants_should_merge(a_id, b_id)) return true;
   bool overlap = (a.y_min < centre_y(b) && centre_y(b) < a.y_max) || (b.y_min < centre_y(a) && centre_y(a) < b.y_max);
   int big = 0, small = 0;
   truncated_extents(a.height(), b.height(), big, small);
@@ -297,6 +300,97 @@ bool GenericOneLevelSegmentor<T>::korean_lines_should_merge(double gap, const Bo
   return (box_b.height() + box_a.height()) * 0.5 / 3.0 > gap;
 }
 
+namespace {
+
+// The bounding boxes of the atoms below a node.
+template <class Tree, class NodeId>
+std::vector<Box> atom_boxes(const Tree& tree, const NodeId& id) {
+  std::vector<Box> out;
+  std::vector<NodeId> stack{id};
+  while (!stack.empty()) {
+    const NodeId n = stack.back();
+    stack.pop_back();
+    if (tree.is_leaf(n)) {
+      out.push_back(tree.bounding_box(n));
+      continue;
+    }
+    stack.push_back(tree.second_child(n));
+    stack.push_back(tree.first_child(n));
+  }
+  return out;
+}
+
+}  // namespace
+
+// A Hangul syllable with a final consonant stacks it under its initial and
+// vowel, a few pixels below them. On a line of such syllables without
+// spaces the cut can take the row of final consonants and the row of
+// initials and vowels above it for two lines of their own: thin rows,
+// touching or nearly, neither centre inside the other's extent, and with
+// more atoms than korean_lines_should_merge looks at. The lower zone
+// belongs to the upper one when
+// - it starts below the upper one's centre, ends below its bottom and lies
+//   within its reach: the gap from the upper one's bottom to its top
+//   (negative when they overlap) is less than a third of their mean height;
+// - no atom of it is more than twice as wide as the widest atom of the
+//   upper one (a rule under a line stays apart);
+// - it is made only of parts of the upper one's characters: within a
+//   character on either side of each of its atoms lie atoms of the upper
+//   zone, and from the highest of them down to the atom's bottom is at
+//   most 1.6 characters. A character is the largest extent, wide or high,
+//   of an atom of the two zones, but at most 1.5 times the largest of the
+//   lower zone.
+// Under a line of whole characters, an atom of the next line reaches from
+// that line's top over a line pitch and most of a character; the upper row
+// of a line split in two, and the line under it, lie further apart than
+// the reach. Real lines, even closely set, thus stay apart, and as the
+// test is taken atom by atom, a slightly turned page is judged as a
+// straight one. The test holds for the horizontal reading (direction 1) of
+// a page whose language is Korean, taken from the tree (set for both
+// readings), so that the automatic mode already compares whole lines.
+template <class T>
+bool GenericOneLevelSegmentor<T>::final_consonants_should_merge(const NodeId& a, const NodeId& b) const {
+  if constexpr (!kParagraphLevel) {
+    return false;  // zones are merged at the paragraph level only
+  } else {
+    if (reading_direction_ != 1 || this->paragraph_language() != static_cast<int32_t>(kKorean)) return false;
+    const bool a_above = centre_y(this->moment_box(a)) < centre_y(this->moment_box(b));
+    const NodeId& upper_id = a_above ? a : b;
+    const NodeId& lower_id = a_above ? b : a;
+    const Box& upper = this->moment_box(upper_id);
+    const Box& lower = this->moment_box(lower_id);
+    if (!(lower.y_min > centre_y(upper)) || !(lower.y_max > upper.y_max)) return false;
+    if (!(lower.y_min - upper.y_max < (upper.height() + lower.height()) * 0.5 / 3.0)) return false;
+    std::vector<Box> upper_atoms = atom_boxes(*this, upper_id);
+    const std::vector<Box> lower_atoms = atom_boxes(*this, lower_id);
+    double upper_widest = 0.0, lower_widest = 0.0, upper_extent = 0.0, lower_extent = 0.0;
+    for (const Box& box : upper_atoms) {
+      upper_widest = std::max(upper_widest, box.width());
+      upper_extent = std::max({upper_extent, box.width(), box.height()});
+    }
+    for (const Box& box : lower_atoms) {
+      lower_widest = std::max(lower_widest, box.width());
+      lower_extent = std::max({lower_extent, box.height(), box.width()});
+    }
+    if (!(lower_widest <= 2.0 * upper_widest)) return false;
+    const double character = std::min(std::max(upper_extent, lower_extent), 1.5 * lower_extent);
+    std::sort(upper_atoms.begin(), upper_atoms.end(), [](const Box& x, const Box& y) { return x.x_min < y.x_min; });
+    for (const Box& low : lower_atoms) {
+      // The upper atoms within a character of the atom on either side; they
+      // start at most upper_widest left of where they may end.
+      const double left = low.x_min - character, right = low.x_max + character;
+      auto it = std::lower_bound(upper_atoms.begin(), upper_atoms.end(), left - upper_widest,
+                                 [](const Box& box, double x) { return box.x_min < x; });
+      double top = std::numeric_limits<double>::infinity();
+      for (; it != upper_atoms.end() && it->x_min < right; ++it) {
+        if (it->x_max > left) top = std::min(top, it->y_min);
+      }
+      if (top == std::numeric_limits<double>::infinity() || !(low.y_max - top <= 1.6 * character)) return false;
+    }
+    return true;
+  }
+}
+
 #define ASIAN_ONE_LEVEL_TESTS(S)                                                                        \
   template void S::dissolve_cut(const S::NodeId&);                                                     \
   template bool S::should_merge(const S::NodeId&, const S::NodeId&) const;                             \
@@ -304,7 +398,8 @@ bool GenericOneLevelSegmentor<T>::korean_lines_should_merge(double gap, const Bo
   template bool S::is_run_head(const S::NodeId&, std::span<const int32_t>) const;                      \
   template bool S::korean_lines_should_merge(double, const Box&, const Box&, const S::NodeId&,         \
                                              const S::NodeId&) const;                                  \
-  template void S::count_atoms_and_max_width(const S::NodeId&, double&, int32_t&) const;
+  template void S::count_atoms_and_max_width(const S::NodeId&, double&, int32_t&) const;                \
+  template bool S::final_consonants_should_merge(const S::NodeId&, const S::NodeId&) const;
 
 ASIAN_ONE_LEVEL_TESTS(ParagraphSegmentor)
 ASIAN_ONE_LEVEL_TESTS(LineSegmentor)

@@ -1,5 +1,5 @@
-// DensityTree: leaves, the moment merge, the density value with its shape
-// correction, and the distance and its two bounds.
+// DensityTree: leaves and the moment merge (the distances, which the
+// clustering's search calls most, are inline in the header).
 #include "segmentation/trees/density_tree.h"
 
 #include <algorithm>
@@ -65,71 +65,8 @@ void DensityTree::note_new_node(const NodeId& id) {
   if (n.nb_pixels_ > max_nb_pixels_) max_nb_pixels_ = n.nb_pixels_;
 }
 
-double DensityTree::density_value(double count, double area) const {
-  if (fast_power_function_ == nullptr) {
-    throw std::string("DensityTree: no fast power function was set before the distances were asked");
-  }
-  return (*fast_power_function_)(area) * count;
-}
-
-void DensityTree::correct_aspect(Box& box) const {
-  if (widen_tall_boxes_) {
-    const double w = box.width();
-    const double h = box.height();
-    const double q = w == 0.0 ? 0.0 : h / w;
-    if (q > max_height_width_ratio_ && h != 0.0) {
-      const double d = (h / max_height_width_ratio_ - w) / 2.0;
-      box.x_max += d;
-      box.x_min -= d;
-    }
-  }
-  if (heighten_flat_boxes_) {
-    const double w = box.width();
-    const double h = box.height();
-    const double q = w == 0.0 ? 0.0 : h / w;
-    if (min_height_width_ratio_ > q && w != 0.0) {
-      const double d = (min_height_width_ratio_ * w - h) / 2.0;
-      box.y_max += d;
-      box.y_min -= d;
-    }
-  }
-}
-
-double DensityTree::distance(const NodeId& a, const NodeId& b) const {
-  const DensityTreeNode& na = node(a);
-  const DensityTreeNode& nb = node(b);
-  Box u = box_union(na.moment_box_, nb.moment_box_);
-  correct_aspect(u);
-  return 1.0 / density_value(static_cast<double>(na.nb_pixels_) + nb.nb_pixels_, box_area(u));
-}
-
-double DensityTree::distance_to_box(const NodeId& query, const Box& box) const {
-  const DensityTreeNode& q = node(query);
-  const double most_pixels = std::min(box_area(box) * max_density_, static_cast<double>(max_nb_pixels_));
-  const double count = q.nb_pixels_ + most_pixels;
-  Box reach = q.moment_box_;
-  double area = 0.0;
-  if (boxes_overlap(box, q.moment_box_)) {
-    correct_aspect(reach);
-    // With no density yet the densest node holds nothing and needs no area.
-    const double densest_area = max_density_ > 0.0 ? most_pixels / max_density_ : 0.0;
-    area = std::max(densest_area, box_area(reach));
-  } else {
-    if (box.x_min > reach.x_max) reach.x_max = box.x_min;
-    if (box.y_min > reach.y_max) reach.y_max = box.y_min;
-    if (box.x_max < reach.x_min) reach.x_min = box.x_max;
-    if (box.y_max < reach.y_min) reach.y_min = box.y_max;
-    correct_aspect(reach);
-    area = box_area(reach);
-  }
-  return std::max(0.0, 1.0 / density_value(count, area) - 0.0001);
-}
-
-double DensityTree::upper_distance_to_box(const NodeId& query, const Box& box) const {
-  const DensityTreeNode& q = node(query);
-  Box u = box_union(q.moment_box_, box);
-  correct_aspect(u);
-  return 1.0 / density_value(q.nb_pixels_ + 1.0, box_area(u)) * 1.000001;
+void DensityTree::throw_missing_power_function() {
+  throw std::string("DensityTree: no fast power function was set before the distances were asked");
 }
 
 }  // namespace ocr_asian

@@ -229,4 +229,87 @@ TEST(MergePasses, ARunHeadIsMarkedAndNotMerged) {
   EXPECT_EQ(page.top().size(), 3u);
 }
 
+// Rows of drawn Hangul-like syllables, 50 pixels apart: an initial and a
+// vowel side by side on top, a final consonant under both.
+struct SyllableRows : Page {
+  enum Parts { kTops, kFinals, kWhole };
+  // One zone of the given parts of n syllables from x0, top at y0.
+  Id row(int n, double x0, double y0, Parts parts) {
+    Id zone = Id::none();
+    for (int k = 0; k < n; ++k) {
+      const double x = x0 + 50.0 * k;
+      std::vector<Box> boxes;
+      if (parts != kFinals) {
+        boxes.push_back(Box{x + 20, y0 + 20, x, y0});       // initial
+        boxes.push_back(Box{x + 34, y0 + 30, x + 25, y0});  // vowel
+      }
+      if (parts != kTops) boxes.push_back(Box{x + 38, y0 + 45, x + 4, y0 + 29});
+      for (const Box& box : boxes) {
+        const Id atom = this->zone(box);
+        zone = zone.is_none() ? atom : s.merge(zone, atom);
+      }
+    }
+    return zone;
+  }
+};
+
+TEST(MergeTests, FinalConsonantsJoinTheirSyllables) {
+  using Parts = SyllableRows::Parts;
+  const struct {
+    const char* name;
+    uint32_t direction;
+    int32_t language;    // of the page
+    Parts upper;         // 12 syllables from x 0, top at y 0
+    Parts lower;         // 12 syllables from lower_x, top at lower_y
+    double lower_x, lower_y;
+    bool underline;      // the lower zone is a rule instead
+    bool merge;
+  } cases[] = {
+      {"the finals under their syllables", 1, 55, Parts::kTops, Parts::kFinals, 0, 0, false, true},
+      {"not a Korean page", 1, 0, Parts::kTops, Parts::kFinals, 0, 0, false, false},
+      {"vertical page", 2, 55, Parts::kTops, Parts::kFinals, 0, 0, false, false},
+      {"finals beyond the line's end", 1, 55, Parts::kTops, Parts::kFinals, 300, 0, false, false},
+      {"finals a gap below", 1, 55, Parts::kTops, Parts::kFinals, 0, 12, false, false},
+      {"a rule under the line", 1, 55, Parts::kTops, Parts::kFinals, 0, 0, true, false},
+      // Lines 60 pixels apart, a leading of a fifth of their size: a whole
+      // line under a whole line, and the upper row of a split line under a
+      // whole line.
+      {"a closely set line under a line", 1, 55, Parts::kWhole, Parts::kWhole, 0, 60, false, false},
+      {"a closely set upper row under a line", 1, 55, Parts::kWhole, Parts::kTops, 0, 60, false, false},
+  };
+  for (const auto& k : cases) {
+    SyllableRows page;
+    page.s.set_reading_direction(k.direction);
+    page.s.set_paragraph_language(k.language);
+    page.s.set_language(k.language);
+    const Id upper = page.row(12, 0, 0, k.upper);
+    const Id lower = k.underline ? page.zone(Box{600, 47, 0, 45}) : page.row(12, k.lower_x, k.lower_y, k.lower);
+    EXPECT_EQ(page.s.final_consonants_should_merge(upper, lower), k.merge) << k.name;
+    EXPECT_EQ(page.s.final_consonants_should_merge(lower, upper), k.merge) << k.name << ", swapped";
+    if (k.direction != 1) continue;  // other directions compare x centres
+    EXPECT_EQ(page.s.should_merge(lower, upper), k.merge) << k.name;
+    EXPECT_EQ(page.s.should_merge_or_mark_apart(lower, upper), k.merge) << k.name;
+  }
+}
+
+TEST(MergePasses, TheFinalConsonantsRowJoinsItsLineOnly) {
+  // Two lines 80 pixels apart, each cut into its upper row and its row of
+  // finals: the passes give the two lines back.
+  SyllableRows page;
+  page.s.set_reading_direction(1);
+  page.s.set_paragraph_language(55);
+  for (const double y : {0.0, 80.0}) {
+    page.row(20, 0, y, SyllableRows::kTops);
+    page.row(20, 0, y, SyllableRows::kFinals);
+  }
+  page.s.merge_adjacent_zones();
+  const std::set<int32_t> zones = page.top();
+  ASSERT_EQ(zones.size(), 2u);
+  for (const int32_t z : zones) {
+    const Box& box = page.s.bounding_box(Id(z));
+    EXPECT_EQ(box.height(), 45.0);
+    EXPECT_EQ(box.width(), 988.0);
+  }
+}
+
 }  // namespace
