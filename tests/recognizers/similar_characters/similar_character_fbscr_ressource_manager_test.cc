@@ -9,7 +9,7 @@
 #include "foundation/core/exceptions.h"
 #include "recognizers/feature_based/fbscr_ressource_manager.h"
 #include "recognizers/similar_characters/similar_character_fbscr_ressource_manager.h"
-#include "tests/recognizers/similar_characters/confusion_table_writer.h"
+#include "tools/dictionary_writer/confusion_table_writer.h"
 #include "tests/recognizers/tiny_dictionary.h"
 #include "tests/test_out_dir.h"
 #include "tools/dictionary_writer/dictionary_writer.h"

@@ -12,7 +12,7 @@
 #include "foundation/core/exceptions.h"
 #include "foundation/image/basic_image.h"
 #include "recognizers/similar_characters/similar_characters_differentiation.h"
-#include "tests/recognizers/similar_characters/confusion_table_writer.h"
+#include "tools/dictionary_writer/confusion_table_writer.h"
 #include "tests/test_out_dir.h"
 #include "tools/resource_writer/resource_writer.h"
 

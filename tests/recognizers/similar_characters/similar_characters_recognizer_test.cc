@@ -20,7 +20,7 @@
 #include "serialization/file_read_buffer.h"
 #include "serialization/xml_reader.h"
 #include "tests/recognizers/feature_vec_script.h"
-#include "tests/recognizers/similar_characters/confusion_table_writer.h"
+#include "tools/dictionary_writer/confusion_table_writer.h"
 #include "tests/recognizers/tiny_dictionary.h"
 #include "tests/test_out_dir.h"
 #include "tools/dictionary_writer/dictionary_writer.h"

@@ -1,7 +1,7 @@
 // A writer of tables of look-alike characters in either form, the mirror
-// of the readers, for the tests.
-#ifndef TESTS_RECOGNIZERS_SIMILAR_CHARACTERS_CONFUSION_TABLE_WRITER_H_
-#define TESTS_RECOGNIZERS_SIMILAR_CHARACTERS_CONFUSION_TABLE_WRITER_H_
+// of the readers, for the tools that build such tables and for the tests.
+#ifndef TOOLS_DICTIONARY_WRITER_CONFUSION_TABLE_WRITER_H_
+#define TOOLS_DICTIONARY_WRITER_CONFUSION_TABLE_WRITER_H_
 
 #include <cstdint>
 #include <string>
@@ -81,4 +81,4 @@ inline std::string table_bytes(const std::vector<ocr::ConfusionEntry>& entries, 
 
 }  // namespace confusion_writer
 
-#endif  // TESTS_RECOGNIZERS_SIMILAR_CHARACTERS_CONFUSION_TABLE_WRITER_H_
+#endif  // TOOLS_DICTIONARY_WRITER_CONFUSION_TABLE_WRITER_H_
