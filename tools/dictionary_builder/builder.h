@@ -70,7 +70,7 @@ struct BuildConfig {
   // nearest clusters' characters the second stage searches.
   bool clustering = true;
   ClusteringOptions clustering_options;
-  int32_t candidates_first_pass = 400;
+  int32_t candidates_first_pass = 800;
   // The similar-characters stage, and the extra renders of every Hangul
   // syllable its confusions are counted on.
   bool similar_characters = true;

@@ -3,6 +3,7 @@
 #include "tools/dictionary_builder/clustered_dictionary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -225,9 +226,32 @@ std::shared_ptr<ocr::FeatureTreeWithClustering> build_clustered_dictionary(const
       tree->all_clusters[j].average.data.push_back(static_cast<uint32_t>(std::clamp(std::lround(x), 0L, 255L)));
     }
   }
-  for (size_t i = 0; i < models.size(); ++i) {
-    std::vector<common::ExtendedUnicode>& values = tree->all_clusters[clusters.assignment[i]].values;
-    if (std::find(values.begin(), values.end(), models[i].value) == values.end()) values.push_back(models[i].value);
+  const auto add = [&](size_t cluster, const common::ExtendedUnicode& value) {
+    std::vector<common::ExtendedUnicode>& values = tree->all_clusters[cluster].values;
+    if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(value);
+  };
+  for (size_t i = 0; i < models.size(); ++i) add(clusters.assignment[i], models[i].value);
+  // The further nearest centres of every model.
+  const size_t extra = static_cast<size_t>(std::max(options.assignments, 1)) - 1;
+  if (extra > 0 && clusters.centres.size() > 1) {
+    std::vector<std::vector<size_t>> nearest(models.size());
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> pool;
+    for (int32_t t = 0; t < std::max(1, nb_threads); ++t) {
+      pool.emplace_back([&] {
+        std::vector<std::pair<double, size_t>> order(clusters.centres.size());
+        for (size_t i = next++; i < models.size(); i = next++) {
+          for (size_t j = 0; j < clusters.centres.size(); ++j) order[j] = {squared(projected[i], clusters.centres[j]), j};
+          const size_t n = std::min(order.size(), extra + 1);
+          std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), order.end());
+          for (size_t k = 0; k < n; ++k) nearest[i].push_back(order[k].second);
+        }
+      });
+    }
+    for (auto& t : pool) t.join();
+    for (size_t i = 0; i < models.size(); ++i) {
+      for (size_t j : nearest[i]) add(j, models[i].value);
+    }
   }
   for (ocr::Cluster& c : tree->all_clusters) c.update_all_rotated();
 

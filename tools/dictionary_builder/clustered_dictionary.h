@@ -9,8 +9,12 @@
 // 65536.
 //
 // Clusters. k-means (Lloyd's iterations from an even spread of models) over
-// the projected means; each cluster holds the distinct characters of its
-// models, first model first, and its rounded centre.
+// the projected means; each cluster holds its rounded centre and the
+// distinct characters of the models nearest to it, and also of the models
+// for which it is the second nearest up to the `assignments`-th nearest
+// centre: a character near the border of two clusters is then found from
+// either side (the first pass takes the characters of a fixed number of
+// nearest clusters, so this is what keeps the true character among them).
 //
 // Codes. Each dimension is quantized to max_nb_bits_per_dim bits between
 // the low and high percentiles of the centres; a stored code carries every
@@ -39,6 +43,7 @@ struct ClusteringOptions {
   int32_t nb_components = 40;   // at least ten words' worth of fields
   double models_per_cluster = 6.0;
   int32_t iterations = 12;
+  int32_t assignments = 2;  // clusters each model's character is listed in
   int32_t bits_per_dimension = 3;
   int32_t bucket_size = 16;  // stored words are 16 bits
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <random>
 #include <set>
 
@@ -113,6 +114,7 @@ TEST(ClusteredDictionary, BothFormsReadBackAndRankEachModelsClusterFirst) {
   const std::vector<ClusterModel> m = models();
   ClusteringOptions options;
   options.models_per_cluster = 2.0;  // three clusters, one a pair
+  options.assignments = 1;
   const auto built = build_clustered_dictionary(m, options, 2);
   ASSERT_EQ(built->all_clusters.size(), 3u);
   ASSERT_EQ(built->trans_pca_transform_stl.size(), 40u);
@@ -155,6 +157,23 @@ TEST(ClusteredDictionary, BothFormsReadBackAndRankEachModelsClusterFirst) {
       }
     }
   }
+}
+
+TEST(ClusteredDictionary, EachCharacterIsAlsoListedInItsNextNearestClusters) {
+  ClusteringOptions options;
+  options.models_per_cluster = 2.0;
+  options.assignments = 2;
+  const auto tree = build_clustered_dictionary(models(), options, 2);
+  ASSERT_EQ(tree->all_clusters.size(), 3u);
+  std::map<uint16_t, int> listed;
+  for (const ocr::Cluster& c : tree->all_clusters) {
+    ASSERT_GE(c.values.size(), 2u);
+    // Its own pair first.
+    EXPECT_EQ((c.values[0].unicode - u'a') / 2, (c.values[1].unicode - u'a') / 2);
+    for (const auto& v : c.values) ++listed[v.unicode];
+  }
+  for (const auto& [code, n] : listed) EXPECT_EQ(n, 2) << code;
+  EXPECT_EQ(listed.size(), 6u);
 }
 
 // The tables hold, for every word difference, the quantized estimate and
