@@ -292,6 +292,7 @@ BuildReport build_engine(const BuildConfig& config) {
       c.dictionary_file = kClusteredDictionaryFile;
       c.number_candidates_first_pass = config.candidates_first_pass;
       d.clustering = c;
+      d.nb_alternates_for_fast_pass = config.clustering_fast_pass;
     }
     if (v.similar) d.confusing_table_file = kConfusionTableFile;
     return d;

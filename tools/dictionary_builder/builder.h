@@ -71,6 +71,10 @@ struct BuildConfig {
   bool clustering = true;
   ClusteringOptions clustering_options;
   int32_t candidates_first_pass = 800;
+  // The second stage searches the candidates by the fast cost and these
+  // many of them by the accurate one (the plain recognizer's 20 lose about
+  // half a point of top-1 on the held-out renders; 64 lose none of it).
+  int32_t clustering_fast_pass = 64;
   // The similar-characters stage, and the extra renders of every Hangul
   // syllable its confusions are counted on.
   bool similar_characters = true;

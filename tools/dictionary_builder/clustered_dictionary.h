@@ -41,9 +41,9 @@ namespace dictionary_builder {
 
 struct ClusteringOptions {
   int32_t nb_components = 40;   // at least ten words' worth of fields
-  double models_per_cluster = 6.0;
+  double models_per_cluster = 4.0;
   int32_t iterations = 12;
-  int32_t assignments = 2;  // clusters each model's character is listed in
+  int32_t assignments = 3;  // clusters each model's character is listed in
   int32_t bits_per_dimension = 3;
   int32_t bucket_size = 16;  // stored words are 16 bits
 };

@@ -38,8 +38,9 @@ constexpr const char* kUsage =
     "  --candidates N       characters of the nearest clusters the recognizer with\n"
     "                       clustering searches (default 800)\n"
     "  --components N       principal components of the clustered dictionary (default 40)\n"
-    "  --models-per-cluster X  models per cluster of the k-means (default 6)\n"
-    "  --assignments N      clusters each model's character is listed in (default 2)\n"
+    "  --models-per-cluster X  models per cluster of the k-means (default 4)\n"
+    "  --assignments N      clusters each model's character is listed in (default 3)\n"
+    "  --fast-pass N        candidates the second stage of clustering costs accurately (default 64)\n"
     "  --choice-chars N     characters per script the variants are measured on (default 150)\n"
     "Measure options:\n"
     "  --measure ENGINE     the engine description file to measure\n"
@@ -139,6 +140,8 @@ int main(int argc, char** argv) {
         build.clustering_options.models_per_cluster = parse_double(arg, value_of(i, arg), 1.0, 10000.0);
       } else if (arg == "--assignments") {
         build.clustering_options.assignments = parse_int(arg, value_of(i, arg), 1, 16);
+      } else if (arg == "--fast-pass") {
+        build.clustering_fast_pass = parse_int(arg, value_of(i, arg), 1, 100000);
       } else if (arg == "--choice-chars") {
         build.choice_chars = static_cast<size_t>(parse_int(arg, value_of(i, arg), 1, 100000));
       } else if (arg == "--measure") {
