@@ -15,6 +15,7 @@
 #include "features/gabor_block_extractor.h"
 #include "foundation/image/basic_image.h"
 #include "foundation/resources/ressources_manager.h"
+#include "foundation/text/utf8.h"
 #include "tools/dictionary_builder/sample_maker.h"
 
 namespace dictionary_builder {
@@ -265,9 +266,22 @@ ConfusionTable build_confusion_table(const std::vector<ConfusedPair>& pairs, con
     table.kept.push_back(first_seen[i]);
   }
   for (auto& [key, list] : lists) table.entries.push_back({from_index(key), std::move(list)});
+  // What was kept, in UTF-8, Hangul pairs first.
+  std::string hangul, others;
+  size_t nb_hangul = 0;
+  for (const ConfusedPair& p : table.kept) {
+    const bool is_hangul = p.truth.unicode >= 0xAC00 && p.truth.unicode <= 0xD7A3;
+    nb_hangul += is_hangul ? 1 : 0;
+    std::string& text = is_hangul ? hangul : others;
+    if (text.size() > 400) continue;
+    text += (text.empty() ? "" : " ") + common::encode_utf8_char(static_cast<char16_t>(p.truth.unicode)) +
+            "/" + common::encode_utf8_char(static_cast<char16_t>(p.answer.unicode));
+  }
   table.lines.push_back(std::to_string(tried_pairs) + " stable confusion pairs, " + std::to_string(table.kept.size()) +
                         " told apart by a zoomed look in at least " +
                         std::to_string(static_cast<int>(100 * options.min_zoom_accuracy)) + "% of held-out renders");
+  table.lines.push_back(std::to_string(nb_hangul) + " Hangul pairs: " + hangul);
+  table.lines.push_back(std::to_string(table.kept.size() - nb_hangul) + " other pairs: " + others);
   return table;
 }
 
