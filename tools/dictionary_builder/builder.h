@@ -3,7 +3,9 @@
 //   2. samples: every training font that has the character, at each
 //      training size, cut from rendered, degraded lines, through the
 //      library's block Gabor extractor; held-out samples at other sizes;
-//   3. models: k-means per character, weights, the computation cache;
+//   3. models: k-means per character, weights, the computation cache; the
+//      clustered dictionary from them (principal components of the models,
+//      k-means of their projections);
 //   4. similar-model lists;
 //   5. search settings tuned on the held-out samples;
 //   6. output: the dictionary, the same-probability table (from the Unicode
@@ -11,17 +13,15 @@
 //      description file;
 //   7. calibration: the held-out candidates through the engine just
 //      written, the fitted functions from them;
-//   8. the clustered dictionary (principal components of the models, k-means
-//      of their projections) and the table of look-alike characters (from
-//      the plain recognizer's stable confusions on held-out renders);
+//   8. the table of look-alike characters, from the plain recognizer's
+//      stable confusions on held-out renders;
 //   9. the choice: every recognizer variant (plain, with the similar-
 //      characters stage, with clustering, with both), in the fitted
 //      wrapper, measured on clean renders of the training fonts at a size
 //      not trained on; the engine file gets the best: from the simplest
 //      on, a variant replaces the chosen one when its mean top-1 over the
 //      scripts is higher by more than choice_tolerance, or as high within
-//      it and the variant a tenth faster,
-//      with, beside the general engine library's data files, the Latin
+//      it and the variant a tenth faster; with, beside the general engine library's data files, the Latin
 //      engine whose re-reading of the Latin runs the final pass adds.
 #ifndef TOOLS_DICTIONARY_BUILDER_BUILDER_H_
 #define TOOLS_DICTIONARY_BUILDER_BUILDER_H_
