@@ -16,6 +16,8 @@
 #include "tools/dictionary_builder/fonts.h"
 #include "tools/dictionary_builder/measure.h"
 #include "tools/dictionary_builder/sample_maker.h"
+#include "tools/dictionary_writer/clustered_dictionary_writer.h"
+#include "tools/dictionary_writer/confusion_table_writer.h"
 #include "tools/dictionary_writer/dictionary_writer.h"
 #include "tools/same_proba_table/same_proba_table.h"
 
@@ -50,6 +52,7 @@ const std::vector<char16_t>& neighbours_of(const Inventory& inventory, const Inv
 struct EntryResult {
   std::vector<ClusterModel> models;
   std::vector<LabelledSample> held_out;
+  std::vector<LabelledSample> probes;  // the Hangul syllables' extra renders
   size_t nb_samples = 0;
 };
 
@@ -88,6 +91,18 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
     s.truth = e.value;
     extractor.extract(image, s.x, nullptr);
     r.held_out.push_back(std::move(s));
+  }
+  const bool hangul = e.value.is_rotated == 0 && e.value.unicode >= 0xAC00 && e.value.unicode <= 0xD7A3;
+  if (hangul && config.similar_characters && !covering.empty()) {
+    for (int32_t k = 0; k < config.hangul_probes; ++k) {
+      const int32_t font = covering[static_cast<size_t>(k) % covering.size()];
+      const int32_t size = config.held_out_sizes[static_cast<size_t>(k) % config.held_out_sizes.size()];
+      if (!maker.make(font, e.value, neighbours, size, Degradation::kLight, random, image)) continue;
+      LabelledSample s;
+      s.truth = e.value;
+      extractor.extract(image, s.x, nullptr);
+      r.probes.push_back(std::move(s));
+    }
   }
   r.nb_samples = samples.size();
   r.models = cluster_samples(e.value, samples, config.clusters, random);
@@ -147,10 +162,16 @@ BuildReport build_engine(const BuildConfig& config) {
   if (!failure.empty()) throw failure;
   std::vector<ClusterModel> models;
   std::vector<LabelledSample> held_out;
+  // Every held-out sample and the Hangul probes: the confusions' renders.
+  std::vector<LabelledSample> probes;
   for (EntryResult& r : results) {
     report.nb_samples += r.nb_samples;
     for (ClusterModel& m : r.models) models.push_back(std::move(m));
     for (LabelledSample& s : r.held_out) held_out.push_back(std::move(s));
+    if (config.similar_characters) {
+      probes.insert(probes.end(), held_out.end() - static_cast<std::ptrdiff_t>(r.held_out.size()), held_out.end());
+      for (LabelledSample& s : r.probes) probes.push_back(std::move(s));
+    }
   }
   results.clear();
   if (held_out.size() > config.max_tuning_samples) {
@@ -168,6 +189,16 @@ BuildReport build_engine(const BuildConfig& config) {
                   fixed(stage.seconds()) + " s)");
 
   stage = Stopwatch();
+  if (config.clustering) {
+    const auto clustered = build_clustered_dictionary(models, config.clustering_options, config.nb_threads);
+    report.nb_clusters = clustered->all_clusters.size();
+    dictionary_writer::save(config.output_dir / kClusteredDictionaryFile,
+                            clustered_writer::dictionary_bytes(*clustered, dictionary_writer::Form::kBinary));
+    config.progress("clustered dictionary: " + std::to_string(clustered->trans_pca_transform_stl.size()) +
+                    " principal components, " + std::to_string(report.nb_clusters) + " clusters (" +
+                    fixed(stage.seconds()) + " s)");
+    stage = Stopwatch();
+  }
   auto tree = assemble_dictionary(models, config.weights, ocr::GaborFeatureExtractorInlinedByBlock::kNbFeatures);
   models.clear();
   SearchSettings settings;
@@ -205,26 +236,109 @@ BuildReport build_engine(const BuildConfig& config) {
   // the engine files are then written again around the fitted functions.
   stage = Stopwatch();
   std::vector<HeldOutCandidates> candidates;
+  std::vector<ConfusedPair> confused;
   {
     LoadedEngine engine = load_engine_file(report.engine_file);
     candidates = collect_held_out_candidates(*engine.recognizer, held_out);
+    if (config.similar_characters) confused = find_confusions(*engine.recognizer, probes, config.confusions, config.nb_threads);
   }
+  probes.clear();
   write_candidates(config.output_dir / "calibration_candidates.tsv", candidates);
   const CalibrationFit fit = fit_calibration(candidates);
   for (const std::string& line : fit.lines) config.progress("  " + line);
   report.calibrated = fit.functions.has_value();
   report.fitted = fit.functions;
   description.fitted = fit.functions;
-  // The Latin engine only in the final file: calibration reads with the
-  // recognizer alone.
-  if (copy_latin_engine_data(config.output_dir, config.latin_engine_data_dir, config.progress)) {
-    description.latin_engine = LatinEngineSettings{};
-  }
-  dictionary_writer::save(report.engine_file, engine_description_xml(description));
   config.progress(std::string("calibration: ") + std::to_string(candidates.size()) + " held-out answers; " +
                   (report.calibrated ? "the recognizer is in the fitted wrapper"
                                      : "no fit, the engine keeps the plain recognizer") +
                   " (" + fixed(stage.seconds()) + " s)");
+
+  // The table of look-alike characters.
+  bool has_table = false;
+  if (config.similar_characters) {
+    stage = Stopwatch();
+    const ConfusionTable table = build_confusion_table(confused, fonts, validation, inventory, config.confusions,
+                                                       config.seed, config.nb_threads);
+    for (const std::string& line : table.lines) config.progress("  " + line);
+    report.nb_confusion_pairs = table.kept.size();
+    if (!table.entries.empty()) {
+      dictionary_writer::save(config.output_dir / kConfusionTableFile,
+                              confusion_writer::table_bytes(table.entries, static_cast<int32_t>(2 * table.entries.size() + 1),
+                                                                   dictionary_writer::Form::kBinary));
+      has_table = true;
+    }
+    config.progress("confusion table: " + std::to_string(table.kept.size()) + " pairs (" + fixed(stage.seconds()) +
+                    " s)");
+  }
+
+  // The variants, measured; the engine file gets the chosen one.
+  stage = Stopwatch();
+  struct Variant {
+    const char* file;
+    bool clustering;
+    bool similar;
+    double top1 = 0.0;
+    double speed = 0.0;
+  };
+  std::vector<Variant> variants{{kPlainEngineFile, false, false}};
+  if (has_table) variants.push_back({kSimilarEngineFile, false, true});
+  if (config.clustering) variants.push_back({kClusteringEngineFile, true, false});
+  if (config.clustering && has_table) variants.push_back({kClusteringSimilarEngineFile, true, true});
+  const auto described = [&](const Variant& v) {
+    EngineDescription d = description;
+    if (v.clustering) {
+      ClusteringStage c;
+      c.dictionary_file = kClusteredDictionaryFile;
+      c.number_candidates_first_pass = config.candidates_first_pass;
+      d.clustering = c;
+      d.nb_alternates_for_fast_pass = config.clustering_fast_pass;
+    }
+    if (v.similar) d.confusing_table_file = kConfusionTableFile;
+    return d;
+  };
+  MeasureConfig choice;
+  choice.scripts = config.scripts;
+  choice.font_set = FontSet::kTraining;
+  choice.sizes = {32};  // neither a training nor a held-out size
+  choice.chars_per_script = config.choice_chars;
+  choice.small_inventory = config.small_per_script;
+  choice.fonts_dir = config.fonts_dir;
+  for (const ResolvedFont& f : fonts) choice.fonts.push_back(f.entry);
+  for (Variant& v : variants) {
+    dictionary_writer::save(config.output_dir / v.file, engine_description_xml(described(v)));
+    LoadedEngine engine = load_engine_file(config.output_dir / v.file);
+    const std::vector<MeasureRow> rows = measure(engine, choice);
+    double top1 = 0.0, covered = 0.0, seconds = 0.0;
+    for (const MeasureRow& r : rows) {
+      top1 += r.top1 / static_cast<double>(rows.size());
+      covered += static_cast<double>(r.covered);
+      if (r.chars_per_second > 0) seconds += static_cast<double>(r.covered) / r.chars_per_second;
+    }
+    v.top1 = top1;
+    v.speed = seconds > 0 ? covered / seconds : 0.0;
+    report.variant_lines.push_back(std::string(v.file) + ": mean top-1 " + fixed(100 * v.top1, 2) + "%, " +
+                                   fixed(v.speed, 0) + " characters a second");
+    config.progress("  " + report.variant_lines.back());
+  }
+  // From the simplest: a later variant replaces the chosen one when it reads
+  // better, or as well and clearly faster.
+  const Variant* chosen = &variants.front();
+  for (const Variant& v : variants) {
+    if (v.top1 > chosen->top1 + config.choice_tolerance ||
+        (v.top1 + config.choice_tolerance >= chosen->top1 && v.speed > 1.1 * chosen->speed)) {
+      chosen = &v;
+    }
+  }
+  report.chosen = chosen->file;
+  description = described(*chosen);
+  // The Latin engine only in the final file: calibration and the variants
+  // read with the recognizer alone.
+  if (copy_latin_engine_data(config.output_dir, config.latin_engine_data_dir, config.progress)) {
+    description.latin_engine = LatinEngineSettings{};
+  }
+  dictionary_writer::save(report.engine_file, engine_description_xml(description));
+  config.progress(std::string("recognizer chosen: ") + chosen->file + " (" + fixed(stage.seconds()) + " s)");
   config.progress("built in " + fixed(total.seconds()) + " s");
   return report;
 }

@@ -3,17 +3,26 @@
 //   2. samples: every training font that has the character, at each
 //      training size, cut from rendered, degraded lines, through the
 //      library's block Gabor extractor; held-out samples at other sizes;
-//   3. models: k-means per character, weights, the computation cache;
+//   3. models: k-means per character, weights, the computation cache; the
+//      clustered dictionary from them (principal components of the models,
+//      k-means of their projections);
 //   4. similar-model lists;
 //   5. search settings tuned on the held-out samples;
 //   6. output: the dictionary, the same-probability table (from the Unicode
 //      character database), the language resources and the engine
 //      description file;
 //   7. calibration: the held-out candidates through the engine just
-//      written, the fitted functions from them, and the engine files
-//      written again with the recognizer in the fitted wrapper and, beside
-//      the general engine library's data files, the Latin engine whose
-//      re-reading of the Latin runs the final pass adds.
+//      written, the fitted functions from them;
+//   8. the table of look-alike characters, from the plain recognizer's
+//      stable confusions on held-out renders;
+//   9. the choice: every recognizer variant (plain, with the similar-
+//      characters stage, with clustering, with both), in the fitted
+//      wrapper, measured on clean renders of the training fonts at a size
+//      not trained on; the engine file gets the best: from the simplest
+//      on, a variant replaces the chosen one when its mean top-1 over the
+//      scripts is higher by more than choice_tolerance, or as high within
+//      it and the variant a tenth faster; with, beside the general engine library's data files, the Latin
+//      engine whose re-reading of the Latin runs the final pass adds.
 #ifndef TOOLS_DICTIONARY_BUILDER_BUILDER_H_
 #define TOOLS_DICTIONARY_BUILDER_BUILDER_H_
 
@@ -24,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/dictionary_builder/clustered_dictionary.h"
+#include "tools/dictionary_builder/confusion_table.h"
 #include "tools/dictionary_builder/engine_description.h"
 #include "tools/dictionary_builder/inventory.h"
 #include "tools/dictionary_builder/model_builder.h"
@@ -55,6 +66,24 @@ struct BuildConfig {
   ClusterOptions clusters;
   WeightOptions weights;
   int32_t nb_alternates = 10;
+  // The recognizer with clustering: its dictionary and how many of the
+  // nearest clusters' characters the second stage searches.
+  bool clustering = true;
+  ClusteringOptions clustering_options;
+  int32_t candidates_first_pass = 800;
+  // The second stage searches the candidates by the fast cost and these
+  // many of them by the accurate one (the plain recognizer's 20 lose about
+  // half a point of top-1 on the held-out renders; 64 lose none of it).
+  int32_t clustering_fast_pass = 64;
+  // The similar-characters stage, and the extra renders of every Hangul
+  // syllable its confusions are counted on.
+  bool similar_characters = true;
+  ConfusionOptions confusions;
+  int32_t hangul_probes = 4;
+  // The choice among the variants: characters per script measured, and the
+  // difference of mean top-1 that counts as none.
+  size_t choice_chars = 150;
+  double choice_tolerance = 0.002;
   // Where the build wrote the bigram table and the Korean word list; the
   // engine leaves out what is not there.
   std::filesystem::path language_data_dir = ASIAN_LANGUAGE_DATA_DIR;
@@ -76,6 +105,10 @@ struct BuildReport {
   bool calibrated = false;
   std::optional<FittedFunctions> fitted;
   std::filesystem::path same_proba_file;
+  size_t nb_clusters = 0;
+  size_t nb_confusion_pairs = 0;
+  std::string chosen;                      // the variant's engine file name
+  std::vector<std::string> variant_lines;  // what each variant measured
 };
 
 // Runs every stage; throws a std::string on a missing font or a write failure.

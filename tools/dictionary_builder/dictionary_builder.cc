@@ -33,6 +33,15 @@ constexpr const char* kUsage =
     "  --sigma-ceiling X    largest spread of a feature, times the pooled one (default 1.3)\n"
     "  --validate FONTS     keep these training font files (comma-separated names) out of\n"
     "                       the models and tune on their renders instead\n"
+    "  --no-clustering      no clustered dictionary, no recognizer with clustering\n"
+    "  --no-similar         no table of look-alike characters, no similar-characters stage\n"
+    "  --candidates N       characters of the nearest clusters the recognizer with\n"
+    "                       clustering searches (default 800)\n"
+    "  --components N       principal components of the clustered dictionary (default 40)\n"
+    "  --models-per-cluster X  models per cluster of the k-means (default 4)\n"
+    "  --assignments N      clusters each model's character is listed in (default 3)\n"
+    "  --fast-pass N        candidates the second stage of clustering costs accurately (default 64)\n"
+    "  --choice-chars N     characters per script the variants are measured on (default 150)\n"
     "Measure options:\n"
     "  --measure ENGINE     the engine description file to measure\n"
     "  --font-set SET       unseen (default) or training (at sizes not trained on)\n"
@@ -119,6 +128,22 @@ int main(int argc, char** argv) {
         build.weights.sigma_ceiling = parse_double(arg, value_of(i, arg), 0.1, 1e9);
       } else if (arg == "--validate") {
         build.validation_fonts = split(value_of(i, arg));
+      } else if (arg == "--no-clustering") {
+        build.clustering = false;
+      } else if (arg == "--no-similar") {
+        build.similar_characters = false;
+      } else if (arg == "--candidates") {
+        build.candidates_first_pass = parse_int(arg, value_of(i, arg), 1, 100000);
+      } else if (arg == "--components") {
+        build.clustering_options.nb_components = parse_int(arg, value_of(i, arg), 37, 301);
+      } else if (arg == "--models-per-cluster") {
+        build.clustering_options.models_per_cluster = parse_double(arg, value_of(i, arg), 1.0, 10000.0);
+      } else if (arg == "--assignments") {
+        build.clustering_options.assignments = parse_int(arg, value_of(i, arg), 1, 16);
+      } else if (arg == "--fast-pass") {
+        build.clustering_fast_pass = parse_int(arg, value_of(i, arg), 1, 100000);
+      } else if (arg == "--choice-chars") {
+        build.choice_chars = static_cast<size_t>(parse_int(arg, value_of(i, arg), 1, 100000));
       } else if (arg == "--measure") {
         measure_engine = value_of(i, arg);
       } else if (arg == "--font-set") {
@@ -163,7 +188,7 @@ int main(int argc, char** argv) {
     }
     build.progress = [](const std::string& line) { std::cout << "==> " << line << std::endl; };
     const BuildReport report = build_engine(build);
-    std::cout << "engine: " << report.engine_file.string() << "\n";
+    std::cout << "engine: " << report.engine_file.string() << " (recognizer as in " << report.chosen << ")\n";
     return 0;
   } catch (const std::string& e) {
     std::cerr << "dictionary_builder: " << e << "\n";

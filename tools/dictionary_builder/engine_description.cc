@@ -1,7 +1,9 @@
 // The engine file's records, written through the resource writer: the
 // decision engine (version 17), its segmentor, its language models, its
-// recognizer (the feature-based one at version 6, bare or in its fitted
-// wrapper) and its optional Latin engine (the renormalising general engine
+// recognizer (the feature-based one at version 6, inside the
+// similar-characters recognizer at version 2 or not, that inside the
+// recognizer with clustering at version 2 or not, the whole bare or in its
+// fitted wrapper) and its optional Latin engine (the renormalising general engine
 // adapter, its base record at version 7), in either form.
 #include "tools/dictionary_builder/engine_description.h"
 
@@ -45,26 +47,12 @@ void write_logistic(W& w, const char* name, double a, double b) {
   w.end_object(name);
 }
 
-// The feature-based recognizer's body (record version 6).
+// The block Gabor extractor in its standard settings, as a polymorphic
+// member.
 template <class W>
-void write_feature_based_body(W& w, const char* object_name, const EngineDescription& d,
-                              uint32_t& next_id) {
+void write_gabor_extractor(W& w, const char* member, uint32_t& next_id) {
   using resource_writer::ReferenceKind;
-  w.begin_object(object_name, 6);
-  w.begin_vector("feature_dico", static_cast<uint32_t>(d.dictionaries.size()));
-  for (const std::string& name : d.dictionaries) w.write_path("path", name);
-  w.end_vector("feature_dico");
-  const std::vector<std::string> languages = language_names(d.scripts);
-  w.begin_vector("languages", static_cast<uint32_t>(languages.size()));
-  for (const std::string& l : languages) w.write_enum("item", l);
-  w.end_vector("languages");
-  w.write_int("nb_alternates", d.nb_alternates);
-  w.write_bool("print_debug_log", false);
-  w.write_int("current_char_index", 0);
-  w.write_path("debug_log_dir", "");
-  w.write_double("max_exp_factor", 0.0);
-  w.write_path("same_proba_file", d.same_proba_file);
-  w.begin_member("extractor");
+  w.begin_member(member);
   w.write_class_names(ocr::GaborFeatureExtractorInlinedByBlock::kClassName, "FeatureExtractor");
   w.write_reference(ReferenceKind::kShared, next_id++);
   const ocr::GaborBlockSettings s;
@@ -79,7 +67,42 @@ void write_feature_based_body(W& w, const char* object_name, const EngineDescrip
   w.write_bool("initialize_filters", s.initialize_filters);
   w.write_double("nb_sigmas", s.nb_sigmas);
   w.end_object("shared_pointer_value");
-  w.end_member("extractor");
+  w.end_member(member);
+}
+
+template <class W>
+void write_languages(W& w, const EngineDescription& d) {
+  const std::vector<std::string> languages = language_names(d.scripts);
+  w.begin_vector("languages", static_cast<uint32_t>(languages.size()));
+  for (const std::string& l : languages) w.write_enum("item", l);
+  w.end_vector("languages");
+}
+
+template <class W>
+void write_full_charset(W& w, const char* name) {
+  w.begin_object(name, 0);
+  w.write_wstring("values", u"");
+  w.write_bool("is_full", true);
+  w.end_object(name);
+}
+
+// The feature-based recognizer's body (record version 6).
+template <class W>
+void write_feature_based_body(W& w, const char* object_name, const EngineDescription& d,
+                              uint32_t& next_id) {
+  using resource_writer::ReferenceKind;
+  w.begin_object(object_name, 6);
+  w.begin_vector("feature_dico", static_cast<uint32_t>(d.dictionaries.size()));
+  for (const std::string& name : d.dictionaries) w.write_path("path", name);
+  w.end_vector("feature_dico");
+  write_languages(w, d);
+  w.write_int("nb_alternates", d.nb_alternates);
+  w.write_bool("print_debug_log", false);
+  w.write_int("current_char_index", 0);
+  w.write_path("debug_log_dir", "");
+  w.write_double("max_exp_factor", 0.0);
+  w.write_path("same_proba_file", d.same_proba_file);
+  write_gabor_extractor(w, "extractor", next_id);
   w.write_bool("accurate_mode", false);
   w.begin_member("sub_recognizer");
   w.write_class_names("", "");
@@ -92,22 +115,100 @@ void write_feature_based_body(W& w, const char* object_name, const EngineDescrip
   w.end_object(object_name);
 }
 
+// The feature-based recognizer as a polymorphic member's content (class
+// names, reference, body).
+template <class W>
+void write_feature_based(W& w, const EngineDescription& d, const char* base_name, resource_writer::ReferenceKind kind,
+                         uint32_t& next_id) {
+  w.write_class_names("FeatureBasedSingleCharRecognizer", base_name);
+  w.write_reference(kind, next_id++);
+  write_feature_based_body(
+      w, kind == resource_writer::ReferenceKind::kPointer ? "pointer_value" : "shared_pointer_value", d, next_id);
+}
+
+// The similar-characters recognizer around the feature-based one when the
+// engine has a confusion table, the feature-based one alone otherwise.
+template <class W>
+void write_similar_stage(W& w, const EngineDescription& d, const char* base_name, resource_writer::ReferenceKind kind,
+                         uint32_t& next_id) {
+  using resource_writer::ReferenceKind;
+  if (d.confusing_table_file.empty()) {
+    write_feature_based(w, d, base_name, kind, next_id);
+    return;
+  }
+  const char* object = kind == ReferenceKind::kPointer ? "pointer_value" : "shared_pointer_value";
+  w.write_class_names("SimilarCharactersFeatureBasedSingleCharRecognizer", base_name);
+  w.write_reference(kind, next_id++);
+  w.begin_object(object, 2);
+  w.write_path("feature_dico", d.dictionaries.empty() ? "" : d.dictionaries.front());
+  write_languages(w, d);
+  w.write_int("nb_alternates", d.nb_alternates);
+  w.write_bool("print_debug_log", false);
+  w.write_int("current_char_index", 0);
+  w.write_path("debug_log_dir", "");
+  w.write_path("same_proba_file", d.same_proba_file);
+  write_gabor_extractor(w, "extractor", next_id);
+  w.write_path("confusing_table_file", d.confusing_table_file);
+  w.begin_member("sub_single_char_recognizer");
+  write_feature_based(w, d, "SingleCharRecognizerFromFeatureVec", ReferenceKind::kShared, next_id);
+  w.end_member("sub_single_char_recognizer");
+  write_full_charset(w, "charset");
+  w.end_object(object);
+}
+
+// The recognizer with clustering over the similar-characters stage when the
+// engine has a clustered dictionary, that stage alone otherwise.
+template <class W>
+void write_recognizer_chain(W& w, const EngineDescription& d, const char* base_name,
+                            resource_writer::ReferenceKind kind, uint32_t& next_id) {
+  using resource_writer::ReferenceKind;
+  if (!d.clustering) {
+    write_similar_stage(w, d, base_name, kind, next_id);
+    return;
+  }
+  const ClusteringStage& c = *d.clustering;
+  const char* object = kind == ReferenceKind::kPointer ? "pointer_value" : "shared_pointer_value";
+  w.write_class_names("SingleCharRecognizerWithClustering", base_name);
+  w.write_reference(kind, next_id++);
+  w.begin_object(object, 2);
+  w.write_path("feature_dico", c.dictionary_file);
+  write_languages(w, d);
+  w.write_int("nb_alternates", d.nb_alternates);
+  w.write_bool("print_debug_log", false);
+  w.write_int("current_char_index", 0);
+  w.write_path("debug_log_dir", "");
+  w.begin_member("extractor");  // the PCA extractor, a fixed class
+  w.write_reference(ReferenceKind::kShared, next_id++);
+  w.begin_object("shared_pointer_value", 1);
+  write_gabor_extractor(w, "sub_extractor", next_id);
+  w.write_bool("serialize_matrix_container", false);
+  w.end_object("shared_pointer_value");
+  w.end_member("extractor");
+  w.write_bool("accurate_mode", false);
+  w.begin_member("sub_single_char_recognizer");
+  write_similar_stage(w, d, "SingleCharRecognizerFromFeatureVec", ReferenceKind::kShared, next_id);
+  w.end_member("sub_single_char_recognizer");
+  w.write_int("number_candidates_first_pass", c.number_candidates_first_pass);
+  w.write_bool("accurate_first_pass", c.accurate_first_pass);
+  w.write_int("max_fast_distance", c.max_fast_distance);
+  w.write_int("max_nb_searched_clusters", c.max_nb_searched_clusters);
+  w.write_bool("one_char_per_cluster", c.one_char_per_cluster);
+  write_full_charset(w, "character_set");
+  w.end_object(object);
+}
+
 template <class W>
 void write_recognizer_in(W& w, const EngineDescription& d, const char* base_name, uint32_t& next_id) {
   using resource_writer::ReferenceKind;
   if (!d.fitted) {
-    w.write_class_names("FeatureBasedSingleCharRecognizer", base_name);
-    w.write_reference(ReferenceKind::kPointer, next_id++);
-    write_feature_based_body(w, "pointer_value", d, next_id);
+    write_recognizer_chain(w, d, base_name, ReferenceKind::kPointer, next_id);
     return;
   }
   w.write_class_names("FittedSingleCharRecognizer2", base_name);
   w.write_reference(ReferenceKind::kPointer, next_id++);
   w.begin_object("pointer_value", 0);
   w.begin_member("sub_recognizer");
-  w.write_class_names("FeatureBasedSingleCharRecognizer", "SingleCharRecognizer");
-  w.write_reference(ReferenceKind::kShared, next_id++);
-  write_feature_based_body(w, "shared_pointer_value", d, next_id);
+  write_recognizer_chain(w, d, "SingleCharRecognizer", ReferenceKind::kShared, next_id);
   w.end_member("sub_recognizer");
   write_logistic(w, "has_a_solution", d.fitted->has_a_solution_a, d.fitted->has_a_solution_b);
   write_logistic(w, "is_best_solution", d.fitted->is_best_solution_a, d.fitted->is_best_solution_b);

@@ -1,7 +1,9 @@
 // The engine description file of a built engine: a decision engine that
 // reads one line at a time with the nearest-neighbour segmentor, the
-// feature-based single-character recognizer (bare or in its fitted wrapper)
-// naming the dictionary, with the block Gabor extractor in its standard
+// feature-based single-character recognizer naming the dictionary, bare or
+// inside the similar-characters recognizer (the zoomed second look at
+// look-alike pairs), that in turn bare or as the second stage of the
+// recognizer with clustering, the whole bare or in its fitted wrapper, with the block Gabor extractor in its standard
 // settings and the languages of the scripts built, and the language models
 // whose data the engine directory holds: the special-characters and the
 // typographical models first, the character bigrams second; and, when the
@@ -68,6 +70,19 @@ struct LatinEngineSettings {
   bool reprocess = true;  // the decision engine's kov_post_processing
 };
 
+// The first stage of the recognizer with clustering: the clustered
+// dictionary (whose projection its PCA extractor uses, over the block Gabor
+// extractor) and how many of the nearest clusters' characters the second
+// stage searches.
+struct ClusteringStage {
+  std::string dictionary_file;
+  int32_t number_candidates_first_pass = 300;
+  bool accurate_first_pass = true;  // every cluster by its exact distance
+  int32_t max_fast_distance = 2147483647;
+  int32_t max_nb_searched_clusters = -1;  // all, for the fast pass
+  bool one_char_per_cluster = false;
+};
+
 struct EngineDescription {
   std::vector<std::string> dictionaries;  // file names, found through the search directories
   std::string same_proba_file;            // empty: none
@@ -75,6 +90,8 @@ struct EngineDescription {
   int32_t nb_alternates = 10;
   int32_t nb_alternates_for_fast_pass = 20;
   std::optional<FittedFunctions> fitted;  // none: the plain recognizer
+  std::optional<ClusteringStage> clustering;  // none: no first stage
+  std::string confusing_table_file;           // empty: no similar-characters stage
   EngineResources resources;
   TypographicalSettings typographical;
   std::optional<LatinEngineSettings> latin_engine;  // none: no Latin engine, no reprocessing

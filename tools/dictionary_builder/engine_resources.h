@@ -24,6 +24,17 @@ inline constexpr const char* kPowerTableFile = "fast_invert_x_power_y.bin";
 inline constexpr const char* kFontMetricsFile = "font_metrics.bin";
 inline constexpr const char* kBigramFile = "cjk_bigrams.bin";
 inline constexpr const char* kKoreanWordsFile = "korean_words.bin";
+// The clustered dictionary of the recognizer with clustering and the table
+// of look-alike characters of the similar-characters stage.
+inline constexpr const char* kClusteredDictionaryFile = "clustered_dictionary.bin";
+inline constexpr const char* kConfusionTableFile = "confusing_table.bin";
+// The recognizer variants the build measures before it chooses one for the
+// engine file: the plain recognizer, with the similar-characters stage, with
+// clustering, and with both (the recognizer alone, without the Latin engine).
+inline constexpr const char* kPlainEngineFile = "engine_plain.xml";
+inline constexpr const char* kSimilarEngineFile = "engine_similar.xml";
+inline constexpr const char* kClusteringEngineFile = "engine_clustering.xml";
+inline constexpr const char* kClusteringSimilarEngineFile = "engine_clustering_similar.xml";
 
 // The general engine library's data files: the recognition settings and
 // both word list files (the adapter loads one of them).

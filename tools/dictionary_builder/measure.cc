@@ -9,9 +9,10 @@
 
 #include "api/engine_loading.h"
 #include "decision/engine/decision_engine.h"
-#include "recognizers/fitted/fitted_single_char_recognizer.h"
 #include "engine/single_char_result.h"
+#include "recognizers/clustering/single_char_recognizer_with_clustering.h"
 #include "recognizers/fitted/fitted_single_char_recognizer.h"
+#include "recognizers/similar_characters/similar_characters_recognizer.h"
 #include "serialization/resource_loading.h"
 #include "tools/dictionary_builder/builder.h"
 #include "tools/dictionary_builder/engine_description.h"
@@ -50,6 +51,12 @@ LoadedEngine load_engine_file(const std::filesystem::path& engine_file) {
   ocr::SingleCharRecognizer* recognizer = scorer;
   if (auto* fitted = dynamic_cast<ocr::FittedSingleCharRecognizer2*>(recognizer)) {
     recognizer = fitted->sub_recognizer().get();
+  }
+  if (auto* clustering = dynamic_cast<ocr::SingleCharRecognizerWithClustering*>(recognizer)) {
+    recognizer = clustering->sub_recognizer().get();
+  }
+  if (auto* similar = dynamic_cast<ocr::SimilarCharactersFeatureBasedSingleCharRecognizer*>(recognizer)) {
+    recognizer = similar->sub_recognizer().get();
   }
   loaded.recognizer = dynamic_cast<ocr::FeatureBasedSingleCharRecognizer*>(recognizer);
   if (loaded.recognizer == nullptr) {

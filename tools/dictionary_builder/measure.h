@@ -23,7 +23,10 @@ namespace dictionary_builder {
 struct LoadedEngine {
   std::shared_ptr<common::RessourcesManager> manager;
   std::shared_ptr<ocr::OCREngine> engine;
-  ocr::FeatureBasedSingleCharRecognizer* recognizer = nullptr;  // the engine's (or the engine itself)
+  // The engine's feature-based recognizer (or the engine itself), inside the
+  // fitted wrapper, the recognizer with clustering and the similar-
+  // characters recognizer, whichever of them the engine has.
+  ocr::FeatureBasedSingleCharRecognizer* recognizer = nullptr;
   // The recognizer as the engine scores with it: its fitted wrapper, or the
   // feature-based recognizer itself.
   std::shared_ptr<ocr::SingleCharRecognizer> scorer;
@@ -31,7 +34,7 @@ struct LoadedEngine {
 
 // Loads the engine with its own directory as the search directory; throws a
 // std::string when the file names no feature-based recognizer (as the
-// engine, as a decision engine's recognizer, or inside the fitted wrapper).
+// engine, as a decision engine's recognizer, or inside the wrappers).
 LoadedEngine load_engine_file(const std::filesystem::path& engine_file);
 
 enum class FontSet { kTraining, kUnseen };

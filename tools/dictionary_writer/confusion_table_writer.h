@@ -1,5 +1,5 @@
 // A writer of tables of look-alike characters in either form, the mirror
-// of the readers, for the tools that build engine files and for the tests.
+// of the readers, for the tools that build engine files and such tables, and for the tests.
 #ifndef TOOLS_DICTIONARY_WRITER_CONFUSION_TABLE_WRITER_H_
 #define TOOLS_DICTIONARY_WRITER_CONFUSION_TABLE_WRITER_H_
 

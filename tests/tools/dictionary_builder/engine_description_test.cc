@@ -3,7 +3,8 @@
 // on the power table, the recognizer bare or in its fitted wrapper, and the
 // language models and word list of the resources it is given, and the
 // renormalising general engine adapter as the Latin engine of the final pass
-// when the description has one.
+// when the description has one; the recognizer with clustering and the
+// similar-characters stage around it when the description names their files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,8 +20,11 @@
 #include "language_models/model/language_model.h"
 #include "language_models/special_chars/special_chars_model.h"
 #include "language_models/typographical/typographical_model.h"
+#include "features/feature_extractor_with_pca.h"
+#include "recognizers/clustering/single_char_recognizer_with_clustering.h"
 #include "recognizers/feature_based/feature_based_single_char_recognizer.h"
 #include "recognizers/fitted/fitted_single_char_recognizer.h"
+#include "recognizers/similar_characters/similar_characters_recognizer.h"
 #include "segmentation/segmentor/nearest_neighbor_segmentor.h"
 #include "tests/test_out_dir.h"
 #include "language_models/font_metrics/font_metrics.h"
@@ -118,6 +122,48 @@ TEST(EngineDescription, FittedFunctionsPutTheRecognizerInTheWrapper) {
   const auto* inner = dynamic_cast<const ocr::FeatureBasedSingleCharRecognizer*>(fitted->sub_recognizer().get());
   ASSERT_NE(inner, nullptr);
   EXPECT_EQ(inner->get_nb_languages(), 2);
+}
+
+TEST(EngineDescription, ClusteringAndSimilarStagesWrapTheFeatureBasedRecognizerInTheirOrder) {
+  for (const bool fitted : {false, true}) {
+    for (const bool clustering : {false, true}) {
+      for (const bool similar : {false, true}) {
+        SCOPED_TRACE(std::to_string(fitted) + std::to_string(clustering) + std::to_string(similar));
+        EngineDescription d = description();
+        if (fitted) d.fitted = FittedFunctions{0.5, -3.0, 0.25, 0.1};
+        if (clustering) {
+          ClusteringStage c;
+          c.dictionary_file = kClusteredDictionaryFile;
+          c.number_candidates_first_pass = 123;
+          d.clustering = c;
+        }
+        if (similar) d.confusing_table_file = kConfusionTableFile;
+        const auto engine = load(d, "chain.xml");
+        ASSERT_NE(engine, nullptr);
+        ocr::SingleCharRecognizer* r = engine->components().recognizer.get();
+        if (fitted) {
+          auto* w = dynamic_cast<ocr::FittedSingleCharRecognizer2*>(r);
+          ASSERT_NE(w, nullptr);
+          r = w->sub_recognizer().get();
+        }
+        if (clustering) {
+          auto* c = dynamic_cast<ocr::SingleCharRecognizerWithClustering*>(r);
+          ASSERT_NE(c, nullptr);
+          EXPECT_EQ(c->get_nb_languages(), 2);
+          r = c->sub_recognizer().get();
+        }
+        if (similar) {
+          auto* s = dynamic_cast<ocr::SimilarCharactersFeatureBasedSingleCharRecognizer*>(r);
+          ASSERT_NE(s, nullptr);
+          EXPECT_NE(s->extractor(), nullptr);
+          r = s->sub_recognizer().get();
+        }
+        auto* inner = dynamic_cast<ocr::FeatureBasedSingleCharRecognizer*>(r);
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(inner->get_nb_languages(), 2);
+      }
+    }
+  }
 }
 
 }  // namespace

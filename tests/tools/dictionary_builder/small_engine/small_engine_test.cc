@@ -7,13 +7,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <random>
 
 #include "features/gabor_block_extractor.h"
 #include "foundation/resources/ressources_manager.h"
+#include "recognizers/clustering/single_char_recognizer_with_clustering.h"
 #include "recognizers/fitted/fitted_single_char_recognizer.h"
+#include "recognizers/similar_characters/similar_characters_recognizer.h"
 #include "tools/dictionary_builder/calibration.h"
+#include "tools/dictionary_builder/engine_resources.h"
 #include "tools/dictionary_builder/measure.h"
 #include "tools/dictionary_builder/sample_maker.h"
 
@@ -86,9 +90,13 @@ struct ScoredAnswer {
   bool right = false;
 };
 
+// The fit is of the feature-based recognizer's answers: the plain variant,
+// whatever the engine file chose.
 class SmallEngineCalibration : public testing::Test {
  protected:
-  static void SetUpTestSuite() { engine_ = new LoadedEngine(load_engine_file(ASIAN_SMALL_ENGINE)); }
+  static void SetUpTestSuite() {
+    engine_ = new LoadedEngine(load_engine_file(std::filesystem::path(ASIAN_SMALL_ENGINE_DIR) / kPlainEngineFile));
+  }
   static void TearDownTestSuite() {
     delete engine_;
     engine_ = nullptr;
@@ -247,6 +255,49 @@ TEST_F(SmallEngineCalibration, FirstAlternativeProbabilitiesMatchTheirRateOfRigh
   std::cout << "unseen fonts: mean p of " << nb_right << " right first alternatives " << right_sum / nb_right
             << ", of " << nb_wrong << " wrong ones " << wrong_sum / nb_wrong << "\n";
   EXPECT_GT(right_sum / nb_right, wrong_sum / nb_wrong + 0.05);
+}
+
+// Every recognizer variant the build measured is there and reads clean
+// renders of the training fonts about as well as the plain one; the engine
+// file holds one of them in the fitted wrapper.
+TEST(SmallEngineVariants, EveryVariantReadsAboutAsWellAsThePlainOne) {
+  const std::filesystem::path dir = ASIAN_SMALL_ENGINE_DIR;
+  MeasureConfig config;
+  config.font_set = FontSet::kTraining;
+  config.fonts = core_training_fonts();
+  config.chars_per_script = 40;
+  config.small_inventory = 200;
+  const auto mean_top1 = [&](const char* file) {
+    LoadedEngine engine = load_engine_file(dir / file);
+    double top1 = 0.0;
+    const std::vector<MeasureRow> rows = measure(engine, config);
+    for (const MeasureRow& r : rows) top1 += r.top1 / static_cast<double>(rows.size());
+    return top1;
+  };
+  const double plain = mean_top1(kPlainEngineFile);
+  EXPECT_GT(plain, 0.9);
+  ASSERT_TRUE(std::filesystem::exists(dir / kClusteredDictionaryFile));
+  for (const char* file : {kSimilarEngineFile, kClusteringEngineFile, kClusteringSimilarEngineFile}) {
+    if (!std::filesystem::exists(dir / file)) {
+      // Only the similar-characters variants, and only without a table.
+      EXPECT_FALSE(std::filesystem::exists(dir / kConfusionTableFile)) << file;
+      continue;
+    }
+    EXPECT_GE(mean_top1(file), plain - 0.03) << file;
+  }
+
+  LoadedEngine chosen = load_engine_file(ASIAN_SMALL_ENGINE);
+  const auto* fitted = dynamic_cast<const ocr::FittedSingleCharRecognizer2*>(chosen.scorer.get());
+  ASSERT_NE(fitted, nullptr);
+  const ocr::SingleCharRecognizer* inner = fitted->sub_recognizer().get();
+  if (const auto* c = dynamic_cast<const ocr::SingleCharRecognizerWithClustering*>(inner)) {
+    inner = c->sub_recognizer().get();
+  }
+  if (const auto* s = dynamic_cast<const ocr::SimilarCharactersFeatureBasedSingleCharRecognizer*>(inner)) {
+    ASSERT_NE(s->similar_characters(), nullptr);
+    inner = s->sub_recognizer().get();
+  }
+  EXPECT_EQ(inner, static_cast<const ocr::SingleCharRecognizer*>(chosen.recognizer));
 }
 
 }  // namespace
