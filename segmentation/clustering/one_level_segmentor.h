@@ -106,8 +106,9 @@ class GenericOneLevelSegmentor : public T {
   bool korean_lines_should_merge(double gap, const Box& box_a, const Box& box_b, const NodeId& a,
                                  const NodeId& b) const;
   void count_atoms_and_max_width(const NodeId& id, double& widest, int32_t& count) const;
-  // Korean horizontal text: whether one of two zones is the row of final
-  // consonants of the other's syllables (see zone_merging.cc).
+  // Horizontal text: whether one of two zones is the row of the lower parts
+  // (a Korean line's final consonants) of the other's characters (see
+  // zone_merging.cc).
   bool final_consonants_should_merge(const NodeId& a, const NodeId& b) const;
 
   bool top_level_valid() const { return top_level_valid_; }

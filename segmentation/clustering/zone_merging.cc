@@ -345,15 +345,18 @@ std::vector<Box> atom_boxes(const Tree& tree, const NodeId& id) {
 // of a line split in two, and the line under it, lie further apart than
 // the reach. Real lines, even closely set, thus stay apart, and as the
 // test is taken atom by atom, a slightly turned page is judged as a
-// straight one. The test holds for the horizontal reading (direction 1) of
-// a page whose language is Korean, taken from the tree (set for both
-// readings), so that the automatic mode already compares whole lines.
+// straight one. The test holds for the horizontal reading (direction 1),
+// in the automatic mode too, which then compares whole lines, and on a page
+// of any language: an engine reading several scripts segments its pages
+// under the first of its languages, so a Korean page is often not labelled
+// as one, and the test is geometric, so a line of other text cut the same
+// way is joined the same way.
 template <class T>
 bool GenericOneLevelSegmentor<T>::final_consonants_should_merge(const NodeId& a, const NodeId& b) const {
   if constexpr (!kParagraphLevel) {
     return false;  // zones are merged at the paragraph level only
   } else {
-    if (reading_direction_ != 1 || this->paragraph_language() != static_cast<int32_t>(kKorean)) return false;
+    if (reading_direction_ != 1) return false;
     const bool a_above = centre_y(this->moment_box(a)) < centre_y(this->moment_box(b));
     const NodeId& upper_id = a_above ? a : b;
     const NodeId& lower_id = a_above ? b : a;

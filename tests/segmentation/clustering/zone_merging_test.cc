@@ -112,7 +112,9 @@ TEST(MergeTests, Table) {
       // Vertical pages (direction 1) compare y centres and the vertical gap.
       {"columns at one height", 1, 0, Box{10, 100, 0, 0}, Box{30, 100, 20, 0}, true, true, false},
       {"small vertical gap", 1, 0, Box{10, 30, 0, 0}, Box{10, 65, 0, 40}, true, true, false},
-      {"flat zones: the gap rule fails", 1, 0, Box{60, 10, 0, 0}, Box{60, 22, 0, 12}, false, false, false},
+      // Four pixels apart, out of the reach of the test of a row of lower
+      // parts, which would take the one for the other's.
+      {"flat zones: the gap rule fails", 1, 0, Box{60, 10, 0, 0}, Box{60, 24, 0, 14}, false, false, false},
       {"flat zones, Korean", 1, 55, Box{60, 10, 0, 0}, Box{60, 22, 0, 12}, true, true, false},
       {"flat zones, Korean, too far", 1, 55, Box{60, 10, 0, 0}, Box{60, 24, 0, 14}, false, false, false},
       {"columns far apart: apart", 1, 0, Box{10, 100, 0, 0}, Box{120, 100, 110, 0}, true, false, true},
@@ -266,7 +268,9 @@ TEST(MergeTests, FinalConsonantsJoinTheirSyllables) {
     bool merge;
   } cases[] = {
       {"the finals under their syllables", 1, 55, Parts::kTops, Parts::kFinals, 0, 0, false, true},
-      {"not a Korean page", 1, 0, Parts::kTops, Parts::kFinals, 0, 0, false, false},
+      // A page segmented under another language (an engine of several
+      // scripts labels it with its first): the rows still join.
+      {"a page under another language", 1, 0, Parts::kTops, Parts::kFinals, 0, 0, false, true},
       {"vertical page", 2, 55, Parts::kTops, Parts::kFinals, 0, 0, false, false},
       {"finals beyond the line's end", 1, 55, Parts::kTops, Parts::kFinals, 300, 0, false, false},
       {"finals a gap below", 1, 55, Parts::kTops, Parts::kFinals, 0, 12, false, false},

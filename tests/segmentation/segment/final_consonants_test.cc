@@ -2,7 +2,8 @@
 // end in a final consonant: the row of final consonants under the initials
 // and vowels belongs to the same line, whatever the line's length, the font,
 // the resolution or a slight turn of the page, while closely set lines and
-// vertical columns of the same syllables stay apart.
+// vertical columns of the same syllables stay apart, on a page labelled
+// Korean or not; closely set Latin lines are never taken for one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,6 +88,9 @@ struct Layout {
   int lines;
   double spacing;  // times the font size
   bool vertical;
+  // The page's language: an engine of several scripts segments under the
+  // first of its languages, which need not be Korean.
+  common::LanguageTag language = common::KOREAN;
 };
 
 TEST_P(FinalConsonants, AreOneLineWithTheirSyllables) {
@@ -95,12 +99,13 @@ TEST_P(FinalConsonants, AreOneLineWithTheirSyllables) {
     const test_support::Font font{std::string("/usr/share/fonts/") + c.font, face_of(c.font)};
     if (!test_support::font_available(font)) GTEST_SKIP() << "missing font " << font.path;
     // One line; three with the renderer's leading; three closely set; three
-    // columns of vertical text, whose direction must not turn horizontal.
-    for (const Layout& l :
-         {Layout{1, 1.6, false}, Layout{3, 1.6, false}, Layout{3, 1.25, false}, Layout{3, 1.6, true}}) {
+    // columns of vertical text, whose direction must not turn horizontal;
+    // a line segmented under another language.
+    for (const Layout& l : {Layout{1, 1.6, false}, Layout{3, 1.6, false}, Layout{3, 1.25, false},
+                            Layout{3, 1.6, true}, Layout{1, 1.6, false, common::JAPANESE}}) {
       SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.text.size()) + " syllables, " +
                    std::to_string(l.lines) + (l.vertical ? " columns " : " lines ") + std::to_string(l.spacing) +
-                   " apart, " + c.font);
+                   " apart, " + c.font + (l.language == common::KOREAN ? "" : ", another language"));
       PageLayout layout;
       layout.line_spacing = l.spacing;
       layout.vertical = l.vertical;
@@ -108,7 +113,7 @@ TEST_P(FinalConsonants, AreOneLineWithTheirSyllables) {
       layout.rotation_degrees = GetParam().rotation;
       std::vector<TextLine> drawn(static_cast<size_t>(l.lines), TextLine{c.text, font});
       const auto page = test_support::render_page(drawn, layout);
-      ocr_asian::SegmentedText* text = segmentor->segment(&page.grey, page.binarized, common::KOREAN, nullptr, nullptr);
+      ocr_asian::SegmentedText* text = segmentor->segment(&page.grey, page.binarized, l.language, nullptr, nullptr);
       EXPECT_EQ(text->get_text_direction(), l.vertical ? ocr_asian::kVerticalText : ocr_asian::kHorizontalText);
       const auto found = segment_test::read_lines(*text);
       EXPECT_EQ(found.size(), drawn.size()) << describe(found);
@@ -138,5 +143,53 @@ INSTANTIATE_TEST_SUITE_P(Resolutions, FinalConsonants,
                            return std::to_string(static_cast<int>(info.param.dpi)) + "dpi" +
                                   (info.param.rotation != 0.0 ? "_turned" : "");
                          });
+
+}  // namespace
+
+namespace {
+
+// Closely set lines of Latin text in bold faces, whose letters touch into
+// wide atoms, under Korean and under another language: no two lines are
+// taken for one (the row test must not take a whole line of text under a
+// line for a row of lower parts). Lines with and without ascenders and
+// descenders alternate.
+TEST(FinalConsonants, CloselySetLatinLinesStayApart) {
+  const std::u32string texts[] = {U"Summary of the rummaging in Hamburg", U"some more ammo was even rarer now",
+                                  U"Paying quickly: jugs, pegs and gypsy", U"mean numeral, summer sun, nine crowns"};
+  for (const char* file : {"truetype/dejavu/DejaVuSans-Bold.ttf", "truetype/dejavu/DejaVuSerif-Bold.ttf"}) {
+    const test_support::Font font{std::string("/usr/share/fonts/") + file, 0};
+    if (!test_support::font_available(font)) GTEST_SKIP() << "missing font " << font.path;
+    for (const double dpi : {150.0, 300.0}) {
+      for (const double spacing : {1.15, 1.3}) {
+        for (const common::LanguageTag language : {common::KOREAN, common::JAPANESE}) {
+          SCOPED_TRACE(std::string(file) + ", " + std::to_string(dpi) + " dpi, " + std::to_string(spacing) +
+                       (language == common::KOREAN ? ", Korean" : ", another language"));
+          PageLayout layout;
+          layout.dpi = dpi;
+          layout.line_spacing = spacing;
+          std::vector<TextLine> drawn;
+          for (int repeat = 0; repeat < 2; ++repeat) {
+            for (const std::u32string& t : texts) drawn.push_back(TextLine{t, font});
+          }
+          const auto page = test_support::render_page(drawn, layout);
+          auto segmentor = segment_test::make_segmentor();
+          segmentor->set_text_direction(ocr_asian::kHorizontalText);
+          ocr_asian::SegmentedText* text = segmentor->segment(&page.grey, page.binarized, language, nullptr, nullptr);
+          // No line found takes in two drawn lines (a detached part of a
+          // letter may be a line of its own: that is not this test's case).
+          const auto found = segment_test::read_lines(*text);
+          EXPECT_GE(found.size(), drawn.size()) << describe(found);
+          for (const auto& f : found) {
+            int spanned = 0;
+            for (const Box& d : page.line_boxes) {
+              if (overlap(f.box.y_min, f.box.y_max, d.y_min, d.y_max) > 0.5 * d.height()) ++spanned;
+            }
+            EXPECT_LE(spanned, 1) << describe(found);
+          }
+        }
+      }
+    }
+  }
+}
 
 }  // namespace
