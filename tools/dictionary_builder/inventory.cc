@@ -17,8 +17,22 @@ constexpr uint32_t kKsc = 4;
 constexpr uint32_t kGb = 5;
 constexpr uint32_t kBig5 = 6;
 
+// The CJK compatibility ideographs: the KSC page encodes some Hanja once
+// for each of their readings, and the repeats map to these, drawn like the
+// unified ideograph of the first reading. Models of them would tie with
+// that ideograph's, and normalisation replaces them by it, so they are left
+// out. Twelve code points of the block are unified ideographs themselves.
+bool is_compatibility_ideograph(char16_t u) {
+  if (u < 0xF900 || u > 0xFAFF) return false;
+  for (char16_t unified : {0xFA0E, 0xFA0F, 0xFA11, 0xFA13, 0xFA14, 0xFA1F, 0xFA21, 0xFA23, 0xFA24, 0xFA27, 0xFA28,
+                           0xFA29}) {
+    if (u == unified) return false;
+  }
+  return true;
+}
+
 // Adds the mapped codes lead x trail of one table; unmapped and private-use
-// codes are passed over.
+// codes, and the compatibility ideographs, are passed over.
 void add_codes(uint32_t encoding, int lead_first, int lead_last, const std::vector<std::pair<int, int>>& trails,
                std::set<char16_t>& out) {
   for (int lead = lead_first; lead <= lead_last; ++lead) {
@@ -31,6 +45,7 @@ void add_codes(uint32_t encoding, int lead_first, int lead_last, const std::vect
           continue;
         }
         if (u == 0 || u == 0x3000 || (u >= 0xE000 && u <= 0xF8FF) || (u >= 0xD800 && u <= 0xDFFF)) continue;
+        if (is_compatibility_ideograph(u)) continue;
         out.insert(u);
       }
     }

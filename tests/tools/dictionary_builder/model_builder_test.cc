@@ -126,6 +126,11 @@ TEST(Inventory, FullPagesAndSmallSpread) {
     EXPECT_GE(chars.size(), c.at_least) << script_name(c.script);
     EXPECT_TRUE(std::binary_search(chars.begin(), chars.end(), c.holds)) << script_name(c.script);
   }
+  // The KSC page's repeated Hanja map to compatibility ideographs drawn like
+  // the unified ideograph of their first reading: only that one is kept.
+  const auto korean = script_characters(Script::kKorean);
+  EXPECT_TRUE(std::binary_search(korean.begin(), korean.end(), u'\u8C48'));
+  EXPECT_TRUE(std::none_of(korean.begin(), korean.end(), [](char16_t c) { return c >= 0xF900 && c <= 0xFA0B; }));
   const Inventory small = make_inventory({Script::kJapanese}, 100);
   EXPECT_LE(small.by_script[static_cast<size_t>(Script::kJapanese)].size(), 140u);
   // A character that turns in vertical text has its rotated entry.
