@@ -12,22 +12,26 @@ namespace common {
 namespace {
 
 // The first bit at or after `bit` (and before `end`) whose value is `value`,
-// or `end`. Bits are counted from the most significant bit of row[0].
+// or `end`. Bits are counted from the most significant bit of row[0]. The
+// partial first byte is masked; then whole 64-bit words are tested while all
+// of their bytes hold columns before `end`, so no byte past the row's last
+// column is read; the last few bytes go one at a time.
 int64_t next_bit(const uint8_t* row, int64_t bit, int64_t end, bool value) {
   const uint8_t flip = value ? 0x00 : 0xFF;
-  const uint32_t skip_word = value ? 0x00000000u : 0xFFFFFFFFu;
+  const uint64_t flip_word = value ? 0 : ~uint64_t{0};
+  const int64_t end_byte = (end + 7) >> 3;  // bytes that hold columns before end
   while (bit < end) {
     const int64_t i = bit >> 3;
     const uint8_t v = static_cast<uint8_t>((row[i] ^ flip) & (0xFFu >> (bit & 7)));
     if (v != 0) return std::min<int64_t>(8 * i + internal::kFirstBlackPixel[v], end);
-    bit = 8 * (i + 1);
-    // Whole stretches without the bit: 32 columns at a time.
-    while (bit + 32 <= end) {
-      uint32_t word;
-      std::memcpy(&word, row + (bit >> 3), 4);
-      if (word != skip_word) break;
-      bit += 32;
+    int64_t j = i + 1;
+    for (; j + 8 <= end_byte; j += 8) {
+      uint64_t word;
+      std::memcpy(&word, row + j, 8);
+      word = __builtin_bswap64(word) ^ flip_word;  // column order: most significant first
+      if (word != 0) return std::min<int64_t>(8 * j + __builtin_clzll(word), end);
     }
+    bit = 8 * j;
   }
   return end;
 }
@@ -53,8 +57,14 @@ ImageAsRuns::ImageAsRuns(const Image& image)
     : width_(std::max(image.get_width(), 0)), height_(std::max(image.get_height(), 0)) {
   rows_.resize(static_cast<size_t>(height_));
   const int64_t offset = image.get_first_bit_offset();
+  // Each row is scanned into one scratch list and copied at its final size:
+  // one allocation a row instead of one per doubling.
+  RunList scratch;
+  scratch.reserve(64);
   for (int32_t y = 0; y < height_; ++y) {
-    scan_row_runs(rows_[static_cast<size_t>(y)], image.get_row(y), offset, width_);
+    scratch.clear();
+    scan_row_runs(scratch, image.get_row(y), offset, width_);
+    if (!scratch.empty()) rows_[static_cast<size_t>(y)].assign(scratch.begin(), scratch.end());
   }
 }
 
@@ -83,7 +93,9 @@ void ImageAsRuns::add_runs_shifted(const std::vector<RowRun>& runs, double dx, d
     const auto row = static_cast<size_t>(internal::truncate_coordinate(entry.second + dy));
     rows_[row].emplace_back(clamp(entry.first->first + shift_x), clamp(entry.first->second + shift_x));
   }
-  for (RunList& row : rows_) std::sort(row.begin(), row.end());
+  for (RunList& row : rows_) {
+    if (!std::is_sorted(row.begin(), row.end())) std::sort(row.begin(), row.end());
+  }
 }
 
 std::shared_ptr<BasicImage> ImageAsRuns::to_image() const {

@@ -8,8 +8,9 @@
 // scan_row_runs alternates between looking for the next set bit and the next
 // clear bit. Each search masks the partial first byte and takes the answer
 // from a first-set-bit table (a clear bit is a set bit of the complement);
-// all-white (or all-black) stretches are skipped 32 bits at a time while at
-// least 32 columns remain. No byte past the row's last column is read.
+// all-white (or all-black) stretches are skipped 64 bits at a time while
+// whole words of columns remain, the answer within a word from a
+// leading-zero count. No byte past the row's last column is read.
 #ifndef FOUNDATION_IMAGE_IMAGE_AS_RUNS_H_
 #define FOUNDATION_IMAGE_IMAGE_AS_RUNS_H_
 

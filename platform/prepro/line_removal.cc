@@ -135,6 +135,14 @@ uint64_t span_mask(int w, int begin, int end) {
   return hi >= 64 ? from_lo : from_lo & ~(~uint64_t{0} >> hi);
 }
 
+// Set bits of a word (no counting instruction is assumed of the processor).
+int popcount64(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
 // Ink plus the white gaps of up to two pixels between ink, along a row (a
 // run of this row is one bridged run of ink: it begins and ends on ink).
 void bridge_row(const uint64_t* ink, int words, uint64_t* out) {
@@ -160,7 +168,7 @@ bool mark_row_runs(const WordPage& ink, int min_length, WordPage& marks, Vector<
     const uint64_t* row = ink.row(y);
     bridge_row(row, ink.words, bridged.data());
     int64_t filled = 0;
-    for (uint64_t v : bridged) filled += __builtin_popcountll(v);
+    for (uint64_t v : bridged) filled += popcount64(v);
     if (filled < min_length) continue;
     uint64_t* out = marks.row(y);
     int x = 0;
