@@ -167,9 +167,15 @@ bool mark_row_runs(const WordPage& ink, int min_length, WordPage& marks, Vector<
   for (int y = 0; y < ink.height; ++y) {
     const uint64_t* row = ink.row(y);
     bridge_row(row, ink.words, bridged.data());
+    // A row without enough ink, or (for lengths of 127 and more, which
+    // always cover a whole word) without an all-black word, has no long run.
     int64_t filled = 0;
-    for (uint64_t v : bridged) filled += popcount64(v);
-    if (filled < min_length) continue;
+    bool full_word = false;
+    for (uint64_t v : bridged) {
+      filled += popcount64(v);
+      full_word |= v == ~uint64_t{0};
+    }
+    if (filled < min_length || (min_length >= 127 && !full_word)) continue;
     uint64_t* out = marks.row(y);
     int x = 0;
     while (x < ink.width) {
