@@ -102,7 +102,12 @@ Component* ConnectedComponents::new_record(const Run& run, int32_t y) {
   Component& record = records_.emplace_back();
   record.box_ = Box{static_cast<double>(run.second) + 1, static_cast<double>(y) + 1,
                     static_cast<double>(run.first), static_cast<double>(y)};
-  if (keep_runs_) record.runs_.emplace_back(&run, y);
+  if (keep_runs_) {
+    // Most records take a run on each of several rows: room for a few
+    // saves the first doublings.
+    record.runs_.reserve(8);
+    record.runs_.emplace_back(&run, y);
+  }
   return &record;
 }
 
