@@ -53,6 +53,27 @@ std::unique_ptr<ocr_asian::NearestNeighborSegmentor> make_segmentor(uint32_t dir
   return segmentor;
 }
 
+// A six-digit digest of the candidate blobs (boxes, ink counts, every pixel of
+// their images), reported beside the timings so that a faster build can be
+// seen to segment the page exactly as before.
+double blobs_digest(const ocr_asian::BasicSegmentedText& text) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) {
+    h ^= v;
+    h *= 1099511628211ull;
+  };
+  for (const auto& blob : text.blobs()) {
+    for (double v : {blob.box.x_min, blob.box.y_min, blob.box.x_max, blob.box.y_max}) mix(static_cast<uint64_t>(v));
+    mix(blob.nb_pixels);
+    if (blob.image == nullptr) continue;
+    const common::Image& image = *blob.image;
+    for (int32_t y = 0; y < image.get_height(); ++y) {
+      for (int32_t x = 0; x < image.get_width(); ++x) mix(image.get_pixel(x, y));
+    }
+  }
+  return static_cast<double>((h ^ (h >> 32)) % 1000000);  // six digits, shown exactly
+}
+
 void run(benchmark::State& state, uint32_t direction) {
   const auto& page = dense_page();
   auto segmentor = make_segmentor(direction);
@@ -69,6 +90,7 @@ void run(benchmark::State& state, uint32_t direction) {
   // The stages the segmentor times itself, in milliseconds, of the last run.
   for (const auto& t : meta) state.counters[t.name] = static_cast<double>(t.duration.total_microseconds()) / 1000.0;
   state.counters["blobs"] = static_cast<double>(segmentor->segmented_text().blobs().size());
+  state.counters["digest"] = blobs_digest(segmentor->segmented_text());
 }
 
 void BM_SegmentDenseChineseA4Auto(benchmark::State& state) { run(state, 3); }

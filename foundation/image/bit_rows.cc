@@ -55,6 +55,17 @@ void combine_aligned_bytes(uint8_t* d, const uint8_t* s, int64_t n, BitOp op) {
 // Whole destination bytes 1 .. last - 1 of a span whose source is shifted
 // by `shift` bits (non-zero): every one is built from two source bytes, all
 // of which hold bits of the span.
+// Spans that lie apart in memory go eight destination bytes at a time: a
+// big-endian 64-bit load of the source bytes i .. i + 7 shifted into place,
+// with the one byte beyond them that the shift brings in (byte i + 8 for a
+// positive shift, i - 1 for a negative one; both within the span while
+// i + 8 <= last). The rest, and overlapping spans, a byte at a time.
+inline uint64_t load_be64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return __builtin_bswap64(v);
+}
+
 template <BitOp kOp>
 void combine_shifted_bytes(uint8_t* d, const uint8_t* s, int64_t last, int shift) {
   auto put = [d](int64_t i, uint32_t v) {
@@ -63,15 +74,37 @@ void combine_shifted_bytes(uint8_t* d, const uint8_t* s, int64_t last, int shift
     if constexpr (kOp == BitOp::kOr) d[i] = static_cast<uint8_t>(d[i] | b);
     if constexpr (kOp == BitOp::kAnd) d[i] = static_cast<uint8_t>(d[i] & b);
   };
+  auto put8 = [d](int64_t i, uint64_t v) {
+    if constexpr (kOp == BitOp::kOr) v |= load_be64(d + i);
+    if constexpr (kOp == BitOp::kAnd) v &= load_be64(d + i);
+    v = __builtin_bswap64(v);
+    std::memcpy(d + i, &v, 8);
+  };
+  // Destination bytes 0 .. last against source bytes -1 .. last + 1.
+  const auto da = reinterpret_cast<uintptr_t>(d);
+  const auto sa = reinterpret_cast<uintptr_t>(s);
+  const auto size = static_cast<uintptr_t>(last + 1);
+  const bool apart = da + size < sa || sa + size + 1 < da;
+  int64_t i = 1;
   if (shift > 0) {
     const int back = 8 - shift;
-    for (int64_t i = 1; i < last; ++i) {
+    if (apart) {
+      for (; i + 8 <= last; i += 8) {
+        put8(i, (load_be64(s + i) << shift) | (static_cast<uint64_t>(s[i + 8]) >> back));
+      }
+    }
+    for (; i < last; ++i) {
       put(i, (static_cast<uint32_t>(s[i]) << shift) | (static_cast<uint32_t>(s[i + 1]) >> back));
     }
   } else {
     const int right = -shift;
     const int left = 8 + shift;
-    for (int64_t i = 1; i < last; ++i) {
+    if (apart) {
+      for (; i + 8 <= last; i += 8) {
+        put8(i, (load_be64(s + i) >> right) | (static_cast<uint64_t>(s[i - 1]) << (64 - right)));
+      }
+    }
+    for (; i < last; ++i) {
       put(i, (static_cast<uint32_t>(s[i]) >> right) | (static_cast<uint32_t>(s[i - 1]) << left));
     }
   }
@@ -160,7 +193,13 @@ int64_t count_bits(const uint8_t* row, int64_t bit, int64_t count) {
   const int64_t last = (end - 1) >> 3;
   if (last == 0) return kBitCounts[row[0] & byte_span_mask(b0, static_cast<int>(end))];
   int64_t n = kBitCounts[row[0] & byte_span_mask(b0, 8)];
-  for (int64_t i = 1; i < last; ++i) n += kBitCounts[row[i]];
+  int64_t i = 1;
+  for (; i + 8 <= last; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, row + i, 8);
+    n += popcount64(word);
+  }
+  for (; i < last; ++i) n += kBitCounts[row[i]];
   n += kBitCounts[row[last] & byte_span_mask(0, static_cast<int>(end - 8 * last))];
   return n;
 }

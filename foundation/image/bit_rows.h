@@ -63,6 +63,15 @@ inline constexpr std::array<uint8_t, 256> kBitCounts = make_bit_counts();
 inline constexpr std::array<int32_t, 256> kFirstBlackPixel = make_black_pixel_positions(true);
 inline constexpr std::array<int32_t, 256> kLastBlackPixel = make_black_pixel_positions(false);
 
+// Set bits of a word, by halves, nibbles and bytes (the build targets no
+// processor with a counting instruction, and the library call is slower).
+inline int popcount64(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
 // Mask of bits [lo, hi) of a byte, bit 0 = most significant.
 inline uint8_t byte_span_mask(int lo, int hi) {
   return static_cast<uint8_t>((0xFFu >> lo) & (0xFFu << (8 - hi)));

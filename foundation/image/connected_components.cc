@@ -3,7 +3,10 @@
 #include "foundation/image/connected_components.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
+
+#include "foundation/image/bit_rows.h"
 
 namespace common {
 namespace {
@@ -49,14 +52,33 @@ void Component::collect_runs(std::vector<RowRun>& runs) const {
   }
 }
 
+// The runs go straight into the image: the same as adding them, shifted,
+// to a run-length image of the box's size and painting that (painting is a
+// union, so the order of the runs does not matter), without the run lists.
 std::shared_ptr<BasicImage> Component::to_image() const {
   const Box box = bounding_box();
-  ImageAsRuns image(static_cast<int32_t>(box.x_max - box.x_min),
-                    static_cast<int32_t>(box.y_max - box.y_min));
-  std::vector<RowRun> runs;
-  collect_runs(runs);
-  image.add_runs_shifted(runs, -box.x_min, -box.y_min);
-  return image.to_image();
+  const auto width = static_cast<int32_t>(box.x_max - box.x_min);
+  const auto height = static_cast<int32_t>(box.y_max - box.y_min);
+  if (width < 0 || height < 0) return ImageAsRuns(width, height).to_image();  // throws its message
+  auto image = std::make_shared<BasicImage>(height, width, kBilevelImage, 300, 300);
+  const int64_t shift_x = internal::truncate_coordinate(-box.x_min);
+  const double dy = -box.y_min;
+  auto clamp = [](int64_t v) { return std::clamp<int64_t>(v, INT32_MIN, INT32_MAX); };
+  for (const Component* r = this; r != nullptr; r = r->next_) {
+    for (const RowRun& entry : r->runs_) {
+      const int64_t row = internal::truncate_coordinate(entry.second + dy);
+      if (entry.first == nullptr || row < 0 || row >= height) {
+        throw std::string("run on row ") + std::to_string(row) + " outside the " + std::to_string(height) +
+            " rows of the run-length image";
+      }
+      uint8_t* out = image->get_row(static_cast<int32_t>(row));
+      if (out == nullptr) continue;
+      const int64_t first = std::max<int64_t>(clamp(entry.first->first + shift_x), 0);
+      const int64_t last = std::min<int64_t>(clamp(entry.first->second + shift_x), static_cast<int64_t>(width) - 1);
+      if (last >= first) internal::fill_bits(out, first, last - first + 1, true);
+    }
+  }
+  return image;
 }
 
 ConnectedComponents::ConnectedComponents(const Image& page, bool keep_runs) : keep_runs_(keep_runs) {
@@ -80,7 +102,12 @@ Component* ConnectedComponents::new_record(const Run& run, int32_t y) {
   Component& record = records_.emplace_back();
   record.box_ = Box{static_cast<double>(run.second) + 1, static_cast<double>(y) + 1,
                     static_cast<double>(run.first), static_cast<double>(y)};
-  if (keep_runs_) record.runs_.emplace_back(&run, y);
+  if (keep_runs_) {
+    // Most records take a run on each of several rows: room for a few
+    // saves the first doublings.
+    record.runs_.reserve(8);
+    record.runs_.emplace_back(&run, y);
+  }
   return &record;
 }
 

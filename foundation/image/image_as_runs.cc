@@ -11,50 +11,70 @@
 namespace common {
 namespace {
 
-// The first bit at or after `bit` (and before `end`) whose value is `value`,
-// or `end`. Bits are counted from the most significant bit of row[0].
-int64_t next_bit(const uint8_t* row, int64_t bit, int64_t end, bool value) {
-  const uint8_t flip = value ? 0x00 : 0xFF;
-  const uint32_t skip_word = value ? 0x00000000u : 0xFFFFFFFFu;
-  while (bit < end) {
-    const int64_t i = bit >> 3;
-    const uint8_t v = static_cast<uint8_t>((row[i] ^ flip) & (0xFFu >> (bit & 7)));
-    if (v != 0) return std::min<int64_t>(8 * i + internal::kFirstBlackPixel[v], end);
-    bit = 8 * (i + 1);
-    // Whole stretches without the bit: 32 columns at a time.
-    while (bit + 32 <= end) {
-      uint32_t word;
-      std::memcpy(&word, row + (bit >> 3), 4);
-      if (word != skip_word) break;
-      bit += 32;
-    }
+// Bytes j .. j + 7 of a row as one word, most significant first; bytes at
+// or past `end_byte` are not read and count as 0.
+uint64_t load_chunk(const uint8_t* row, int64_t j, int64_t end_byte) {
+  uint64_t word = 0;
+  if (j + 8 <= end_byte) {
+    std::memcpy(&word, row + j, 8);
+    return __builtin_bswap64(word);
   }
-  return end;
+  for (int64_t k = j; k < end_byte; ++k) word |= static_cast<uint64_t>(row[k]) << (56 - 8 * (k - j));
+  return word;
 }
 
 }  // namespace
 
+// The row goes 64 columns at a time: each word, with the bits before the
+// first column and from the width on cleared, gives its run starts and ends
+// by leading-zero counts of the word (looking for a start) or of its
+// complement (looking for an end); a run open at the end of a word goes on
+// into the next.
 void scan_row_runs(RunList& runs, const uint8_t* row, int64_t offset, int32_t width) {
   if (row == nullptr || width <= 0 || offset < 0) return;
   row += offset >> 3;
   const int64_t start = offset & 7;
   const int64_t end = start + width;
-  int64_t bit = start;
-  while (bit < end) {
-    const int64_t first = next_bit(row, bit, end, true);
-    if (first >= end) break;
-    const int64_t stop = next_bit(row, first, end, false);
-    runs.emplace_back(static_cast<int32_t>(first - start), static_cast<int32_t>(stop - 1 - start));
-    bit = stop;
+  const int64_t end_byte = (end + 7) >> 3;
+  bool in_run = false;
+  int64_t run_first = 0;
+  for (int64_t j = 0; j < end_byte; j += 8) {
+    uint64_t word = load_chunk(row, j, end_byte);
+    const int64_t base = 8 * j;
+    if (j == 0) word &= ~uint64_t{0} >> start;
+    if (end - base < 64) word &= ~(~uint64_t{0} >> (end - base));
+    int pos = 0;  // next bit of the word to look at, 0 = most significant
+    for (;;) {
+      if (!in_run) {
+        const uint64_t rest = pos < 64 ? word << pos : 0;
+        if (rest == 0) break;
+        pos += __builtin_clzll(rest);
+        in_run = true;
+        run_first = base + pos;
+      } else {
+        const uint64_t rest = pos < 64 ? ~word << pos : 0;
+        if (rest == 0) break;  // the run goes on into the next word
+        pos += __builtin_clzll(rest);
+        in_run = false;
+        runs.emplace_back(static_cast<int32_t>(run_first - start), static_cast<int32_t>(base + pos - 1 - start));
+      }
+    }
   }
+  if (in_run) runs.emplace_back(static_cast<int32_t>(run_first - start), static_cast<int32_t>(end - 1 - start));
 }
 
 ImageAsRuns::ImageAsRuns(const Image& image)
     : width_(std::max(image.get_width(), 0)), height_(std::max(image.get_height(), 0)) {
   rows_.resize(static_cast<size_t>(height_));
   const int64_t offset = image.get_first_bit_offset();
+  // Each row is scanned into one scratch list and copied at its final size:
+  // one allocation a row instead of one per doubling.
+  RunList scratch;
+  scratch.reserve(64);
   for (int32_t y = 0; y < height_; ++y) {
-    scan_row_runs(rows_[static_cast<size_t>(y)], image.get_row(y), offset, width_);
+    scratch.clear();
+    scan_row_runs(scratch, image.get_row(y), offset, width_);
+    if (!scratch.empty()) rows_[static_cast<size_t>(y)].assign(scratch.begin(), scratch.end());
   }
 }
 
@@ -83,7 +103,9 @@ void ImageAsRuns::add_runs_shifted(const std::vector<RowRun>& runs, double dx, d
     const auto row = static_cast<size_t>(internal::truncate_coordinate(entry.second + dy));
     rows_[row].emplace_back(clamp(entry.first->first + shift_x), clamp(entry.first->second + shift_x));
   }
-  for (RunList& row : rows_) std::sort(row.begin(), row.end());
+  for (RunList& row : rows_) {
+    if (!std::is_sorted(row.begin(), row.end())) std::sort(row.begin(), row.end());
+  }
 }
 
 std::shared_ptr<BasicImage> ImageAsRuns::to_image() const {

@@ -5,11 +5,11 @@
 // A run is a pair (first, last) of columns, both inclusive. Rows built from
 // an image hold disjoint runs in increasing column order.
 //
-// scan_row_runs alternates between looking for the next set bit and the next
-// clear bit. Each search masks the partial first byte and takes the answer
-// from a first-set-bit table (a clear bit is a set bit of the complement);
-// all-white (or all-black) stretches are skipped 32 bits at a time while at
-// least 32 columns remain. No byte past the row's last column is read.
+// scan_row_runs takes the row 64 columns at a time as one word (most
+// significant bit first, columns outside the row cleared) and finds run
+// starts and ends within it by leading-zero counts of the word and of its
+// complement; a run open at a word's end goes on into the next. No byte past
+// the row's last column is read.
 #ifndef FOUNDATION_IMAGE_IMAGE_AS_RUNS_H_
 #define FOUNDATION_IMAGE_IMAGE_AS_RUNS_H_
 

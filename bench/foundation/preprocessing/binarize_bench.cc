@@ -1,7 +1,8 @@
 // Binarising an A4 page scanned at 300 dpi in grey (2480 x 3508) through the
 // preprocessing library, without and with smoothing, deskewing the bilevel
-// result, and despeckling it with specks sprinkled over it, over keep
-// distances from none to the page's size.
+// result, despeckling it with specks sprinkled over it, over keep distances
+// from none to the page's size, and removing rules from it, with and without
+// a table ruled over the text, horizontal, vertical and both passes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -73,5 +74,34 @@ void BM_DespeckleA4Bilevel(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DespeckleA4Bilevel)->Arg(0)->Arg(2)->Arg(200)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Arg 0: 0 plain text page, 1 with a table ruled over it; arg 1: 1
+// horizontal pass, 2 vertical, 3 both.
+void BM_RemoveRulesA4Bilevel(benchmark::State& state) {
+  common::BasicImage page = ocr::BinarizedImage(a4_grey_page(), library(), 0, 0, 0);
+  if (state.range(0) != 0) {
+    for (int y = 150; y < kHeight - 150; y += 420) {
+      for (int x = 100; x < kWidth - 100; ++x) {
+        for (int t = 0; t < 4; ++t) page.set_pixel(x, y + t, 1);
+      }
+    }
+    for (int x = 100; x < kWidth - 100; x += 600) {
+      for (int y = 150; y < kHeight - 150; ++y) {
+        for (int t = 0; t < 3; ++t) page.set_pixel(x + t, y, 1);
+      }
+    }
+  }
+  const bool horizontal = (state.range(1) & 1) != 0;
+  const bool vertical = (state.range(1) & 2) != 0;
+  for (auto _ : state) {
+    ocr::LineRemovalImage cleaned(page, library(), horizontal, vertical, 300);
+    benchmark::DoNotOptimize(cleaned.get_data());
+  }
+}
+BENCHMARK(BM_RemoveRulesA4Bilevel)->ArgsProduct({{0, 1}, {1, 2, 3}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
