@@ -32,11 +32,13 @@
 #include "foundation/text/utf8.h"
 #include "language_models/bigram_model/bigram_model.h"
 #include "segmentation/segmentor/nearest_neighbor_segmentor.h"
+#include "tools/dictionary_builder/engine_record_writing.h"
 #include "tools/resource_writer/resource_writer.h"
 
 namespace every_component {
 
 using resource_writer::ReferenceKind;
+using dictionary_builder::write_logistic;
 
 // The files the description names (found through the search directories)
 // and the settings that come from the small engine.
@@ -55,13 +57,6 @@ struct Description {
   double is_best_solution_a = 0.0, is_best_solution_b = 0.0;
 };
 
-template <class W>
-void write_logistic(W& w, const char* name, double a, double b) {
-  w.begin_object(name, 0);
-  w.write_double("a", a);
-  w.write_double("b", b);
-  w.end_object(name);
-}
 
 template <class W>
 void write_absent(W& w, const char* member) {
@@ -379,43 +374,7 @@ void write_models(W& w, const Description& d, uint32_t& next_id) {
 
 template <class W>
 void write_settings(W& w, const Description& d) {
-  const ocr::DecisionEngineSettings s;
-  w.write_int("contrast", s.contrast);
-  w.write_int("threshold", s.threshold);
-  w.write_int("smooth", s.smooth);
-  w.write_bool("print_decision_graph", false);
-  w.write_path("visited_decision_graph_file", s.visited_decision_graph_file.string());
-  w.write_path("lower_bound_decision_graph_file", s.lower_bound_decision_graph_file.string());
-  w.write_path("original_decision_graph_file", s.original_decision_graph_file.string());
-  w.write_bool("print_shortest_path_log", false);
-  w.write_path("shortest_path_log_file", s.shortest_path_log_file.string());
-  w.write_bool("print_segmented_text", false);
-  w.write_path("segmented_text_file", s.segmented_text_file.string());
-  w.write_path("debug_log_dir", "");
-  w.write_bool("one_line_at_a_time", true);
-  w.write_double("segmentationWeightPower", s.segmentationWeightPower);
-  w.write_int("maxOutTransitionsToPrint", s.maxOutTransitionsToPrint);
-  w.write_bool("print_result_before_decision", false);
-  w.write_bool("print_binarized_image", false);
-  w.write_path("binarized_image_file", s.binarized_image_file.string());
-  w.write_bool("filter_spaces_between_asian_chars", s.filter_spaces_between_asian_chars);
-  w.write_bool("print_stuck_characters_and_cut_images", false);
-  w.write_bool("deskew_image", s.deskew_image);
-  w.write_bool("print_result_as_text", false);
-  w.write_path("result_as_text_file", s.result_as_text_file.string());
-  w.write_bool("print_result_as_dot", false);
-  w.write_path("result_as_dot_file", s.result_as_dot_file.string());
-  w.write_bool("remove_horizontal_lines", s.remove_horizontal_lines);
-  w.write_bool("remove_vertical_lines", s.remove_vertical_lines);
-  w.write_bool("change_image_size", false);
-  w.write_double("scale_factor", 1.0);
-  w.write_bool("cut_half_width", s.cut_half_width);
-  w.write_path("font_metrics_file_name", d.font_metrics_file);
-  w.write_bool("kov_post_processing", true);
-  w.write_path("korean_dictionary_file_name", d.korean_words_file);
-  w.write_bool("add_zone_to_debug_log_dir", false);
-  w.write_bool("print_images_KOV_reprossessing", false);
-  w.write_bool("fast_combination_", false);
+  dictionary_builder::write_decision_settings(w, d.font_metrics_file, true, d.korean_words_file);
 }
 
 template <class W>
