@@ -7,12 +7,8 @@
 // adapter, its base record at version 7), in either form.
 #include "tools/dictionary_builder/engine_description.h"
 
-#include <set>
-
 #include "decision/engine/decision_engine.h"
-#include "features/gabor_block_extractor.h"
 #include "language_models/bigram_model/bigram_model.h"
-#include "segmentation/segmentor/nearest_neighbor_segmentor.h"
 #include "tools/dictionary_builder/engine_record_writing.h"
 #include "tools/resource_writer/resource_writer.h"
 
@@ -22,194 +18,6 @@ namespace {
 
 constexpr uint32_t kDecisionEngineVersion = 17;
 
-std::vector<std::string> language_names(const std::vector<Script>& scripts) {
-  std::vector<std::string> names;
-  std::set<std::string> seen;
-  for (Script s : scripts) {
-    const char* name = "ENGLISH";
-    switch (s) {
-      case Script::kSimplifiedChinese: name = "SCHINESE"; break;
-      case Script::kTraditionalChinese: name = "TCHINESE"; break;
-      case Script::kJapanese: name = "JAPANESE"; break;
-      case Script::kKorean: name = "KOREAN"; break;
-      case Script::kLatin: name = "ENGLISH"; break;
-    }
-    if (seen.insert(name).second) names.push_back(name);
-  }
-  return names;
-}
-
-
-
-// The block Gabor extractor in its standard settings, as a polymorphic
-// member.
-template <class W>
-void write_gabor_extractor(W& w, const char* member, uint32_t& next_id) {
-  using resource_writer::ReferenceKind;
-  w.begin_member(member);
-  w.write_class_names(ocr::GaborFeatureExtractorInlinedByBlock::kClassName, "FeatureExtractor");
-  w.write_reference(ReferenceKind::kShared, next_id++);
-  const ocr::GaborBlockSettings s;
-  w.begin_object("shared_pointer_value", 3);
-  w.write_int("stepSize", s.stepSize);
-  w.write_int("maxWavelength", s.maxWavelength);
-  w.write_int("minWavelength", s.minWavelength);
-  w.write_int("nbAngles", s.nbAngles);
-  w.write_double("radius", s.radius);
-  w.write_bool("print_normalized_image", false);
-  w.write_bool("permute_features", s.permute_features);
-  w.write_bool("initialize_filters", s.initialize_filters);
-  w.write_double("nb_sigmas", s.nb_sigmas);
-  w.end_object("shared_pointer_value");
-  w.end_member(member);
-}
-
-template <class W>
-void write_languages(W& w, const EngineDescription& d) {
-  const std::vector<std::string> languages = language_names(d.scripts);
-  w.begin_vector("languages", static_cast<uint32_t>(languages.size()));
-  for (const std::string& l : languages) w.write_enum("item", l);
-  w.end_vector("languages");
-}
-
-template <class W>
-void write_full_charset(W& w, const char* name) {
-  w.begin_object(name, 0);
-  w.write_wstring("values", u"");
-  w.write_bool("is_full", true);
-  w.end_object(name);
-}
-
-// The feature-based recognizer's body (record version 6).
-template <class W>
-void write_feature_based_body(W& w, const char* object_name, const EngineDescription& d,
-                              uint32_t& next_id) {
-  using resource_writer::ReferenceKind;
-  w.begin_object(object_name, 6);
-  w.begin_vector("feature_dico", static_cast<uint32_t>(d.dictionaries.size()));
-  for (const std::string& name : d.dictionaries) w.write_path("path", name);
-  w.end_vector("feature_dico");
-  write_languages(w, d);
-  w.write_int("nb_alternates", d.nb_alternates);
-  w.write_bool("print_debug_log", false);
-  w.write_int("current_char_index", 0);
-  w.write_path("debug_log_dir", "");
-  w.write_double("max_exp_factor", 0.0);
-  w.write_path("same_proba_file", d.same_proba_file);
-  write_gabor_extractor(w, "extractor", next_id);
-  w.write_bool("accurate_mode", false);
-  w.begin_member("sub_recognizer");
-  w.write_class_names("", "");
-  w.end_member("sub_recognizer");
-  w.write_int("nb_alternates_for_fast_pass", d.nb_alternates_for_fast_pass);
-  w.begin_object("charset", 0);
-  w.write_wstring("values", u"");
-  w.write_bool("is_full", true);
-  w.end_object("charset");
-  w.end_object(object_name);
-}
-
-// The feature-based recognizer as a polymorphic member's content (class
-// names, reference, body).
-template <class W>
-void write_feature_based(W& w, const EngineDescription& d, const char* base_name, resource_writer::ReferenceKind kind,
-                         uint32_t& next_id) {
-  w.write_class_names("FeatureBasedSingleCharRecognizer", base_name);
-  w.write_reference(kind, next_id++);
-  write_feature_based_body(
-      w, kind == resource_writer::ReferenceKind::kPointer ? "pointer_value" : "shared_pointer_value", d, next_id);
-}
-
-// The similar-characters recognizer around the feature-based one when the
-// engine has a confusion table, the feature-based one alone otherwise.
-template <class W>
-void write_similar_stage(W& w, const EngineDescription& d, const char* base_name, resource_writer::ReferenceKind kind,
-                         uint32_t& next_id) {
-  using resource_writer::ReferenceKind;
-  if (d.confusing_table_file.empty()) {
-    write_feature_based(w, d, base_name, kind, next_id);
-    return;
-  }
-  const char* object = kind == ReferenceKind::kPointer ? "pointer_value" : "shared_pointer_value";
-  w.write_class_names("SimilarCharactersFeatureBasedSingleCharRecognizer", base_name);
-  w.write_reference(kind, next_id++);
-  w.begin_object(object, 2);
-  w.write_path("feature_dico", d.dictionaries.empty() ? "" : d.dictionaries.front());
-  write_languages(w, d);
-  w.write_int("nb_alternates", d.nb_alternates);
-  w.write_bool("print_debug_log", false);
-  w.write_int("current_char_index", 0);
-  w.write_path("debug_log_dir", "");
-  w.write_path("same_proba_file", d.same_proba_file);
-  write_gabor_extractor(w, "extractor", next_id);
-  w.write_path("confusing_table_file", d.confusing_table_file);
-  w.begin_member("sub_single_char_recognizer");
-  write_feature_based(w, d, "SingleCharRecognizerFromFeatureVec", ReferenceKind::kShared, next_id);
-  w.end_member("sub_single_char_recognizer");
-  write_full_charset(w, "charset");
-  w.end_object(object);
-}
-
-// The recognizer with clustering over the similar-characters stage when the
-// engine has a clustered dictionary, that stage alone otherwise.
-template <class W>
-void write_recognizer_chain(W& w, const EngineDescription& d, const char* base_name,
-                            resource_writer::ReferenceKind kind, uint32_t& next_id) {
-  using resource_writer::ReferenceKind;
-  if (!d.clustering) {
-    write_similar_stage(w, d, base_name, kind, next_id);
-    return;
-  }
-  const ClusteringStage& c = *d.clustering;
-  const char* object = kind == ReferenceKind::kPointer ? "pointer_value" : "shared_pointer_value";
-  w.write_class_names("SingleCharRecognizerWithClustering", base_name);
-  w.write_reference(kind, next_id++);
-  w.begin_object(object, 2);
-  w.write_path("feature_dico", c.dictionary_file);
-  write_languages(w, d);
-  w.write_int("nb_alternates", d.nb_alternates);
-  w.write_bool("print_debug_log", false);
-  w.write_int("current_char_index", 0);
-  w.write_path("debug_log_dir", "");
-  w.begin_member("extractor");  // the PCA extractor, a fixed class
-  w.write_reference(ReferenceKind::kShared, next_id++);
-  w.begin_object("shared_pointer_value", 1);
-  write_gabor_extractor(w, "sub_extractor", next_id);
-  w.write_bool("serialize_matrix_container", false);
-  w.end_object("shared_pointer_value");
-  w.end_member("extractor");
-  w.write_bool("accurate_mode", false);
-  w.begin_member("sub_single_char_recognizer");
-  write_similar_stage(w, d, "SingleCharRecognizerFromFeatureVec", ReferenceKind::kShared, next_id);
-  w.end_member("sub_single_char_recognizer");
-  w.write_int("number_candidates_first_pass", c.number_candidates_first_pass);
-  w.write_bool("accurate_first_pass", c.accurate_first_pass);
-  w.write_int("max_fast_distance", c.max_fast_distance);
-  w.write_int("max_nb_searched_clusters", c.max_nb_searched_clusters);
-  w.write_bool("one_char_per_cluster", c.one_char_per_cluster);
-  write_full_charset(w, "character_set");
-  w.end_object(object);
-}
-
-template <class W>
-void write_recognizer_in(W& w, const EngineDescription& d, const char* base_name, uint32_t& next_id) {
-  using resource_writer::ReferenceKind;
-  if (!d.fitted) {
-    write_recognizer_chain(w, d, base_name, ReferenceKind::kPointer, next_id);
-    return;
-  }
-  w.write_class_names("FittedSingleCharRecognizer2", base_name);
-  w.write_reference(ReferenceKind::kPointer, next_id++);
-  w.begin_object("pointer_value", 0);
-  w.begin_member("sub_recognizer");
-  write_recognizer_chain(w, d, "SingleCharRecognizer", ReferenceKind::kShared, next_id);
-  w.end_member("sub_recognizer");
-  write_logistic(w, "has_a_solution", d.fitted->has_a_solution_a, d.fitted->has_a_solution_b);
-  write_logistic(w, "is_best_solution", d.fitted->is_best_solution_a, d.fitted->is_best_solution_b);
-  w.end_object("pointer_value");
-}
-
-
 using resource_writer::ReferenceKind;
 using resource_writer::XmlWriter;
 
@@ -217,54 +25,6 @@ using resource_writer::XmlWriter;
 std::string models_language(const std::vector<Script>& scripts) {
   const std::vector<std::string> names = language_names(scripts);
   return names.empty() ? "ENGLISH" : names.front();
-}
-
-template <class W>
-void write_segmentor(W& w, const EngineDescription& d, uint32_t& next_id) {
-  const ocr_asian::NearestNeighborSettings s;
-  w.begin_member("segmentor");
-  w.write_class_names(ocr_asian::NearestNeighborSegmentor::kClassName, "TextSegmentor");
-  w.write_reference(ReferenceKind::kPointer, next_id++);
-  w.begin_object("pointer_value", 2);
-  w.write_bool("print_lines_or_not", false);
-  w.write_path("file_path_for_lines", "");
-  w.write_bool("print_columns", false);
-  w.write_path("file_path_for_columns", "");
-  w.write_bool("print_words_or_not", false);
-  w.write_path("file_path_for_words", "");
-  w.write_bool("print_blobs_or_not", false);
-  w.write_path("file_path_for_blobs", "");
-  w.write_path("debug_directory", "");
-  w.write_int("force_text_direction", static_cast<int32_t>(s.force_text_direction));
-  w.write_bool("print_transformed_image", false);
-  w.write_int("max_nb_atoms_per_blob", static_cast<int32_t>(s.max_nb_atoms_per_blob));
-  w.write_double("max_blob_width_height_ratio", s.max_blob_width_height_ratio);
-  w.write_bool("readColumnsFromRightToLeft", s.readColumnsFromRightToLeft);
-  w.write_bool("print_binary_image_blobs_in_color", false);
-  w.write_path("file_fast_invert_x_power_y", d.resources.power_table_file);
-  w.write_int("despeckle_min_distance", static_cast<int32_t>(s.despeckle_min_distance));
-  w.write_int("despeckle_max_pixels", static_cast<int32_t>(s.despeckle_max_pixels));
-  w.write_bool("remove_horizontal_lines", s.remove_horizontal_lines);
-  w.write_bool("remove_vertical_lines", s.remove_vertical_lines);
-  w.end_object("pointer_value");
-  w.end_member("segmentor");
-}
-
-// A language model's adapter with the model's record written by fields.
-template <class W, class Fields>
-void write_model(W& w, const char* model_class, uint32_t model_version, uint32_t& next_id, Fields fields) {
-  w.begin_member("virtual_item");
-  w.write_class_names(std::string("LanguageModelImpl(") + model_class + ")", "LanguageModel");
-  w.write_reference(ReferenceKind::kPointer, next_id++);
-  w.begin_object("pointer_value", 0);
-  w.begin_member("originalGraph");
-  w.write_reference(ReferenceKind::kShared, next_id++);
-  w.begin_object("shared_pointer_value", model_version);
-  fields();
-  w.end_object("shared_pointer_value");
-  w.end_member("originalGraph");
-  w.end_object("pointer_value");
-  w.end_member("virtual_item");
 }
 
 // First step: the special characters, and the typographical model when
@@ -311,13 +71,6 @@ void write_step2_models(W& w, const EngineDescription& d, uint32_t& next_id) {
   w.end_polymorphic_vector("language_models");
 }
 
-template <class W>
-void write_absent(W& w, const char* member) {
-  w.begin_member(member);
-  w.write_class_names("", "");
-  w.end_member(member);
-}
-
 // The renormalising adapter over the general engine library, which finds
 // "latin.ocr" and the word list files through the search directories.
 template <class W>
@@ -348,7 +101,6 @@ void write_latin_engine(W& w, const LatinEngineSettings& l, uint32_t& next_id) {
   w.end_member("latin_recognizer_with_decision");
 }
 
-
 template <class W>
 std::string engine_description_in(const EngineDescription& d) {
   const ocr::DecisionEngineSettings s;
@@ -370,7 +122,7 @@ std::string engine_description_in(const EngineDescription& d) {
   }
   write_absent(w, "other_engine");
   write_absent(w, "recovery_engine");
-  write_segmentor(w, d, next_id);
+  write_nearest_neighbor_segmentor(w, "segmentor", ReferenceKind::kPointer, d.resources.power_table_file, next_id);
   write_step1_models(w, d, next_id);
   write_step2_models(w, d, next_id);
   write_decision_settings(w, d.resources.font_metrics_file, d.latin_engine.has_value() && d.latin_engine->reprocess,

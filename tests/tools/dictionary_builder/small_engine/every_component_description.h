@@ -28,172 +28,34 @@
 #include <vector>
 
 #include "decision/engine/decision_engine.h"
-#include "features/gabor_block_extractor.h"
 #include "foundation/text/utf8.h"
 #include "language_models/bigram_model/bigram_model.h"
-#include "segmentation/segmentor/nearest_neighbor_segmentor.h"
+#include "tools/dictionary_builder/engine_description.h"
 #include "tools/dictionary_builder/engine_record_writing.h"
 #include "tools/resource_writer/resource_writer.h"
 
 namespace every_component {
 
 using resource_writer::ReferenceKind;
+using dictionary_builder::write_absent;
 using dictionary_builder::write_logistic;
 
-// The files the description names (found through the search directories)
-// and the settings that come from the small engine.
+// The engine's recognizer, segmentor and language resources as the builder
+// describes them (its recognizer chain written by the builder's own writer),
+// and the outside engine's dictionary.
 struct Description {
-  std::string dictionary;          // the feature dictionary
-  std::string same_proba_file;     // empty: none
-  std::string clustered_dictionary;
-  std::string confusion_table;
+  dictionary_builder::EngineDescription engine;
   std::string corvane_dictionary;  // the outside engine's, Japanese
-  std::string power_table_file;
-  std::string font_metrics_file;
-  std::string bigram_file;
-  std::string korean_words_file;   // empty: none
-  std::vector<std::string> languages;  // of the feature-based recognizers
-  double has_a_solution_a = 0.0, has_a_solution_b = 0.0;
-  double is_best_solution_a = 0.0, is_best_solution_b = 0.0;
 };
 
 
-template <class W>
-void write_absent(W& w, const char* member) {
-  w.begin_member(member);
-  w.write_class_names("", "");
-  w.end_member(member);
-}
-
-template <class W>
-void write_languages(W& w, const std::vector<std::string>& languages) {
-  w.begin_vector("languages", static_cast<uint32_t>(languages.size()));
-  for (const std::string& l : languages) w.write_enum("item", l);
-  w.end_vector("languages");
-}
-
-template <class W>
-void write_all_characters(W& w, const char* name) {
-  w.begin_object(name, 0);
-  w.write_wstring("values", u"");
-  w.write_bool("is_full", true);
-  w.end_object(name);
-}
-
-// The block Gabor extractor in the settings the dictionary was built with.
-template <class W>
-void write_gabor_member(W& w, const char* member, uint32_t& next_id) {
-  const ocr::GaborBlockSettings s;
-  w.begin_member(member);
-  w.write_class_names(ocr::GaborFeatureExtractorInlinedByBlock::kClassName, "FeatureExtractor");
-  w.write_reference(ReferenceKind::kShared, next_id++);
-  w.begin_object("shared_pointer_value", 3);
-  w.write_int("stepSize", s.stepSize);
-  w.write_int("maxWavelength", s.maxWavelength);
-  w.write_int("minWavelength", s.minWavelength);
-  w.write_int("nbAngles", s.nbAngles);
-  w.write_double("radius", s.radius);
-  w.write_bool("print_normalized_image", false);
-  w.write_bool("permute_features", s.permute_features);
-  w.write_bool("initialize_filters", s.initialize_filters);
-  w.write_double("nb_sigmas", s.nb_sigmas);
-  w.end_object("shared_pointer_value");
-  w.end_member(member);
-}
-
-template <class W>
-void write_feature_based(W& w, const char* member, const char* base, ReferenceKind kind, const Description& d,
-                         uint32_t& next_id) {
-  const char* body = kind == ReferenceKind::kShared ? "shared_pointer_value" : "pointer_value";
-  w.begin_member(member);
-  w.write_class_names("FeatureBasedSingleCharRecognizer", base);
-  w.write_reference(kind, next_id++);
-  w.begin_object(body, 6);
-  w.begin_vector("feature_dico", 1);
-  w.write_path("path", d.dictionary);
-  w.end_vector("feature_dico");
-  write_languages(w, d.languages);
-  w.write_int("nb_alternates", 10);
-  w.write_bool("print_debug_log", false);
-  w.write_int("current_char_index", 0);
-  w.write_path("debug_log_dir", "");
-  w.write_double("max_exp_factor", 0.0);
-  w.write_path("same_proba_file", d.same_proba_file);
-  write_gabor_member(w, "extractor", next_id);
-  w.write_bool("accurate_mode", false);
-  write_absent(w, "sub_recognizer");
-  w.write_int("nb_alternates_for_fast_pass", 20);
-  write_all_characters(w, "charset");
-  w.end_object(body);
-  w.end_member(member);
-}
-
-// The look-alike settler over the feature-based recognizer.
-template <class W>
-void write_similar_characters(W& w, const Description& d, uint32_t& next_id) {
-  w.begin_member("sub_single_char_recognizer");
-  w.write_class_names("SimilarCharactersFeatureBasedSingleCharRecognizer", "SingleCharRecognizerFromFeatureVec");
-  w.write_reference(ReferenceKind::kShared, next_id++);
-  w.begin_object("shared_pointer_value", 2);
-  w.write_path("feature_dico", d.dictionary);
-  write_languages(w, d.languages);
-  w.write_int("nb_alternates", 10);
-  w.write_bool("print_debug_log", false);
-  w.write_int("current_char_index", 0);
-  w.write_path("debug_log_dir", "");
-  w.write_path("same_proba_file", d.same_proba_file);
-  write_gabor_member(w, "extractor", next_id);
-  w.write_path("confusing_table_file", d.confusion_table);
-  write_feature_based(w, "sub_single_char_recognizer", "SingleCharRecognizerFromFeatureVec", ReferenceKind::kShared,
-                      d, next_id);
-  write_all_characters(w, "charset");
-  w.end_object("shared_pointer_value");
-  w.end_member("sub_single_char_recognizer");
-}
-
-// The clustered first pass: its PCA extractor (a fixed class) wraps the
-// block Gabor extractor; every character of its clusters goes on.
-template <class W>
-void write_clustering(W& w, const Description& d, uint32_t& next_id) {
-  w.begin_member("sub_recognizer");
-  w.write_class_names("SingleCharRecognizerWithClustering", "SingleCharRecognizer");
-  w.write_reference(ReferenceKind::kShared, next_id++);
-  w.begin_object("shared_pointer_value", 2);
-  w.write_path("feature_dico", d.clustered_dictionary);
-  write_languages(w, d.languages);
-  w.write_int("nb_alternates", 10);
-  w.write_bool("print_debug_log", false);
-  w.write_int("current_char_index", 0);
-  w.write_path("debug_log_dir", "");
-  w.begin_member("extractor");
-  w.write_reference(ReferenceKind::kShared, next_id++);
-  w.begin_object("shared_pointer_value", 1);
-  write_gabor_member(w, "sub_extractor", next_id);
-  w.write_bool("serialize_matrix_container", false);
-  w.end_object("shared_pointer_value");
-  w.end_member("extractor");
-  w.write_bool("accurate_mode", false);
-  write_similar_characters(w, d, next_id);
-  w.write_int("number_candidates_first_pass", -1);
-  w.write_bool("accurate_first_pass", false);
-  w.write_int("max_fast_distance", 1000000);
-  w.write_int("max_nb_searched_clusters", -1);
-  w.write_bool("one_char_per_cluster", false);
-  write_all_characters(w, "character_set");
-  w.end_object("shared_pointer_value");
-  w.end_member("sub_recognizer");
-}
-
+// The builder's recognizer chain: the fitted wrapper around the recognizer
+// with clustering, around the similar-characters recognizer, around the
+// feature-based one.
 template <class W>
 void write_recognizer(W& w, const Description& d, uint32_t& next_id) {
   w.begin_member("recognizer");
-  w.write_class_names("FittedSingleCharRecognizer2", "SingleCharRecognizer");
-  w.write_reference(ReferenceKind::kPointer, next_id++);
-  w.begin_object("pointer_value", 0);
-  write_clustering(w, d, next_id);
-  write_logistic(w, "has_a_solution", d.has_a_solution_a, d.has_a_solution_b);
-  write_logistic(w, "is_best_solution", d.is_best_solution_a, d.is_best_solution_b);
-  w.end_object("pointer_value");
+  dictionary_builder::write_recognizer_in(w, d.engine, "SingleCharRecognizer", next_id);
   w.end_member("recognizer");
 }
 
@@ -278,31 +140,6 @@ void write_corvane_engine(W& w, const Description& d, uint32_t& next_id) {
   w.end_member("other_engine");
 }
 
-template <class W>
-void write_nearest_neighbor_body(W& w, const Description& d) {
-  const ocr_asian::NearestNeighborSettings s;
-  w.write_bool("print_lines_or_not", false);
-  w.write_path("file_path_for_lines", "");
-  w.write_bool("print_columns", false);
-  w.write_path("file_path_for_columns", "");
-  w.write_bool("print_words_or_not", false);
-  w.write_path("file_path_for_words", "");
-  w.write_bool("print_blobs_or_not", false);
-  w.write_path("file_path_for_blobs", "");
-  w.write_path("debug_directory", "");
-  w.write_int("force_text_direction", static_cast<int32_t>(s.force_text_direction));
-  w.write_bool("print_transformed_image", false);
-  w.write_int("max_nb_atoms_per_blob", static_cast<int32_t>(s.max_nb_atoms_per_blob));
-  w.write_double("max_blob_width_height_ratio", s.max_blob_width_height_ratio);
-  w.write_bool("readColumnsFromRightToLeft", s.readColumnsFromRightToLeft);
-  w.write_bool("print_binary_image_blobs_in_color", false);
-  w.write_path("file_fast_invert_x_power_y", d.power_table_file);
-  w.write_int("despeckle_min_distance", static_cast<int32_t>(s.despeckle_min_distance));
-  w.write_int("despeckle_max_pixels", static_cast<int32_t>(s.despeckle_max_pixels));
-  w.write_bool("remove_horizontal_lines", s.remove_horizontal_lines);
-  w.write_bool("remove_vertical_lines", s.remove_vertical_lines);
-}
-
 // The fitted segmentor with flat fits (every cut equally likely) around the
 // nearest-neighbour segmentor.
 template <class W>
@@ -311,42 +148,24 @@ void write_segmentor(W& w, const Description& d, uint32_t& next_id) {
   w.write_class_names("FittedSegmentor", "TextSegmentor");
   w.write_reference(ReferenceKind::kPointer, next_id++);
   w.begin_object("pointer_value", 0);
-  w.begin_member("sub_segmentor");
-  w.write_class_names(ocr_asian::NearestNeighborSegmentor::kClassName, "TextSegmentor");
-  w.write_reference(ReferenceKind::kShared, next_id++);
-  w.begin_object("shared_pointer_value", 2);
-  write_nearest_neighbor_body(w, d);
-  w.end_object("shared_pointer_value");
-  w.end_member("sub_segmentor");
+  dictionary_builder::write_nearest_neighbor_segmentor(w, "sub_segmentor", ReferenceKind::kShared,
+                                                       d.engine.resources.power_table_file, next_id);
   write_logistic(w, "word_fit_function_", 0.0, 0.0);
   write_logistic(w, "blob_fit_function_", 0.0, 0.0);
   w.end_object("pointer_value");
   w.end_member("segmentor");
 }
 
-template <class W, class Fields>
-void write_model(W& w, const char* model_class, uint32_t model_version, uint32_t& next_id, Fields fields) {
-  w.begin_member("virtual_item");
-  w.write_class_names(std::string("LanguageModelImpl(") + model_class + ")", "LanguageModel");
-  w.write_reference(ReferenceKind::kPointer, next_id++);
-  w.begin_object("pointer_value", 0);
-  w.begin_member("originalGraph");
-  w.write_reference(ReferenceKind::kShared, next_id++);
-  w.begin_object("shared_pointer_value", model_version);
-  fields();
-  w.end_object("shared_pointer_value");
-  w.end_member("originalGraph");
-  w.end_object("pointer_value");
-  w.end_member("virtual_item");
-}
-
 template <class W>
 void write_models(W& w, const Description& d, uint32_t& next_id) {
-  const std::string language = d.languages.empty() ? "ENGLISH" : d.languages.front();
+  using dictionary_builder::write_model;
+  const std::vector<std::string> languages = dictionary_builder::language_names(d.engine.scripts);
+  const std::string language = languages.empty() ? "ENGLISH" : languages.front();
+  const dictionary_builder::EngineResources& r = d.engine.resources;
   w.begin_polymorphic_vector("language_models_step1", 2);
   write_model(w, "SpecialCharsModel", 0, next_id, [&] { w.write_enum("language", language); });
   write_model(w, "TypographicalModel", 0, next_id, [&] {
-    w.write_path("font_metrics_file", d.font_metrics_file);
+    w.write_path("font_metrics_file", r.font_metrics_file);
     w.write_int("max_nb_prev_elems", 2);
     w.write_path("debug_log_dir", "");
     w.write_bool("print_debug_log", false);
@@ -362,7 +181,7 @@ void write_models(W& w, const Description& d, uint32_t& next_id) {
   w.begin_polymorphic_vector("language_models", 2);
   const ocr::BigramModel bigrams;
   write_model(w, "BigramModel", 2, next_id, [&] {
-    w.write_path("bigram_file_name", d.bigram_file);
+    w.write_path("bigram_file_name", r.bigram_file);
     write_logistic(w, "fit_proba_", bigrams.fit_proba_.a, bigrams.fit_proba_.b);
     w.write_double("max_proba", bigrams.max_proba);
     w.write_double("min_proba", bigrams.min_proba);
@@ -370,11 +189,6 @@ void write_models(W& w, const Description& d, uint32_t& next_id) {
   });
   write_model(w, "SingleCharCombinationModel", 0, next_id, [&] { w.write_enum("language", language); });
   w.end_polymorphic_vector("language_models");
-}
-
-template <class W>
-void write_settings(W& w, const Description& d) {
-  dictionary_builder::write_decision_settings(w, d.font_metrics_file, true, d.korean_words_file);
 }
 
 template <class W>
@@ -390,10 +204,13 @@ std::string engine_file(const Description& d) {
   write_kov_recognizer(w, next_id);
   write_renormalized_kov(w, d, next_id);
   write_corvane_engine(w, d, next_id);
-  write_feature_based(w, "recovery_engine", "SingleCharRecognizer", ReferenceKind::kPointer, d, next_id);
+  w.begin_member("recovery_engine");
+  dictionary_builder::write_feature_based(w, d.engine, "SingleCharRecognizer", ReferenceKind::kPointer, next_id);
+  w.end_member("recovery_engine");
   write_segmentor(w, d, next_id);
   write_models(w, d, next_id);
-  write_settings(w, d);
+  dictionary_builder::write_decision_settings(w, d.engine.resources.font_metrics_file, true,
+                                              d.engine.resources.korean_words_file);
   w.end_object("pointer_value");
   w.end_root("ocr_engine");
   return w.bytes();

@@ -149,25 +149,32 @@ void write_corvane_dictionary(const fs::path& file) {
 every_component::Description description() {
   const fs::path dir = small_dir();
   every_component::Description d;
-  d.dictionary = dictionary_builder::kDictionaryFile;
-  d.same_proba_file = dictionary_builder::kSameProbaFile;
-  d.clustered_dictionary = kClusteredFile;
-  d.confusion_table = kConfusionFile;
+  dictionary_builder::EngineDescription& e = d.engine;
+  e.dictionaries = {dictionary_builder::kDictionaryFile};
+  e.same_proba_file = dictionary_builder::kSameProbaFile;
+  e.scripts = {Script::kSimplifiedChinese, Script::kTraditionalChinese, Script::kJapanese, Script::kKorean,
+               Script::kLatin};
+  // Every character of the one cluster goes on to the next stage.
+  dictionary_builder::ClusteringStage clustering;
+  clustering.dictionary_file = kClusteredFile;
+  clustering.number_candidates_first_pass = -1;
+  clustering.accurate_first_pass = false;
+  clustering.max_fast_distance = 1000000;
+  e.clustering = clustering;
+  e.confusing_table_file = kConfusionFile;
   d.corvane_dictionary = kCorvaneFile;
-  d.power_table_file = dictionary_builder::kPowerTableFile;
-  d.font_metrics_file = dictionary_builder::kFontMetricsFile;
-  d.bigram_file = fs::is_regular_file(dir / dictionary_builder::kBigramFile) ? dictionary_builder::kBigramFile
-                                                                             : kFlatBigramFile;
+  e.resources.power_table_file = dictionary_builder::kPowerTableFile;
+  e.resources.font_metrics_file = dictionary_builder::kFontMetricsFile;
+  e.resources.bigram_file = fs::is_regular_file(dir / dictionary_builder::kBigramFile)
+                                ? dictionary_builder::kBigramFile
+                                : kFlatBigramFile;
   if (fs::is_regular_file(dir / dictionary_builder::kKoreanWordsFile)) {
-    d.korean_words_file = dictionary_builder::kKoreanWordsFile;
+    e.resources.korean_words_file = dictionary_builder::kKoreanWordsFile;
   }
-  d.languages = {"SCHINESE", "TCHINESE", "JAPANESE", "KOREAN", "ENGLISH"};
   const dictionary_builder::LoadedEngine small = dictionary_builder::load_engine_file(ASIAN_SMALL_ENGINE);
   if (const auto* fitted = dynamic_cast<const ocr::FittedSingleCharRecognizer2*>(small.scorer.get())) {
-    d.has_a_solution_a = fitted->has_a_solution().a;
-    d.has_a_solution_b = fitted->has_a_solution().b;
-    d.is_best_solution_a = fitted->is_best_solution().a;
-    d.is_best_solution_b = fitted->is_best_solution().b;
+    e.fitted = dictionary_builder::FittedFunctions{fitted->has_a_solution().a, fitted->has_a_solution().b,
+                                                   fitted->is_best_solution().a, fitted->is_best_solution().b};
   }
   return d;
 }
