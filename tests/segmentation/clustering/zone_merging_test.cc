@@ -234,18 +234,18 @@ TEST(MergePasses, ARunHeadIsMarkedAndNotMerged) {
 // Rows of drawn Hangul-like syllables, 50 pixels apart: an initial and a
 // vowel side by side on top, a final consonant under both.
 struct SyllableRows : Page {
-  enum Parts { kTops, kFinals, kWhole };
+  enum Drawn { kTops, kFinals, kWhole };
   // One zone of the given parts of n syllables from x0, top at y0.
-  Id row(int n, double x0, double y0, Parts parts) {
+  Id row(int n, double x0, double y0, Drawn drawn) {
     Id zone = Id::none();
     for (int k = 0; k < n; ++k) {
       const double x = x0 + 50.0 * k;
       std::vector<Box> boxes;
-      if (parts != kFinals) {
+      if (drawn != kFinals) {
         boxes.push_back(Box{x + 20, y0 + 20, x, y0});       // initial
         boxes.push_back(Box{x + 34, y0 + 30, x + 25, y0});  // vowel
       }
-      if (parts != kTops) boxes.push_back(Box{x + 38, y0 + 45, x + 4, y0 + 29});
+      if (drawn != kTops) boxes.push_back(Box{x + 38, y0 + 45, x + 4, y0 + 29});
       for (const Box& box : boxes) {
         const Id atom = this->zone(box);
         zone = zone.is_none() ? atom : s.merge(zone, atom);
@@ -256,30 +256,30 @@ struct SyllableRows : Page {
 };
 
 TEST(MergeTests, FinalConsonantsJoinTheirSyllables) {
-  using Parts = SyllableRows::Parts;
+  using Drawn = SyllableRows::Drawn;
   const struct {
     const char* name;
     uint32_t direction;
     int32_t language;    // of the page
-    Parts upper;         // 12 syllables from x 0, top at y 0
-    Parts lower;         // 12 syllables from lower_x, top at lower_y
+    Drawn upper;         // 12 syllables from x 0, top at y 0
+    Drawn lower;         // 12 syllables from lower_x, top at lower_y
     double lower_x, lower_y;
     bool underline;      // the lower zone is a rule instead
     bool merge;
   } cases[] = {
-      {"the finals under their syllables", 1, 55, Parts::kTops, Parts::kFinals, 0, 0, false, true},
+      {"the finals under their syllables", 1, 55, Drawn::kTops, Drawn::kFinals, 0, 0, false, true},
       // A page segmented under another language (an engine of several
       // scripts labels it with its first): the rows still join.
-      {"a page under another language", 1, 0, Parts::kTops, Parts::kFinals, 0, 0, false, true},
-      {"vertical page", 2, 55, Parts::kTops, Parts::kFinals, 0, 0, false, false},
-      {"finals beyond the line's end", 1, 55, Parts::kTops, Parts::kFinals, 300, 0, false, false},
-      {"finals a gap below", 1, 55, Parts::kTops, Parts::kFinals, 0, 12, false, false},
-      {"a rule under the line", 1, 55, Parts::kTops, Parts::kFinals, 0, 0, true, false},
+      {"a page under another language", 1, 0, Drawn::kTops, Drawn::kFinals, 0, 0, false, true},
+      {"vertical page", 2, 55, Drawn::kTops, Drawn::kFinals, 0, 0, false, false},
+      {"finals beyond the line's end", 1, 55, Drawn::kTops, Drawn::kFinals, 300, 0, false, false},
+      {"finals a gap below", 1, 55, Drawn::kTops, Drawn::kFinals, 0, 12, false, false},
+      {"a rule under the line", 1, 55, Drawn::kTops, Drawn::kFinals, 0, 0, true, false},
       // Lines 60 pixels apart, a leading of a fifth of their size: a whole
       // line under a whole line, and the upper row of a split line under a
       // whole line.
-      {"a closely set line under a line", 1, 55, Parts::kWhole, Parts::kWhole, 0, 60, false, false},
-      {"a closely set upper row under a line", 1, 55, Parts::kWhole, Parts::kTops, 0, 60, false, false},
+      {"a closely set line under a line", 1, 55, Drawn::kWhole, Drawn::kWhole, 0, 60, false, false},
+      {"a closely set upper row under a line", 1, 55, Drawn::kWhole, Drawn::kTops, 0, 60, false, false},
   };
   for (const auto& k : cases) {
     SyllableRows page;
