@@ -55,7 +55,7 @@ class SmallEngineRead : public testing::Test {
 };
 
 // Whether the engine file's recognizer is in the fitted wrapper: its
-// probabilities then tell a character from a piece of one, which the plain
+// probabilities then tell a character from a fragment of one, which the plain
 // recognizer's (about 0.95 for any reading) do not.
 bool engine_is_calibrated() {
   std::ifstream in(ASIAN_SMALL_ENGINE);
