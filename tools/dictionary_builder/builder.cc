@@ -49,10 +49,21 @@ const std::vector<char16_t>& neighbours_of(const Inventory& inventory, const Inv
   return inventory.by_script[static_cast<size_t>(Script::kLatin)];
 }
 
+// Keeps n of the samples, spread evenly over their order (the inventory's,
+// so every script stays in).
+void keep_spread(std::vector<LabelledSample>& samples, size_t n) {
+  if (samples.size() <= n) return;
+  std::vector<LabelledSample> kept;
+  kept.reserve(n);
+  for (size_t i = 0; i < n; ++i) kept.push_back(std::move(samples[i * samples.size() / n]));
+  samples = std::move(kept);
+}
+
 struct EntryResult {
   std::vector<ClusterModel> models;
   std::vector<LabelledSample> held_out;
   std::vector<LabelledSample> probes;  // the Hangul syllables' extra renders
+  std::vector<LabelledSample> joined;  // the character and its right neighbour cut as one
   size_t nb_samples = 0;
 };
 
@@ -91,6 +102,17 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
     s.truth = e.value;
     extractor.extract(image, s.x, nullptr);
     r.held_out.push_back(std::move(s));
+  }
+  // A page's segmentation also hands the recognizer two neighbours joined
+  // into one image; the calibration learns that those hold no character.
+  for (size_t i = 0; i < covering.size() && i < static_cast<size_t>(config.joined_per_character); ++i) {
+    const int32_t size = config.held_out_sizes[i % config.held_out_sizes.size()];
+    const Degradation d = i % 2 == 0 ? Degradation::kLight : Degradation::kTraining;
+    if (!maker.make_pair(covering[i], e.value, neighbours, size, d, random, image)) continue;
+    LabelledSample s;
+    s.truth = kNoCharacter;
+    extractor.extract(image, s.x, nullptr);
+    r.joined.push_back(std::move(s));
   }
   const bool hangul = e.value.is_rotated == 0 && e.value.unicode >= 0xAC00 && e.value.unicode <= 0xD7A3;
   if (hangul && config.similar_characters && !covering.empty()) {
@@ -164,9 +186,11 @@ BuildReport build_engine(const BuildConfig& config) {
   std::vector<LabelledSample> held_out;
   // Every held-out sample and the Hangul probes: the confusions' renders.
   std::vector<LabelledSample> probes;
+  std::vector<LabelledSample> joined;
   for (EntryResult& r : results) {
     report.nb_samples += r.nb_samples;
     for (ClusterModel& m : r.models) models.push_back(std::move(m));
+    for (LabelledSample& s : r.joined) joined.push_back(std::move(s));
     for (LabelledSample& s : r.held_out) held_out.push_back(std::move(s));
     if (config.similar_characters) {
       probes.insert(probes.end(), held_out.end() - static_cast<std::ptrdiff_t>(r.held_out.size()), held_out.end());
@@ -175,12 +199,10 @@ BuildReport build_engine(const BuildConfig& config) {
   }
   results.clear();
   if (held_out.size() > config.max_tuning_samples) {
-    // An even spread over the inventory's order keeps every script in.
-    std::vector<LabelledSample> kept;
-    for (size_t i = 0; i < config.max_tuning_samples; ++i) {
-      kept.push_back(std::move(held_out[i * held_out.size() / config.max_tuning_samples]));
-    }
-    held_out = std::move(kept);
+    // The joined pairs keep their proportion to the characters.
+    const size_t nb_joined = joined.size() * config.max_tuning_samples / held_out.size();
+    keep_spread(held_out, config.max_tuning_samples);
+    keep_spread(joined, nb_joined);
   }
   report.nb_models = models.size();
   report.nb_held_out = held_out.size();
@@ -240,6 +262,9 @@ BuildReport build_engine(const BuildConfig& config) {
   {
     LoadedEngine engine = load_engine_file(report.engine_file);
     candidates = collect_held_out_candidates(*engine.recognizer, held_out);
+    std::vector<HeldOutCandidates> of_joined = collect_held_out_candidates(*engine.recognizer, joined);
+    candidates.insert(candidates.end(), std::make_move_iterator(of_joined.begin()),
+                      std::make_move_iterator(of_joined.end()));
     if (config.similar_characters) confused = find_confusions(*engine.recognizer, probes, config.confusions, config.nb_threads);
   }
   probes.clear();

@@ -58,6 +58,9 @@ struct BuildConfig {
   std::vector<int32_t> held_out_sizes{26, 36};
   int32_t held_out_fonts = 3;  // fonts per character for the held-out samples
   size_t max_tuning_samples = 8000;
+  // Renders of a character joined with its right neighbour, per character,
+  // among the calibration's answers as images that hold no character.
+  int32_t joined_per_character = 1;
   // Validation: training fonts (file names) kept out of the models, whose
   // renders become the held-out samples instead, to judge how the models
   // carry over to a design they have not seen.

@@ -42,6 +42,8 @@ constexpr const char* kUsage =
     "  --assignments N      clusters each model's character is listed in (default 3)\n"
     "  --fast-pass N        candidates the second stage of clustering costs accurately (default 64)\n"
     "  --choice-chars N     characters per script the variants are measured on (default 150)\n"
+    "  --joined N           renders per character of it joined with its neighbour, which the\n"
+    "                       calibration learns hold no character (default 1)\n"
     "Measure options:\n"
     "  --measure ENGINE     the engine description file to measure\n"
     "  --font-set SET       unseen (default) or training (at sizes not trained on)\n"
@@ -144,6 +146,8 @@ int main(int argc, char** argv) {
         build.clustering_fast_pass = parse_int(arg, value_of(i, arg), 1, 100000);
       } else if (arg == "--choice-chars") {
         build.choice_chars = static_cast<size_t>(parse_int(arg, value_of(i, arg), 1, 100000));
+      } else if (arg == "--joined") {
+        build.joined_per_character = parse_int(arg, value_of(i, arg), 0, 16);
       } else if (arg == "--measure") {
         measure_engine = value_of(i, arg);
       } else if (arg == "--font-set") {

@@ -132,6 +132,18 @@ SampleMaker::SampleMaker(const std::vector<ResolvedFont>& fonts) {
 
 bool SampleMaker::make(int32_t font, const common::ExtendedUnicode& target, const std::vector<char16_t>& neighbours,
                        int32_t em, Degradation degradation, std::mt19937& random, common::BasicImage& image) {
+  return cut(font, target, 1, neighbours, em, degradation, random, image);
+}
+
+bool SampleMaker::make_pair(int32_t font, const common::ExtendedUnicode& target, const std::vector<char16_t>& neighbours,
+                            int32_t em, Degradation degradation, std::mt19937& random, common::BasicImage& image) {
+  if (target.is_rotated != 0) return false;
+  return cut(font, target, 2, neighbours, em, degradation, random, image);
+}
+
+bool SampleMaker::cut(int32_t font, const common::ExtendedUnicode& target, int32_t span,
+                      const std::vector<char16_t>& neighbours, int32_t em, Degradation degradation, std::mt19937& random,
+                      common::BasicImage& image) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   const bool vary = degradation != Degradation::kNone;
   const bool degrade = degradation == Degradation::kTraining;
@@ -150,6 +162,13 @@ bool SampleMaker::make(int32_t font, const common::ExtendedUnicode& target, cons
   for (int32_t i = 0; i < left; ++i) line.push_back(pick());
   const size_t target_at = line.size();
   line.push_back(target.unicode);
+  // The characters after the target that the cut spans with it.
+  for (int32_t i = 1; i < span; ++i) {
+    const char16_t c = pick();
+    if (c == 0) return false;
+    line.push_back(c);
+  }
+  const size_t target_end = line.size();
   for (int32_t i = 0; i < right; ++i) line.push_back(pick());
   if (glyphs_.size() < line.size()) glyphs_.resize(line.size());
 
@@ -159,32 +178,36 @@ bool SampleMaker::make(int32_t font, const common::ExtendedUnicode& target, cons
   for (size_t i = 0; i < line.size(); ++i) {
     if (line[i] == 0) continue;
     Glyph& g = glyphs_[i];
+    const bool in_target = i >= target_at && i < target_end;
     if (!renderer_.render(font, line[i], g)) {
-      if (i == target_at) return false;
+      if (in_target) return false;
       continue;
     }
-    if (i == target_at && g.width * g.height == 0) return false;
+    if (in_target && g.width * g.height == 0) return false;
     placed.push_back({&g, pen});
     pen += g.advance + tracking;
   }
-  // The target's ink box on the line.
-  const Glyph& t = glyphs_[target_at];
-  int32_t target_pen = 0;
-  for (const Placed& p : placed) {
-    if (p.glyph == &t) target_pen = p.x;
-  }
+  // The target's ink box on the line (of all the characters it spans).
+  auto in_target = [&](const Glyph* g) { return g >= &glyphs_[target_at] && g < &glyphs_[0] + target_end; };
   const int32_t baseline = em + metrics.ascender;
-  int32_t bx0 = t.width, by0 = t.height, bx1 = -1, by1 = -1;
-  for (int32_t y = 0; y < t.height; ++y) {
-    for (int32_t x = 0; x < t.width; ++x) {
-      if (t.coverage[static_cast<size_t>(y * t.width + x)] >= 64) {
-        bx0 = std::min(bx0, x), by0 = std::min(by0, y), bx1 = std::max(bx1, x), by1 = std::max(by1, y);
+  int32_t box_x0 = 0, box_y0 = 0, box_x1 = -1, box_y1 = -1;
+  for (const Placed& p : placed) {
+    if (!in_target(p.glyph)) continue;
+    const Glyph& t = *p.glyph;
+    for (int32_t y = 0; y < t.height; ++y) {
+      for (int32_t x = 0; x < t.width; ++x) {
+        if (t.coverage[static_cast<size_t>(y * t.width + x)] < 64) continue;
+        const int32_t lx = p.x + t.left + x, ly = baseline - t.top + y;
+        if (box_x1 < box_x0) {
+          box_x0 = box_x1 = lx, box_y0 = box_y1 = ly;
+        } else {
+          box_x0 = std::min(box_x0, lx), box_y0 = std::min(box_y0, ly);
+          box_x1 = std::max(box_x1, lx), box_y1 = std::max(box_y1, ly);
+        }
       }
     }
   }
-  if (bx1 < 0) return false;
-  const int32_t box_x0 = target_pen + t.left + bx0, box_y0 = baseline - t.top + by0;
-  const int32_t box_x1 = target_pen + t.left + bx1, box_y1 = baseline - t.top + by1;
+  if (box_x1 < box_x0) return false;
 
   // The plane: the target's box with half an em around it.
   const int32_t pad = em / 2 + 2;
@@ -206,7 +229,7 @@ bool SampleMaker::make(int32_t font, const common::ExtendedUnicode& target, cons
         const float c = g.coverage[static_cast<size_t>(y * g.width + x)] / 255.0f;
         float& v = plane.at(px, py);
         v = std::max(v, c);
-        if (&g == &t) own.at(px, py) = c;
+        if (in_target(&g)) own.at(px, py) = c;
       }
     }
   }

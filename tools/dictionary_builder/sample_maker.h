@@ -46,8 +46,16 @@ class SampleMaker {
   // when the font has no glyph or the cut holds no ink.
   bool make(int32_t font, const common::ExtendedUnicode& target, const std::vector<char16_t>& neighbours,
             int32_t em, Degradation degradation, std::mt19937& random, common::BasicImage& image);
+  // The same cut over the target and the neighbour that follows it on the
+  // line, as one image: what a segmentation that joins two characters hands
+  // the recognizer. False for a rotated target.
+  bool make_pair(int32_t font, const common::ExtendedUnicode& target, const std::vector<char16_t>& neighbours,
+                 int32_t em, Degradation degradation, std::mt19937& random, common::BasicImage& image);
 
  private:
+  bool cut(int32_t font, const common::ExtendedUnicode& target, int32_t span, const std::vector<char16_t>& neighbours,
+           int32_t em, Degradation degradation, std::mt19937& random, common::BasicImage& image);
+
   struct Placed {
     const Glyph* glyph;
     int32_t x;  // pen position

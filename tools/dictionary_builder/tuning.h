@@ -27,6 +27,9 @@ struct LabelledSample {
   Features x;
 };
 
+// The truth of an image that holds no character (two neighbours joined).
+inline const common::ExtendedUnicode kNoCharacter{0, 0};
+
 struct Accuracy {
   double top1 = 0.0;
   double top5 = 0.0;

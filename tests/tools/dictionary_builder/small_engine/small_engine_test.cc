@@ -164,12 +164,16 @@ TEST_F(SmallEngineCalibration, TheFitSawTheLocalValuesTheWrapperMaps) {
 // probability with enough answers as well as overall, and the probabilities
 // spread; on an unseen font a right first alternative scores higher on
 // average than a wrong one. (A raw score gives about 0.97 to anything.)
+// The renders are mixed as the fit's are: characters, and a character
+// joined with its right neighbour (never right) for every three of them,
+// as a page's segmentation hands both to the recognizer.
 TEST_F(SmallEngineCalibration, FirstAlternativeProbabilitiesMatchTheirRateOfRightAnswers) {
   const std::vector<ResolvedFont> fonts = resolve_fonts(core_training_fonts(), "/usr/share/fonts");
   SampleMaker maker(fonts);
   std::mt19937 random(11);
   common::BasicImage image;
   std::vector<ScoredAnswer> answers;
+  size_t nb_characters = 0, nb_joined = 0;
   for (Script script : kScripts) {
     const std::vector<char16_t> chars = make_inventory({script}, 200).by_script[static_cast<size_t>(script)];
     for (size_t i = 0; i < chars.size(); ++i) {
@@ -192,10 +196,21 @@ TEST_F(SmallEngineCalibration, FirstAlternativeProbabilitiesMatchTheirRateOfRigh
                                                           std::find(companions->begin(), companions->end(), got) !=
                                                               companions->end()));
         answers.push_back({answer->get_best_proba(), right});
+        ++nb_characters;
+      }
+      for (int32_t f = static_cast<int32_t>(i % 4); 3 * nb_joined < nb_characters && f < maker.nb_fonts(); f += 4) {
+        const Degradation d = nb_joined % 2 == 0 ? Degradation::kLight : Degradation::kTraining;
+        if (!maker.covers(f, chars[i]) || !maker.make_pair(f, c, chars, 26 + 10 * (f % 2), d, random, image)) continue;
+        const ocr::SingleBlobResult* answer =
+            engine_->scorer->recognise(image, nullptr, nullptr, true, nullptr, nullptr);
+        if (answer == nullptr || answer->get_first_alternative() < 0) continue;
+        answers.push_back({answer->get_best_proba(), false});
+        ++nb_joined;
       }
     }
   }
   ASSERT_GT(answers.size(), 1500u);
+  ASSERT_GT(nb_joined, 400u);
   struct Bin {
     double low, high;
     size_t n = 0;
