@@ -1,6 +1,7 @@
 // The training samples: warped samples are still cut at the target's own
 // ink (a warp moves the box, the cut follows it) while their proportions
-// vary more than without.
+// vary more than without; a joined cut spans the target and the character
+// after it, and nothing more.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -57,6 +58,36 @@ TEST(SampleMaker, WarpedSamplesAreCutAtTheTargetAndVaryInProportion) {
     EXPECT_NEAR(s->mean_aspect, clean.mean_aspect, 0.08);
   }
   EXPECT_GT(warped.spread_aspect, 1.5 * plain.spread_aspect);
+}
+
+// A clean joined cut of 国 and 回 after it is the two characters' boxes
+// side by side: as tall as one, and as wide as the step from one pen
+// position to the next (the em and a tenth of it between characters) plus
+// one box, the target's ink on its left.
+TEST(SampleMaker, AJoinedCutSpansTheTargetAndItsRightNeighbour) {
+  const std::vector<ResolvedFont> fonts =
+      resolve_fonts({FontEntry{"fonts-noto-cjk", "opentype/noto/NotoSansCJK-Regular.ttc", 2, "hei"}}, "/usr/share/fonts");
+  SampleMaker maker(fonts);
+  const std::vector<char16_t> neighbours{u'\u56DE'};
+  const common::ExtendedUnicode target{u'\u56FD', 0};
+  std::mt19937 random(4);
+  common::BasicImage one, two;
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(maker.make(0, target, neighbours, 40, Degradation::kNone, random, one));
+    ASSERT_TRUE(maker.make_pair(0, target, neighbours, 40, Degradation::kNone, random, two));
+    EXPECT_NEAR(two.get_height(), one.get_height(), 3);
+    EXPECT_NEAR(two.get_width(), 44 + one.get_width(), 3);
+    // Ink in the left column of both: the target's left edge, not a third
+    // character's.
+    int32_t left_ink = 0;
+    for (int32_t y = 0; y < two.get_height(); ++y) left_ink += two.get_row(y)[0] == 0;
+    EXPECT_GT(left_ink, two.get_height() / 2);
+  }
+  // Turned characters stand alone in a vertical column: no joined cut.
+  EXPECT_FALSE(maker.make_pair(0, common::ExtendedUnicode{u'\u56FD', 1}, neighbours, 40, Degradation::kNone, random,
+                               two));
+  // A neighbour the font lacks leaves nothing to join.
+  EXPECT_FALSE(maker.make_pair(0, target, {u'\uFFFF'}, 40, Degradation::kNone, random, two));
 }
 
 }  // namespace
