@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -69,7 +70,8 @@ struct EntryResult {
 
 // Samples, held-out samples and models of one inventory entry.
 EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, size_t index, SampleMaker& maker,
-                        ocr::GaborFeatureExtractorInlinedByBlock& extractor, const std::vector<bool>& validation) {
+                        ocr::GaborFeatureExtractorInlinedByBlock& extractor, const std::vector<bool>& validation,
+                        const std::vector<int32_t>& style_of_font) {
   const InventoryEntry& e = inventory.entries[index];
   std::mt19937 random(config.seed * 1000003u + static_cast<uint32_t>(index));
   const std::vector<char16_t>& neighbours = neighbours_of(inventory, e);
@@ -81,9 +83,11 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
     if (!maker.covers(f, e.value.unicode)) continue;
     (validation[static_cast<size_t>(f)] ? validating : covering).push_back(f);
   }
-  for (int32_t f : covering) {
+  const std::vector<int32_t> per_size = samples_per_font(config, covering, style_of_font);
+  for (size_t j = 0; j < covering.size(); ++j) {
+    const int32_t f = covering[j];
     for (int32_t size : config.training_sizes) {
-      for (int32_t k = 0; k < config.samples_per_size; ++k) {
+      for (int32_t k = 0; k < per_size[j]; ++k) {
         if (!maker.make(f, e.value, neighbours, size, Degradation::kTraining, random, image)) continue;
         Features x;
         extractor.extract(image, x, nullptr);
@@ -133,6 +137,20 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
 
 }  // namespace
 
+std::vector<int32_t> samples_per_font(const BuildConfig& config, const std::vector<int32_t>& covering,
+                                      const std::vector<int32_t>& style_of_font) {
+  std::map<int32_t, int32_t> fonts_of_style;
+  for (int32_t f : covering) ++fonts_of_style[style_of_font[static_cast<size_t>(f)]];
+  const double mean = static_cast<double>(covering.size()) / static_cast<double>(std::max<size_t>(1, fonts_of_style.size()));
+  std::vector<int32_t> out;
+  for (int32_t f : covering) {
+    const double ratio = mean / fonts_of_style[style_of_font[static_cast<size_t>(f)]];
+    const int32_t boost = std::clamp(static_cast<int32_t>(std::lround(ratio)), 1, std::max(1, config.max_style_boost));
+    out.push_back(config.samples_per_size * boost);
+  }
+  return out;
+}
+
 BuildReport build_engine(const BuildConfig& config) {
   BuildReport report;
   Stopwatch total;
@@ -147,6 +165,14 @@ BuildReport build_engine(const BuildConfig& config) {
     const std::string name = std::filesystem::path(f.path).filename().string();
     validation.push_back(std::find(config.validation_fonts.begin(), config.validation_fonts.end(), name) !=
                          config.validation_fonts.end());
+  }
+
+  std::vector<int32_t> style_of_font;
+  {
+    std::map<std::string, int32_t> ids;
+    for (const ResolvedFont& f : fonts) {
+      style_of_font.push_back(ids.emplace(f.entry.style, static_cast<int32_t>(ids.size())).first->second);
+    }
   }
 
   // Samples and models, an entry at a time on every thread.
@@ -164,7 +190,7 @@ BuildReport build_engine(const BuildConfig& config) {
       common::RessourcesManager manager;
       extractor.init_with_ressources(dirs.begin(), dirs.end(), manager);
       for (size_t i = next++; i < results.size(); i = next++) {
-        results[i] = build_entry(config, inventory, i, maker, extractor, validation);
+        results[i] = build_entry(config, inventory, i, maker, extractor, validation, style_of_font);
         const size_t d = ++done;
         if (d % 2000 == 0) config.progress("  models of " + std::to_string(d) + " characters");
       }

@@ -52,6 +52,9 @@ struct BuildConfig {
   bool core_fonts_only = false;  // train on the core packages' fonts alone
   std::vector<int32_t> training_sizes{16, 22, 30, 40, 56};
   int32_t samples_per_size = 2;  // per font and size
+  // At most this many times the samples for a font of a style that few
+  // fonts draw (1: the same for every font).
+  int32_t max_style_boost = 3;
   // Warp the training samples (proportions, slant, wavering strokes). Off:
   // on the full build it cost about a point of top-1 (see the note).
   bool warp_samples = false;
@@ -115,6 +118,14 @@ struct BuildReport {
 };
 
 // Runs every stage; throws a std::string on a missing font or a write failure.
+// Renders per size of each covering font (font numbers in covering, their
+// styles in style_of_font), so that a style that few fonts draw (a single
+// Kai or Fangsong design among a dozen Hei and Gothic ones) still weighs in
+// the models: a font whose style has fewer of the covering fonts than a
+// style has on average gets up to max_style_boost times samples_per_size.
+std::vector<int32_t> samples_per_font(const BuildConfig& config, const std::vector<int32_t>& covering,
+                                      const std::vector<int32_t>& style_of_font);
+
 BuildReport build_engine(const BuildConfig& config);
 
 // The file names the builder writes in its output directory.

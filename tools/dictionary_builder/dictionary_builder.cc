@@ -22,7 +22,8 @@ constexpr const char* kUsage =
     "  --output DIR         directory of the engine files (default_engine.xml, dictionary.bin)\n"
     "  --small N            the small inventory: about N characters per script (default: full)\n"
     "  --core-fonts         train on the fonts of the core font packages only (the tests' build)\n"
-    "  --samples-per-size N samples per training font and size (default 2)\n"
+    "  --samples-per-size N samples per training font and size (default 2)\n"    "  --style-boost N      up to N times the samples for a font whose style few fonts draw\n"
+    "                       (default 3; 1: as many for every font)\n"
     "  --warp               warp the training samples (proportions, slant, wavering strokes)\n"
     "  --split-gain X       k-means splits a character while each split keeps at most X\n"
     "                       of the within-cluster spread (default 0.7)\n"
@@ -146,6 +147,8 @@ int main(int argc, char** argv) {
         build.clustering_fast_pass = parse_int(arg, value_of(i, arg), 1, 100000);
       } else if (arg == "--choice-chars") {
         build.choice_chars = static_cast<size_t>(parse_int(arg, value_of(i, arg), 1, 100000));
+      } else if (arg == "--style-boost") {
+        build.max_style_boost = parse_int(arg, value_of(i, arg), 1, 16);
       } else if (arg == "--joined") {
         build.joined_per_character = parse_int(arg, value_of(i, arg), 0, 16);
       } else if (arg == "--measure") {
