@@ -6,13 +6,17 @@
 // process's peak memory once the engine is loaded and after the reads.
 //
 //   bench_read_engine [--engine=FILE] [--pages=N] [--lines=N] [--chars=N]
-//                     [--inventory=N] [benchmark flags]
+//                     [--inventory=N] [--vertical] [--unseen] [benchmark flags]
 //
 // FILE defaults to the suite's small engine (build/test_engines/small,
 // made by the test dictionary_builder.BuildSmallEngine); N pages a script
 // (default 3) of --lines lines (default 10) of --chars characters
 // (default 20), drawn from the small inventory of --inventory characters a
-// script (default 200, which the small engine was built on).
+// script (default 200, which the small engine was built on). --vertical
+// sets the pages in columns; --unseen draws them in a font of the script
+// that no engine is trained on (Droid Sans Fallback for Chinese, Ume
+// Mincho for Japanese and Latin, Guseul for Korean, on pages without
+// Hanja since it draws their readings).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -42,7 +46,20 @@ struct Options {
   int lines = 10;
   int chars = 20;
   size_t inventory = 200;
+  bool vertical = false;
+  bool unseen = false;
 };
+
+const std::vector<script_pages::PageFont>& unseen_page_fonts() {
+  static const std::vector<script_pages::PageFont> fonts{
+      {Script::kSimplifiedChinese, "truetype/droid/DroidSansFallbackFull.ttf", 0},
+      {Script::kTraditionalChinese, "truetype/droid/DroidSansFallbackFull.ttf", 0},
+      {Script::kJapanese, "truetype/horai-umefont/ume-tmo3.ttf", 0},
+      {Script::kKorean, "truetype/alee/Guseul.ttf", 0},
+      {Script::kLatin, "truetype/horai-umefont/ume-tmo3.ttf", 0},
+  };
+  return fonts;
+}
 
 Options& options() {
   static Options o;
@@ -123,18 +140,19 @@ void BM_ReadPages(benchmark::State& state, Script script) {
     state.SkipWithError(e.error.c_str());
     return;
   }
-  if (!script_pages::fonts_available()) {
+  const script_pages::PageFont* font = nullptr;
+  for (const script_pages::PageFont& f : options().unseen ? unseen_page_fonts() : script_pages::page_fonts()) {
+    if (f.script == script) font = &f;
+  }
+  if (font == nullptr || !std::filesystem::is_regular_file(std::filesystem::path("/usr/share/fonts") / font->file)) {
     state.SkipWithError("a page font is missing");
     return;
-  }
-  const script_pages::PageFont* font = nullptr;
-  for (const script_pages::PageFont& f : script_pages::page_fonts()) {
-    if (f.script == script) font = &f;
   }
   std::vector<script_pages::ScriptPage> pages;
   for (int p = 0; p < options().pages; ++p) {
     pages.push_back(script_pages::make_page(*font, options().inventory, options().lines, options().chars,
-                                            static_cast<uint32_t>(100 + p)));
+                                            static_cast<uint32_t>(100 + p), options().vertical, "/usr/share/fonts",
+                                            options().unseen && script == Script::kKorean));
   }
   ResultHandle* result = asian_create_ocr_result();
   // Error rates and stage times, one read a page outside the timed loop.
@@ -197,6 +215,10 @@ void parse_own_flags(int& argc, char** argv) {
       options().chars = std::max(1, std::atoi(v));
     } else if (const char* v = value("--inventory=")) {
       options().inventory = static_cast<size_t>(std::max(0, std::atoi(v)));
+    } else if (a == "--vertical") {
+      options().vertical = true;
+    } else if (a == "--unseen") {
+      options().unseen = true;
     } else {
       argv[kept++] = argv[i];
     }

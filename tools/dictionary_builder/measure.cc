@@ -30,8 +30,6 @@ char16_t fold_width(char16_t c) {
   return c;
 }
 
-bool is_hanja(char16_t c) { return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF); }
-
 bool same_package(const FontEntry& f, const char* package) { return std::string(f.package) == package; }
 
 }  // namespace

@@ -52,10 +52,12 @@ struct ScriptPage {
 // (each line of distinct characters, drawn at random with the seed); page
 // layout: 12 pt at 300 dpi, horizontal or in columns from the right.
 // Characters the font lacks,
-// characters outside the Basic Multilingual Plane and spaces are left out.
+// characters outside the Basic Multilingual Plane and spaces are left out,
+// and the Hanja too with drop_hanja (for a Korean font that draws their
+// Hangul readings at their code points).
 inline ScriptPage make_page(const PageFont& font, size_t small_per_script, int lines, int chars_per_line,
                             uint32_t seed, bool vertical = false,
-                            const std::filesystem::path& fonts_dir = "/usr/share/fonts") {
+                            const std::filesystem::path& fonts_dir = "/usr/share/fonts", bool drop_hanja = false) {
   std::vector<char16_t> chars =
       dictionary_builder::make_inventory({font.script}, small_per_script).by_script[static_cast<size_t>(font.script)];
   dictionary_builder::GlyphRenderer renderer;
@@ -63,7 +65,7 @@ inline ScriptPage make_page(const PageFont& font, size_t small_per_script, int l
   chars.erase(std::remove_if(chars.begin(), chars.end(),
                              [&](char16_t c) {
                                return c == u' ' || c == u'\u3000' || (c >= 0xD800 && c <= 0xDFFF) ||
-                                      !renderer.covers(covering, c);
+                                      !renderer.covers(covering, c) || (drop_hanja && dictionary_builder::is_hanja(c));
                              }),
               chars.end());
   std::mt19937 random(seed * 7919u + static_cast<uint32_t>(font.script));
