@@ -83,11 +83,7 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
     if (!maker.covers(f, e.value.unicode)) continue;
     (validation[static_cast<size_t>(f)] ? validating : covering).push_back(f);
   }
-  // The styles are those of the CJK designs; a font's Latin letters are
-  // not drawn in its style's manner, so Latin characters get no boost.
-  const std::vector<int32_t> per_size =
-      e.scripts == script_bit(Script::kLatin) ? std::vector<int32_t>(covering.size(), config.samples_per_size)
-                                              : samples_per_font(config, covering, style_of_font);
+  const std::vector<int32_t> per_size = samples_per_font(config, covering, style_of_font);
   for (size_t j = 0; j < covering.size(); ++j) {
     const int32_t f = covering[j];
     for (int32_t size : config.training_sizes) {

@@ -167,11 +167,11 @@ TEST(RenderedLines, TheBestPathOfEachScriptsLineIsTheRenderedText) {
       {Script::kTraditionalChinese, {noto, 3}, 0.0},
       {Script::kJapanese, {noto, 0}, 0.0},
       {Script::kKorean, test_support::korean_font(), 0.0},
-      // Without the latin recognizer and language models: s and x read as
-      // S and X (the recognizer sees size-normalised glyphs, where the
-      // cases are one shape), and F with I is read as one U+03A0 (the
-      // two-atom group reads well enough to win the best path).
-      {Script::kLatin, test_support::latin_font(), 4.0 / kLength},
+      // Without the latin recognizer and language models: c, s, u and x
+      // read as C, S, U and X (the recognizer sees size-normalised glyphs,
+      // where the cases are one shape), and I as the box-drawing stroke
+      // U+2503, which is drawn the same.
+      {Script::kLatin, test_support::latin_font(), 5.0 / kLength},
   };
   for (const Case& c : cases) {
     if (!test_support::font_available(c.font)) GTEST_SKIP() << "missing font " << c.font.path;
