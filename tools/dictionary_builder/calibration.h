@@ -6,7 +6,10 @@
 // at read time: the answer's get_alternative_local_proba, in the answer's
 // order) and whether it is the sample's character or shares its glyph (a
 // same-probability companion: the recognizer cannot tell them apart, so
-// they come at one distance and the decision picks among them).
+// they come at one distance and the decision picks among them). A sample
+// whose truth is kNoCharacter (two neighbours cut as one image) has no
+// right alternative: it teaches the fit what a page's segmentation hands
+// the recognizer when it joins two characters.
 // fit_calibration hands them to the fitter of tools/calibration: a logistic
 // regression of "first alternative correct" on its local value, and the
 // decay over the gap to the first fitted as a factor of that, so that the
@@ -43,7 +46,7 @@ std::vector<HeldOutCandidates> collect_held_out_candidates(ocr::FeatureBasedSing
 
 // One line per alternative: sample number, truth, rank, value, distance,
 // local value, 1 when correct (code points in hexadecimal, "r" after a
-// rotated one).
+// rotated one; truth 0000 for an image that holds no character).
 void write_candidates(const std::filesystem::path& path, const std::vector<HeldOutCandidates>& candidates);
 
 struct CalibrationFit {
