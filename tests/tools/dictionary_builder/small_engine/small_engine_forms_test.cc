@@ -14,7 +14,9 @@
 #include "asian_ocr.h"
 #include "decision/engine/decision_engine.h"
 #include "foundation/text/utf8.h"
+#include "recognizers/clustering/single_char_recognizer_with_clustering.h"
 #include "recognizers/fitted/fitted_single_char_recognizer.h"
+#include "recognizers/similar_characters/similar_characters_recognizer.h"
 #include "tests/test_out_dir.h"
 #include "tests/tools/dictionary_builder/script_pages.h"
 #include "tools/dictionary_builder/builder.h"
@@ -38,8 +40,9 @@ std::string file_text(const fs::path& path) {
 }
 
 // The description the builder wrote the engine file from: its fixed names,
-// the default scripts and counts, the resources the directory holds and
-// the fitted functions of the engine's recognizer.
+// the default scripts and counts, the resources the directory holds, the
+// recognizer variant the build chose (it weighs speed, so a loaded machine
+// may choose another) and the fitted functions of the engine's recognizer.
 EngineDescription rebuilt_description(const fs::path& engine_file) {
   const fs::path dir = engine_file.parent_path();
   const BuildConfig defaults;
@@ -53,9 +56,24 @@ EngineDescription rebuilt_description(const fs::path& engine_file) {
   if (fs::is_regular_file(dir / kBigramFile)) d.resources.bigram_file = kBigramFile;
   if (fs::is_regular_file(dir / kKoreanWordsFile)) d.resources.korean_words_file = kKoreanWordsFile;
   const LoadedEngine engine = load_engine_file(engine_file);
-  if (const auto* fitted = dynamic_cast<const ocr::FittedSingleCharRecognizer2*>(engine.scorer.get())) {
+  const ocr::SingleCharRecognizer* recognizer = engine.scorer.get();
+  if (const auto* fitted = dynamic_cast<const ocr::FittedSingleCharRecognizer2*>(recognizer)) {
     d.fitted = FittedFunctions{fitted->has_a_solution().a, fitted->has_a_solution().b,
                                fitted->is_best_solution().a, fitted->is_best_solution().b};
+    recognizer = fitted->sub_recognizer().get();
+  }
+  const ocr::SingleCharRecognizerFromFeatureVec* second_stage = nullptr;
+  if (const auto* clustering = dynamic_cast<const ocr::SingleCharRecognizerWithClustering*>(recognizer)) {
+    ClusteringStage stage;
+    stage.dictionary_file = kClusteredDictionaryFile;
+    stage.number_candidates_first_pass = defaults.candidates_first_pass;
+    d.clustering = stage;
+    d.nb_alternates_for_fast_pass = defaults.clustering_fast_pass;
+    second_stage = clustering->sub_recognizer().get();
+  }
+  if (dynamic_cast<const ocr::SimilarCharactersFeatureBasedSingleCharRecognizer*>(recognizer) != nullptr ||
+      dynamic_cast<const ocr::SimilarCharactersFeatureBasedSingleCharRecognizer*>(second_stage) != nullptr) {
+    d.confusing_table_file = kConfusionTableFile;
   }
   if (const auto* decision = dynamic_cast<const ocr::DecisionEngine*>(engine.engine.get());
       decision != nullptr && decision->components().latinRecognizerWithDecision_ != nullptr) {
