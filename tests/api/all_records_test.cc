@@ -87,21 +87,6 @@ std::string failure_of(const std::string& bytes, ResourceForm form) {
   return "";
 }
 
-template <class W>
-void write_logistic(W& w, const char* name, double a, double b) {
-  w.begin_object(name, 0);
-  w.write_double("a", a);
-  w.write_double("b", b);
-  w.end_object(name);
-}
-
-template <class W>
-void write_null_member(W& w, const char* name) {
-  w.begin_member(name);
-  w.write_class_names("", "");
-  w.end_member(name);
-}
-
 // ---- The general OCR engine adapter ----
 
 struct KovSettings {
@@ -282,7 +267,7 @@ void check_similar_characters(const char* base) {
                       w.end_object("shared_pointer_value");
                       w.end_member("extractor");
                       w.write_path("confusing_table_file", "confusions.bin");
-                      write_null_member(w, "sub_single_char_recognizer");
+                      write_absent(w, "sub_single_char_recognizer");
                       if (version >= 2) {
                         w.begin_object("charset", 0);
                         w.write_wstring("values", u"ab");

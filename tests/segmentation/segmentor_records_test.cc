@@ -73,14 +73,6 @@ void write_nearest_body(Writer& w, const char* name, uint32_t version, const Nea
   w.end_object(name);
 }
 
-template <class Writer>
-void write_logistic(Writer& w, const char* name, double a, double b) {
-  w.begin_object(name, 0);
-  w.write_double("a", a);
-  w.write_double("b", b);
-  w.end_object(name);
-}
-
 // A fitted segmentor of the given version around a nearest-neighbour one
 // (nearest_version < 0: an empty class-name pair).
 template <class Writer>

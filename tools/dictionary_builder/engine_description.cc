@@ -80,17 +80,7 @@ void write_latin_engine(W& w, const LatinEngineSettings& l, uint32_t& next_id) {
   w.write_reference(ReferenceKind::kPointer, next_id++);
   w.begin_object("pointer_value", 0);
   w.begin_object("OCREngineFromKOV", 7);
-  w.write_path("debug_log_dir", "");
-  w.write_bool("print_debug_log", false);
-  w.write_int("current_char_index", 0);
-  w.write_bool("concatenate_multiple_chars", false);
-  w.write_bool("load_english_decision", l.load_english_decision);
-  w.write_path("same_proba_file", "");
-  w.write_bool("load_asian_engine", false);
-  w.write_path("asian_engine", "");
-  w.write_bool("load_mervo_engine", false);
-  w.write_path("mervo_engine", "");
-  w.write_int("mervoWorkdepth", 0);
+  write_kov_fields(w, l.load_english_decision);
   w.end_object("OCREngineFromKOV");
   write_absent(w, "subSingleCharRecongizer");
   w.write_bool("skip_sub_recognizer_init", false);

@@ -1,10 +1,11 @@
-// What every writer of an engine file writes alike, in either form: a
-// fitted logistic function, an absent member, the recognizer chain of an
-// engine description (feature-based recognizer, similar-characters stage,
-// recognizer with clustering, fitted wrapper) with its block Gabor
-// extractor, the nearest-neighbour segmentor, a language model's adapter,
-// and the decision engine's own settings after its members (the defaults,
-// no debug output, one line at a time).
+// What every writer of an engine file writes alike, in either form: the
+// recognizer chain of an engine description (feature-based recognizer,
+// similar-characters stage, recognizer with clustering, fitted wrapper)
+// with its block Gabor extractor, the nearest-neighbour segmentor, the
+// general engine adapter's fields, a language model's adapter, and the
+// decision engine's own settings after its members (the defaults, no debug
+// output, one line at a time). Logistic functions and absent members are
+// the resource writer's.
 #ifndef TOOLS_DICTIONARY_BUILDER_ENGINE_RECORD_WRITING_H_
 #define TOOLS_DICTIONARY_BUILDER_ENGINE_RECORD_WRITING_H_
 
@@ -20,21 +21,6 @@
 #include "tools/resource_writer/resource_writer.h"
 
 namespace dictionary_builder {
-
-template <class W>
-void write_logistic(W& w, const char* name, double a, double b) {
-  w.begin_object(name, 0);
-  w.write_double("a", a);
-  w.write_double("b", b);
-  w.end_object(name);
-}
-
-template <class W>
-void write_absent(W& w, const char* member) {
-  w.begin_member(member);
-  w.write_class_names("", "");
-  w.end_member(member);
-}
 
 inline std::vector<std::string> language_names(const std::vector<Script>& scripts) {
   std::vector<std::string> names;
@@ -254,6 +240,23 @@ void write_nearest_neighbor_segmentor(W& w, const char* member, resource_writer:
   w.write_bool("remove_vertical_lines", s.remove_vertical_lines);
   w.end_object(object);
   w.end_member(member);
+}
+
+// The general engine adapter's fields (record version 7): no debug output,
+// no Asian or second-pass module, the English word list when asked.
+template <class W>
+void write_kov_fields(W& w, bool load_english_decision) {
+  w.write_path("debug_log_dir", "");
+  w.write_bool("print_debug_log", false);
+  w.write_int("current_char_index", 0);
+  w.write_bool("concatenate_multiple_chars", false);
+  w.write_bool("load_english_decision", load_english_decision);
+  w.write_path("same_proba_file", "");
+  w.write_bool("load_asian_engine", false);
+  w.write_path("asian_engine", "");
+  w.write_bool("load_mervo_engine", false);
+  w.write_path("mervo_engine", "");
+  w.write_int("mervoWorkdepth", 0);
 }
 
 // A language model's adapter with the model's record written by fields.

@@ -124,6 +124,24 @@ class XmlWriter {
   int depth_ = 0;
 };
 
+// Pieces that many records hold, in either form: a logistic function's
+// record (version 0, the doubles "a" and "b") and a member that holds no
+// object (an empty class-name pair).
+template <class W>
+void write_logistic(W& w, const char* name, double a, double b) {
+  w.begin_object(name, 0);
+  w.write_double("a", a);
+  w.write_double("b", b);
+  w.end_object(name);
+}
+
+template <class W>
+void write_absent(W& w, const char* member) {
+  w.begin_member(member);
+  w.write_class_names("", "");
+  w.end_member(member);
+}
+
 }  // namespace resource_writer
 
 #endif  // TOOLS_RESOURCE_WRITER_RESOURCE_WRITER_H_

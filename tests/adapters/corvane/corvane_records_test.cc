@@ -21,14 +21,6 @@
 namespace {
 
 template <class W>
-void write_logistic(W& w, const char* name, double a, double b) {
-  w.begin_object(name, 0);
-  w.write_double("a", a);
-  w.write_double("b", b);
-  w.end_object(name);
-}
-
-template <class W>
 std::string engine_record(uint32_t version, const char* base = "OCREngine") {
   W w;
   w.begin_root("engine");

@@ -24,14 +24,6 @@ using ocr::LanguageModel;
 using ocr::LanguageModelImpl;
 using resource_writer::ReferenceKind;
 
-template <class Writer>
-void write_logistic(Writer& w, const char* name, double a, double b) {
-  w.begin_object(name, 0);
-  w.write_double("a", a);
-  w.write_double("b", b);
-  w.end_object(name);
-}
-
 // An adapter of the named model class whose "originalGraph" body is written
 // by body (null: a null pointer).
 template <class Writer, class Body>

@@ -16,6 +16,7 @@ namespace {
 
 using prepro_test::Bits;
 using prepro_test::InkPage;
+using prepro_test::rule_state;
 
 // Strokes (kept at every speck size below 20) with squares of several sizes
 // between them.
@@ -88,18 +89,6 @@ TEST(PreproDespeckle, KeepDistanceCountsRowsAsColumns) {
       EXPECT_EQ(bits.ink().at(30, 8 + gap) == 1, distance >= gap) << "gap " << gap << ", distance " << distance;
     }
   }
-}
-
-// The rule-removal state with its length and thickness fields set.
-void* rule_state(Bits& bits, int min_length, int max_thickness) {
-  void* state = lrm_init_mem(bits.bytes.data(), static_cast<uint16_t>(bits.height),
-                             static_cast<uint16_t>(bits.width), static_cast<uint16_t>(bits.bytes_per_row));
-  auto* fields = static_cast<unsigned char*>(state);
-  const int32_t values[4] = {min_length, max_thickness, min_length, max_thickness};
-  const int offsets[4] = {PREPRO_LRM_HORZ_MIN_LENGTH_OFFSET, PREPRO_LRM_HORZ_MAX_THICKNESS_OFFSET,
-                          PREPRO_LRM_VERT_MIN_LENGTH_OFFSET, PREPRO_LRM_VERT_MAX_THICKNESS_OFFSET};
-  for (int i = 0; i < 4; ++i) std::memcpy(fields + offsets[i], &values[i], sizeof(int32_t));
-  return state;
 }
 
 TEST(PreproRuleRemoval, LengthAndThicknessFieldsDecideWhatIsARule) {

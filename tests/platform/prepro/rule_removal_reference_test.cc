@@ -19,6 +19,7 @@
 namespace {
 
 using prepro_test::InkPage;
+using prepro_test::rule_state;
 
 // The reference: marks (2) the ink of every row run of at least min_length
 // (gaps of up to two white pixels bridged), then clears each vertical
@@ -115,18 +116,6 @@ struct Buffer {
     return out;
   }
 };
-
-void* rule_state(Buffer& buffer, int min_length, int max_thickness) {
-  void* state = lrm_init_mem(buffer.bytes.data(), static_cast<uint16_t>(buffer.height),
-                             static_cast<uint16_t>(buffer.width), static_cast<uint16_t>(buffer.bytes_per_row));
-  if (state == nullptr) return nullptr;
-  auto* fields = static_cast<unsigned char*>(state);
-  const int32_t values[4] = {min_length, max_thickness, min_length, max_thickness};
-  const int offsets[4] = {PREPRO_LRM_HORZ_MIN_LENGTH_OFFSET, PREPRO_LRM_HORZ_MAX_THICKNESS_OFFSET,
-                          PREPRO_LRM_VERT_MIN_LENGTH_OFFSET, PREPRO_LRM_VERT_MAX_THICKNESS_OFFSET};
-  for (int i = 0; i < 4; ++i) std::memcpy(fields + offsets[i], &values[i], sizeof(int32_t));
-  return state;
-}
 
 // Pages that exercise every branch: rules whole and broken (gaps of one to
 // three pixels), crossed by strokes, touching the page edges, thicker than

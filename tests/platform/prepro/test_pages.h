@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
+
+#include "platform/prepro/prepro.h"
 
 namespace prepro_test {
 
@@ -186,6 +189,22 @@ struct Bits {
     return page;
   }
 };
+
+// The rule-removal state over a bilevel buffer (Bits, or any buffer with
+// its fields), its length and thickness fields set for both directions;
+// null when the library refuses the buffer.
+template <class Buffer>
+void* rule_state(Buffer& buffer, int min_length, int max_thickness) {
+  void* state = lrm_init_mem(buffer.bytes.data(), static_cast<uint16_t>(buffer.height),
+                             static_cast<uint16_t>(buffer.width), static_cast<uint16_t>(buffer.bytes_per_row));
+  if (state == nullptr) return nullptr;
+  auto* fields = static_cast<unsigned char*>(state);
+  const int32_t values[4] = {min_length, max_thickness, min_length, max_thickness};
+  const int offsets[4] = {PREPRO_LRM_HORZ_MIN_LENGTH_OFFSET, PREPRO_LRM_HORZ_MAX_THICKNESS_OFFSET,
+                          PREPRO_LRM_VERT_MIN_LENGTH_OFFSET, PREPRO_LRM_VERT_MAX_THICKNESS_OFFSET};
+  for (int i = 0; i < 4; ++i) std::memcpy(fields + offsets[i], &values[i], sizeof(int32_t));
+  return state;
+}
 
 // How well a result matches the truth.
 struct Agreement {

@@ -250,14 +250,6 @@ TEST(FittedRecognizer, ClassNameIsTheRegistryKey) {
 
 // ---- The record ----
 
-template <class W>
-void write_logistic(W& w, const char* name, double a, double b) {
-  w.begin_object(name, 0);
-  w.write_double("a", a);
-  w.write_double("b", b);
-  w.end_object(name);
-}
-
 // A fitted recognizer's record around a scripted one (tag < 0: an empty
 // class-name pair instead).
 template <class W>

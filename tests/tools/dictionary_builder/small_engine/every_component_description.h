@@ -37,8 +37,8 @@
 namespace every_component {
 
 using resource_writer::ReferenceKind;
-using dictionary_builder::write_absent;
-using dictionary_builder::write_logistic;
+using resource_writer::write_absent;
+using resource_writer::write_logistic;
 
 // The engine's recognizer, segmentor and language resources as the builder
 // describes them (its recognizer chain written by the builder's own writer),
@@ -61,27 +61,12 @@ void write_recognizer(W& w, const Description& d, uint32_t& next_id) {
 
 // The general engine adapter's own record at its newest version.
 template <class W>
-void write_kov_fields(W& w) {
-  w.write_path("debug_log_dir", "");
-  w.write_bool("print_debug_log", false);
-  w.write_int("current_char_index", 0);
-  w.write_bool("concatenate_multiple_chars", false);
-  w.write_bool("load_english_decision", true);
-  w.write_path("same_proba_file", "");
-  w.write_bool("load_asian_engine", false);
-  w.write_path("asian_engine", "");
-  w.write_bool("load_mervo_engine", false);
-  w.write_path("mervo_engine", "");
-  w.write_int("mervoWorkdepth", 0);
-}
-
-template <class W>
 void write_kov_recognizer(W& w, uint32_t& next_id) {
   w.begin_member("latin_recognizer");
   w.write_class_names("OCREngineFromKOV", "SingleCharRecognizer");
   w.write_reference(ReferenceKind::kPointer, next_id++);
   w.begin_object("pointer_value", 7);
-  write_kov_fields(w);
+  dictionary_builder::write_kov_fields(w, true);
   w.end_object("pointer_value");
   w.end_member("latin_recognizer");
 }
@@ -113,7 +98,7 @@ void write_renormalized_kov(W& w, const Description& d, uint32_t& next_id) {
   w.write_reference(ReferenceKind::kPointer, next_id++);
   w.begin_object("pointer_value", 0);
   w.begin_object("OCREngineFromKOV", 7);
-  write_kov_fields(w);
+  dictionary_builder::write_kov_fields(w, true);
   w.end_object("OCREngineFromKOV");
   write_corvane_recognizer(w, "subSingleCharRecongizer", d, next_id);
   w.write_bool("skip_sub_recognizer_init", false);
