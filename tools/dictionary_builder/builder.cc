@@ -97,37 +97,32 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
   }
   std::shuffle(covering.begin(), covering.end(), random);
   if (!config.validation_fonts.empty()) covering = validating;
+  // The image just cut, as a labelled sample.
+  const auto keep = [&](std::vector<LabelledSample>& into, const common::ExtendedUnicode& truth) {
+    LabelledSample s;
+    s.truth = truth;
+    extractor.extract(image, s.x, nullptr);
+    into.push_back(std::move(s));
+  };
   for (size_t i = 0; i < covering.size() && i < static_cast<size_t>(config.held_out_fonts); ++i) {
     const int32_t size = config.held_out_sizes[i % config.held_out_sizes.size()];
     // Half of them as clean as most of a good page, half degraded.
     const Degradation d = i % 2 == 0 ? Degradation::kLight : Degradation::kTraining;
-    if (!maker.make(covering[i], e.value, neighbours, size, d, random, image)) continue;
-    LabelledSample s;
-    s.truth = e.value;
-    extractor.extract(image, s.x, nullptr);
-    r.held_out.push_back(std::move(s));
+    if (maker.make(covering[i], e.value, neighbours, size, d, random, image)) keep(r.held_out, e.value);
   }
   // A page's segmentation also hands the recognizer two neighbours joined
   // into one image; the calibration learns that those hold no character.
   for (size_t i = 0; i < covering.size() && i < static_cast<size_t>(config.joined_per_character); ++i) {
     const int32_t size = config.held_out_sizes[i % config.held_out_sizes.size()];
     const Degradation d = i % 2 == 0 ? Degradation::kLight : Degradation::kTraining;
-    if (!maker.make_pair(covering[i], e.value, neighbours, size, d, random, image)) continue;
-    LabelledSample s;
-    s.truth = kNoCharacter;
-    extractor.extract(image, s.x, nullptr);
-    r.joined.push_back(std::move(s));
+    if (maker.make_pair(covering[i], e.value, neighbours, size, d, random, image)) keep(r.joined, kNoCharacter);
   }
   const bool hangul = e.value.is_rotated == 0 && e.value.unicode >= 0xAC00 && e.value.unicode <= 0xD7A3;
   if (hangul && config.similar_characters && !covering.empty()) {
     for (int32_t k = 0; k < config.hangul_probes; ++k) {
       const int32_t font = covering[static_cast<size_t>(k) % covering.size()];
       const int32_t size = config.held_out_sizes[static_cast<size_t>(k) % config.held_out_sizes.size()];
-      if (!maker.make(font, e.value, neighbours, size, Degradation::kLight, random, image)) continue;
-      LabelledSample s;
-      s.truth = e.value;
-      extractor.extract(image, s.x, nullptr);
-      r.probes.push_back(std::move(s));
+      if (maker.make(font, e.value, neighbours, size, Degradation::kLight, random, image)) keep(r.probes, e.value);
     }
   }
   r.nb_samples = samples.size();
