@@ -13,7 +13,8 @@
 //       between the two means beside the spread of the samples.
 //       Environment: MAXMODELS, SIGMAFLOOR, SIGMACEIL, NORMALCOEF, SHRINK,
 //       RATIOW (weight of the ratio feature), THREADS (default 4), DUMP and
-//       DUMPTRAIN (PGM files of test and training cuts in the build tree).
+//       DUMPTRAIN (directories for PGM files of the first test and training
+//       cuts).
 //   dictionary_diagnose --engine ENGINE_FILE SCRIPT [unseen]
 //       the engine's answers (fitted wrapper, plain recognizer) beside its
 //       dictionary's search and an exact pass over every model, on clean
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <string>
@@ -51,6 +53,22 @@ struct Sample {
   int32_t font;
   Features x;
 };
+
+// Writes a cut as a PGM file into the directory that the environment
+// variable names, when it is set.
+void dump_cut(const char* variable, const char* name, const common::BasicImage& image) {
+  const char* dir = std::getenv(variable);
+  if (dir == nullptr || *dir == 0) return;
+  const std::string path = (std::filesystem::path(dir) / name).string();
+  FILE* o = std::fopen(path.c_str(), "wb");
+  if (o == nullptr) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return;
+  }
+  std::fprintf(o, "P5 %d %d 255\n", image.get_width(), image.get_height());
+  for (int y = 0; y < image.get_height(); ++y) std::fwrite(image.get_row(y), 1, static_cast<size_t>(image.get_width()), o);
+  std::fclose(o);
+}
 
 double dist2(const Features& a, const Features& b, const std::vector<double>* w) {
   double s = 0;
@@ -216,6 +234,11 @@ int main(int argc, char** argv) {
           for (int k = 0; k < spp; ++k) {
             const int32_t f = members[static_cast<size_t>(si++) % members.size()];
             if (!maker.make(f, v, all, size, train_d, random, image)) continue;
+            if (i < 2) {
+              char name[64];
+              std::snprintf(name, sizeof name, "train_%04x_f%02d_%02d_%d.pgm", chars[i], f, size, k);
+              dump_cut("DUMPTRAIN", name, image);
+            }
             Sample s{static_cast<int32_t>(i), f, {}};
             ex.extract(image, s.x, nullptr);
             train[i].push_back(std::move(s));
@@ -225,22 +248,6 @@ int main(int argc, char** argv) {
       for (int32_t f = 0; f < maker.nb_fonts(); ++f) {
         if (!maker.covers(f, chars[i])) continue;
         if (role[f] == 0) {
-          for (int32_t size : {16, 22, 30, 40, 56}) {
-            for (int k = 0; k < 0; ++k) {
-              if (!maker.make(f, v, all, size, train_d, random, image)) continue;
-              if (std::getenv("DUMPTRAIN") && i < 2 && (f == 0 || f == 21)) {
-                char name[128];
-                std::snprintf(name, sizeof name, "/work/wt/i24/build/train_%04x_f%02d_%02d_%d.pgm", chars[i], f, size, k);
-                FILE* o = std::fopen(name, "wb");
-                std::fprintf(o, "P5 %d %d 255\n", image.get_width(), image.get_height());
-                for (int y = 0; y < image.get_height(); ++y) std::fwrite(image.get_row(y), 1, image.get_width(), o);
-                std::fclose(o);
-              }
-              Sample s{static_cast<int32_t>(i), f, {}};
-              ex.extract(image, s.x, nullptr);
-              train[i].push_back(std::move(s));
-            }
-          }
           if (maker.make(f, v, all, test_em, Degradation::kNone, random, image)) {
             Sample s{static_cast<int32_t>(i), f, {}};
             ex.extract(image, s.x, nullptr);
@@ -250,13 +257,10 @@ int main(int argc, char** argv) {
           Sample s{static_cast<int32_t>(i), f, {}};
           ex.extract(image, s.x, nullptr);
           (role[f] == 1 ? test_held : test_unseen)[i].push_back(std::move(s));
-          if (std::getenv("DUMP") && i < 6) {
-            char name[128];
-            std::snprintf(name, sizeof name, "/work/wt/i24/build/diag_%04x_f%d.pgm", chars[i], f);
-            FILE* o = std::fopen(name, "wb");
-            std::fprintf(o, "P5 %d %d 255\n", image.get_width(), image.get_height());
-            for (int y = 0; y < image.get_height(); ++y) std::fwrite(image.get_row(y), 1, image.get_width(), o);
-            std::fclose(o);
+          if (i < 6) {
+            char name[64];
+            std::snprintf(name, sizeof name, "diag_%04x_f%d.pgm", chars[i], f);
+            dump_cut("DUMP", name, image);
           }
         }
       }
