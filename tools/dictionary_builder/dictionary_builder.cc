@@ -51,6 +51,8 @@ constexpr const char* kUsage =
     "  --sizes LIST         em sizes in pixels, comma-separated (default 32)\n"
     "  --chars N            characters per script, spread over its pages (default 300, 0: all)\n"
     "  --of-small N         measure only the characters of the small inventory of N a script\n"
+    "  --fonts FILES        measure on these font files alone (comma-separated names from the\n"
+    "                       training or unseen fonts) in place of the set\n"
     "Common options:\n"
     "  --scripts LIST       zh-hans,zh-hant,ja,ko,latin (default: all)\n"
     "  --threads N          worker threads (default: every core)\n"
@@ -164,6 +166,8 @@ int main(int argc, char** argv) {
         measure_config.chars_per_script = static_cast<size_t>(parse_int(arg, value_of(i, arg), 0, 100000));
       } else if (arg == "--of-small") {
         measure_config.small_inventory = static_cast<size_t>(parse_int(arg, value_of(i, arg), 1, 100000));
+      } else if (arg == "--fonts") {
+        measure_config.fonts = fonts_named(split(value_of(i, arg)));
       } else if (arg == "--scripts") {
         build.scripts.clear();
         for (const std::string& s : split(value_of(i, arg))) build.scripts.push_back(script_from_name(s));

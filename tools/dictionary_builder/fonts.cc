@@ -71,8 +71,25 @@ const std::vector<FontEntry>& unseen_fonts() {
       {"fonts-arphic-gkai00mp", "truetype/arphic-gkai00mp/gkai00mp.ttf", 0, "kai"},
       {"fonts-alee", "truetype/alee/Bandal.ttf", 0, "gothic"},
       {"fonts-alee", "truetype/alee/Guseul.ttf", 0, "myeongjo"},
+      {"fonts-alee", "truetype/alee/Eunjin.ttf", 0, "gothic"},
+      {"fonts-alee", "truetype/alee/Bangwool.ttf", 0, "rounded"},
+      {"fonts-alee", "truetype/alee/EunjinNakseo.ttf", 0, "hand-drawn"},
   };
   return fonts;
+}
+
+std::vector<FontEntry> fonts_named(const std::vector<std::string>& names) {
+  std::vector<FontEntry> out;
+  for (const std::string& name : names) {
+    size_t found = 0;
+    for (const auto* list : {&training_fonts(), &unseen_fonts()}) {
+      for (const FontEntry& f : *list) {
+        if (std::filesystem::path(f.file).filename().string() == name) out.push_back(f), ++found;
+      }
+    }
+    if (found == 0) throw std::string("unknown font ") + name + ": name a file of the training or unseen fonts";
+  }
+  return out;
 }
 
 std::vector<ResolvedFont> resolve_fonts(const std::vector<FontEntry>& fonts, const std::filesystem::path& dir) {
