@@ -15,6 +15,7 @@
 #include "tools/dictionary_builder/engine_description.h"
 #include "tools/dictionary_builder/engine_resources.h"
 #include "tools/dictionary_builder/fonts.h"
+#include "tools/dictionary_builder/inventory.h"
 #include "tools/dictionary_builder/measure.h"
 #include "tools/dictionary_builder/sample_maker.h"
 #include "tools/dictionary_writer/clustered_dictionary_writer.h"
@@ -117,7 +118,7 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
     const Degradation d = i % 2 == 0 ? Degradation::kLight : Degradation::kTraining;
     if (maker.make_pair(covering[i], e.value, neighbours, size, d, random, image)) keep(r.joined, kNoCharacter);
   }
-  const bool hangul = e.value.is_rotated == 0 && e.value.unicode >= 0xAC00 && e.value.unicode <= 0xD7A3;
+  const bool hangul = e.value.is_rotated == 0 && is_hangul_syllable(e.value.unicode);
   if (hangul && config.similar_characters && !covering.empty()) {
     for (int32_t k = 0; k < config.hangul_probes; ++k) {
       const int32_t font = covering[static_cast<size_t>(k) % covering.size()];

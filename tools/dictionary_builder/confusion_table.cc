@@ -16,6 +16,7 @@
 #include "foundation/image/basic_image.h"
 #include "foundation/resources/ressources_manager.h"
 #include "foundation/text/utf8.h"
+#include "tools/dictionary_builder/inventory.h"
 #include "tools/dictionary_builder/sample_maker.h"
 
 namespace dictionary_builder {
@@ -270,7 +271,7 @@ ConfusionTable build_confusion_table(const std::vector<ConfusedPair>& pairs, con
   std::string hangul, others;
   size_t nb_hangul = 0;
   for (const ConfusedPair& p : table.kept) {
-    const bool is_hangul = p.truth.unicode >= 0xAC00 && p.truth.unicode <= 0xD7A3;
+    const bool is_hangul = is_hangul_syllable(p.truth.unicode);
     nb_hangul += is_hangul ? 1 : 0;
     std::string& text = is_hangul ? hangul : others;
     if (text.size() > 400) continue;

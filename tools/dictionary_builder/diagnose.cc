@@ -91,7 +91,7 @@ int check_engine(const std::string& file, Script script, bool unseen_fonts) {
   if (std::getenv("CORE")) {  // ideographs and Hangul syllables only: no glyph-identical symbols
     std::vector<char16_t> kept;
     for (char16_t c : chars) {
-      if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3)) kept.push_back(c);
+      if ((c >= 0x4E00 && c <= 0x9FFF) || is_hangul_syllable(c)) kept.push_back(c);
     }
     chars = kept;
   }
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
   std::vector<char16_t> all = script_characters(script);
   if (script == Script::kKorean) {
     std::vector<char16_t> h;
-    for (char16_t c : all) if (c >= 0xAC00 && c <= 0xD7A3) h.push_back(c);
+    for (char16_t c : all) if (is_hangul_syllable(c)) h.push_back(c);
     all = h;
   } else {
     std::vector<char16_t> h;

@@ -133,6 +133,8 @@ int main(int argc, char** argv) {
         build.weights.sigma_ceiling = parse_double(arg, value_of(i, arg), 0.1, 1e9);
       } else if (arg == "--validate") {
         build.validation_fonts = split(value_of(i, arg));
+        // A name no training font has would leave nothing to tune on.
+        fonts_named(build.validation_fonts, training_fonts(), "the training fonts");
       } else if (arg == "--no-clustering") {
         build.clustering = false;
       } else if (arg == "--no-similar") {
@@ -167,7 +169,9 @@ int main(int argc, char** argv) {
       } else if (arg == "--of-small") {
         measure_config.small_inventory = static_cast<size_t>(parse_int(arg, value_of(i, arg), 1, 100000));
       } else if (arg == "--fonts") {
-        measure_config.fonts = fonts_named(split(value_of(i, arg)));
+        std::vector<FontEntry> known = training_fonts();
+        known.insert(known.end(), unseen_fonts().begin(), unseen_fonts().end());
+        measure_config.fonts = fonts_named(split(value_of(i, arg)), known, "the training or unseen fonts");
       } else if (arg == "--scripts") {
         build.scripts.clear();
         for (const std::string& s : split(value_of(i, arg))) build.scripts.push_back(script_from_name(s));

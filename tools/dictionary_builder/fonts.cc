@@ -80,16 +80,15 @@ const std::vector<FontEntry>& unseen_fonts() {
   return fonts;
 }
 
-std::vector<FontEntry> fonts_named(const std::vector<std::string>& names) {
+std::vector<FontEntry> fonts_named(const std::vector<std::string>& names, const std::vector<FontEntry>& from,
+                                   const std::string& described) {
   std::vector<FontEntry> out;
   for (const std::string& name : names) {
     size_t found = 0;
-    for (const auto* list : {&training_fonts(), &unseen_fonts()}) {
-      for (const FontEntry& f : *list) {
-        if (std::filesystem::path(f.file).filename().string() == name) out.push_back(f), ++found;
-      }
+    for (const FontEntry& f : from) {
+      if (std::filesystem::path(f.file).filename().string() == name) out.push_back(f), ++found;
     }
-    if (found == 0) throw std::string("unknown font ") + name + ": name a file of the training or unseen fonts";
+    if (found == 0) throw std::string("unknown font ") + name + ": name a file of " + described;
   }
   return out;
 }

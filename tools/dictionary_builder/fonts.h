@@ -29,10 +29,11 @@ bool is_core_package(const char* package);
 // Measuring only: never rendered for training or tuning.
 const std::vector<FontEntry>& unseen_fonts();
 
-// The entries of the training and unseen lists whose font file has one of
-// these names (every face of a collection). Throws a std::string naming the
-// first name that is in neither list.
-std::vector<FontEntry> fonts_named(const std::vector<std::string>& names);
+// The entries of `from` whose font file has one of these names (every face
+// of a collection). Throws a std::string naming the first name that no
+// entry has, and what `from` is (`described`).
+std::vector<FontEntry> fonts_named(const std::vector<std::string>& names, const std::vector<FontEntry>& from,
+                                   const std::string& described);
 
 struct ResolvedFont {
   FontEntry entry;

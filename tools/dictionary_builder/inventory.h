@@ -52,6 +52,9 @@ Inventory make_inventory(const std::vector<Script>& scripts, size_t small_per_sc
 
 inline uint32_t script_bit(Script s) { return 1u << static_cast<uint32_t>(s); }
 
+// A precomposed Hangul syllable.
+inline bool is_hangul_syllable(char16_t c) { return c >= 0xAC00 && c <= 0xD7A3; }
+
 // A Hanja (a unified or a compatibility ideograph).
 inline bool is_hanja(char16_t c) { return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF); }
 

@@ -35,6 +35,7 @@
 #include "tools/dictionary_builder/builder.h"
 #include "tools/dictionary_builder/engine_resources.h"
 #include "tools/dictionary_builder/fonts.h"
+#include "tools/dictionary_builder/inventory.h"
 #include "tools/dictionary_builder/measure.h"
 #include "tools/dictionary_writer/clustered_dictionary_writer.h"
 #include "tools/dictionary_writer/confusion_table_writer.h"
@@ -96,7 +97,7 @@ void write_clustered_dictionary(const fs::path& file, const std::vector<common::
 void write_confusion_table(const fs::path& file, const std::vector<common::ExtendedUnicode>& characters) {
   std::vector<common::ExtendedUnicode> syllables;
   for (const auto& c : characters) {
-    if (c.is_rotated == 0 && c.unicode >= 0xAC00 && c.unicode <= 0xD7A3) syllables.push_back(c);
+    if (c.is_rotated == 0 && dictionary_builder::is_hangul_syllable(c.unicode)) syllables.push_back(c);
   }
   std::vector<ocr::ConfusionEntry> entries;
   for (size_t i = 0; i + 1 < syllables.size(); ++i) {
