@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <random>
 #include <string_view>
+#include <unordered_map>
 
 #include "api/engine_loading.h"
 #include "decision/engine/decision_engine.h"
 #include "engine/single_char_result.h"
+#include "features/gabor_block_extractor.h"
 #include "recognizers/clustering/single_char_recognizer_with_clustering.h"
 #include "recognizers/fitted/fitted_single_char_recognizer.h"
 #include "recognizers/similar_characters/similar_characters_recognizer.h"
@@ -31,6 +33,40 @@ char16_t fold_width(char16_t c) {
 }
 
 bool same_package(const FontEntry& f, const char* package) { return std::string(f.package) == package; }
+
+// The characters running text is made of: ideographs, kana, Hangul
+// syllables, ASCII letters and digits (no symbols, no Greek or Cyrillic,
+// no width forms).
+bool is_text_character(char16_t c) {
+  return is_hanja(c) || is_hangul_syllable(c) || (c >= 0x3041 && c <= 0x30FE && c != 0x30FB) ||
+         (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// Renders that reach the recognizer as the same cut (same size, same
+// features) get the same answer, so of each such group at most the renders
+// of one character can be read right.
+class CeilingCounter {
+ public:
+  void add(const common::BasicImage& image, const std::vector<int32_t>& features, char16_t truth) {
+    std::string key(reinterpret_cast<const char*>(features.data()), features.size() * sizeof(int32_t));
+    const int32_t size[2] = {image.get_width(), image.get_height()};
+    key.append(reinterpret_cast<const char*>(size), sizeof size);
+    ++groups_[key][truth];
+  }
+  // Renders that can be read right at best.
+  size_t reachable() const {
+    size_t n = 0;
+    for (const auto& [key, truths] : groups_) {
+      size_t most = 0;
+      for (const auto& [truth, count] : truths) most = std::max(most, count);
+      n += most;
+    }
+    return n;
+  }
+
+ private:
+  std::unordered_map<std::string, std::unordered_map<char16_t, size_t>> groups_;
+};
 
 }  // namespace
 
@@ -113,13 +149,21 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
     for (const ResolvedFont& f : fonts) hangul_only.push_back(same_package(f.entry, "fonts-alee"));
     std::mt19937 random(config.seed);
     common::BasicImage image;
+    ocr::GaborFeatureExtractorInlinedByBlock extractor;
+    {
+      const std::vector<std::u16string> no_dirs;
+      common::RessourcesManager manager;
+      extractor.init_with_ressources(no_dirs.begin(), no_dirs.end(), manager);
+    }
+    std::vector<int32_t> features;
     for (int32_t size : config.sizes) {
       MeasureRow row;
       row.script = script;
       row.fonts = names;
       row.size = size;
       row.asked = chars.size();
-      size_t top1 = 0, top5 = 0, folded = 0, same_glyph = 0;
+      size_t top1 = 0, top5 = 0, folded = 0, same_glyph = 0, text_renders = 0, text_top1 = 0;
+      CeilingCounter ceiling;
       double seconds = 0.0, proba_right = 0.0, proba_wrong = 0.0;
       for (size_t i = 0; i < chars.size(); ++i) {
         const char16_t c = chars[i];
@@ -136,6 +180,9 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
               engine.scorer->recognise(image, nullptr, nullptr, true, nullptr, nullptr);
           seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
           ++row.covered;
+          extractor.extract(image, features, nullptr);
+          ceiling.add(image, features, c);
+          if (is_text_character(c)) ++text_renders;
           if (answer == nullptr) continue;
           const auto is_truth = [&](int32_t id) {
             const std::u16string& v = answer->get_alternative_value(id);
@@ -145,7 +192,10 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
           int32_t r = 0;
           for (int32_t id = first; id >= 0 && r < 5; id = answer->get_next_alternative(id), ++r) {
             if (is_truth(id)) {
-              if (r == 0) ++top1;
+              if (r == 0) {
+                ++top1;
+                if (is_text_character(c)) ++text_top1;
+              }
               ++top5;
               break;
             }
@@ -174,6 +224,9 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
         row.top5 = static_cast<double>(top5) / static_cast<double>(row.covered);
         row.top1_width_folded = static_cast<double>(folded) / static_cast<double>(row.covered);
         row.top1_same_glyph = static_cast<double>(same_glyph) / static_cast<double>(row.covered);
+        row.top1_ceiling = static_cast<double>(ceiling.reachable()) / static_cast<double>(row.covered);
+        row.text_renders = text_renders;
+        if (text_renders > 0) row.top1_text = static_cast<double>(text_top1) / static_cast<double>(text_renders);
         row.chars_per_second = seconds > 0 ? static_cast<double>(row.covered) / seconds : 0.0;
         if (top1 > 0) row.mean_proba_right = proba_right / static_cast<double>(top1);
         if (row.nb_wrong > 0) row.mean_proba_wrong = proba_wrong / static_cast<double>(row.nb_wrong);
@@ -186,14 +239,15 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
 
 std::string format_rows(const std::vector<MeasureRow>& rows) {
   std::string out =
-      "| script | fonts | em px | chars | renders | top-1 | top-5 | top-1 folded | top-1 same glyph | chars/s (1 thread) "
-      "| mean p right | mean p wrong |\n";
-  out += "|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+      "| script | fonts | em px | chars | renders | top-1 | top-5 | top-1 folded | top-1 same glyph | top-1 at best "
+      "| top-1 of text characters (renders) | chars/s (1 thread) | mean p right | mean p wrong |\n";
+  out += "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (const MeasureRow& r : rows) {
     char line[512];
-    std::snprintf(line, sizeof line, "| %s | %s | %d | %zu | %zu | %.2f%% | %.2f%% | %.2f%% | %.2f%% | %.0f | %.3f | %.3f |\n",
+    std::snprintf(line, sizeof line, "| %s | %s | %d | %zu | %zu | %.2f%% | %.2f%% | %.2f%% | %.2f%% | %.2f%% | %.2f%% (%zu) | %.0f | %.3f | %.3f |\n",
                   script_name(r.script), r.fonts.c_str(), r.size, r.asked, r.covered, 100 * r.top1, 100 * r.top5,
-                  100 * r.top1_width_folded, 100 * r.top1_same_glyph, r.chars_per_second, r.mean_proba_right, r.mean_proba_wrong);
+                  100 * r.top1_width_folded, 100 * r.top1_same_glyph, 100 * r.top1_ceiling, 100 * r.top1_text,
+                  r.text_renders, r.chars_per_second, r.mean_proba_right, r.mean_proba_wrong);
     out += line;
   }
   return out;

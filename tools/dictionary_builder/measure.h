@@ -67,6 +67,13 @@ struct MeasureRow {
   // companions (a Kangxi radical, a compatibility ideograph, a width form):
   // right as far as the glyph can tell.
   double top1_same_glyph = 0.0;
+  // The best top-1 any answer could reach: renders whose cut is another
+  // character's cut as well (same size and features) count once a group.
+  double top1_ceiling = 0.0;
+  // Top-1 over the renders of ideographs, kana, Hangul syllables, ASCII
+  // letters and digits alone.
+  double top1_text = 0.0;
+  size_t text_renders = 0;
   double chars_per_second = 0.0;   // recognition alone, one thread
   // The first alternative's probability (get_best_proba of the scorer's
   // answer), averaged over the right and over the wrong first alternatives.
