@@ -18,6 +18,7 @@
 #include "tools/dictionary_builder/inventory.h"
 #include "tools/dictionary_builder/measure.h"
 #include "tools/dictionary_builder/sample_maker.h"
+#include "tools/dictionary_builder/style_transfer.h"
 #include "tools/dictionary_writer/clustered_dictionary_writer.h"
 #include "tools/dictionary_writer/confusion_table_writer.h"
 #include "tools/dictionary_writer/dictionary_writer.h"
@@ -43,14 +44,6 @@ std::string fixed(double x, int decimals = 1) {
   return text;
 }
 
-// The neighbours of a character: its first script's characters.
-const std::vector<char16_t>& neighbours_of(const Inventory& inventory, const InventoryEntry& e) {
-  for (Script s : kScripts) {
-    if (e.scripts & script_bit(s)) return inventory.by_script[static_cast<size_t>(s)];
-  }
-  return inventory.by_script[static_cast<size_t>(Script::kLatin)];
-}
-
 // Keeps n of the samples, spread evenly over their order (the inventory's,
 // so every script stays in).
 void keep_spread(std::vector<LabelledSample>& samples, size_t n) {
@@ -72,19 +65,28 @@ struct EntryResult {
 // Samples, held-out samples and models of one inventory entry.
 EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, size_t index, SampleMaker& maker,
                         ocr::GaborFeatureExtractorInlinedByBlock& extractor, const std::vector<bool>& validation,
-                        const std::vector<int32_t>& style_of_font) {
+                        const std::vector<bool>& validation_chars, const std::vector<int32_t>& style_of_font,
+                        const std::vector<bool>& reference,
+                        const std::vector<BorrowedStyle>& borrowed) {
   const InventoryEntry& e = inventory.entries[index];
   std::mt19937 random(config.seed * 1000003u + static_cast<uint32_t>(index));
-  const std::vector<char16_t>& neighbours = neighbours_of(inventory, e);
+  const std::vector<char16_t>& neighbours = script_neighbours(inventory, e);
   common::BasicImage image;
   EntryResult r;
   std::vector<Features> samples;
   std::vector<int32_t> covering, validating;
   for (int32_t f = 0; f < maker.nb_fonts(); ++f) {
     if (!maker.covers(f, e.value.unicode)) continue;
-    (validation[static_cast<size_t>(f)] ? validating : covering).push_back(f);
+    const bool held_out = validation[static_cast<size_t>(f)] ||
+                          (validation_chars[static_cast<size_t>(f)] && kept_out_for_validation(e.value));
+    (held_out ? validating : covering).push_back(f);
   }
-  const std::vector<int32_t> per_size = samples_per_font(config, covering, style_of_font);
+  // The fonts whose design is borrowed count as covering ones for the
+  // share of samples.
+  std::vector<int32_t> sharing = covering;
+  for (const BorrowedStyle& b : borrowed) sharing.push_back(b.font);
+  const std::vector<int32_t> per_size = samples_per_font(config, sharing, style_of_font);
+  std::vector<size_t> from_reference;  // samples of the reference fonts
   for (size_t j = 0; j < covering.size(); ++j) {
     const int32_t f = covering[j];
     for (int32_t size : config.training_sizes) {
@@ -92,12 +94,23 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
         if (!maker.make(f, e.value, neighbours, size, Degradation::kTraining, random, image)) continue;
         Features x;
         extractor.extract(image, x, nullptr);
+        if (reference[static_cast<size_t>(f)]) from_reference.push_back(samples.size());
         samples.push_back(std::move(x));
       }
     }
   }
+  if (!from_reference.empty()) {
+    for (size_t b = 0; b < borrowed.size(); ++b) {
+      const size_t n = static_cast<size_t>(per_size[covering.size() + b]) * config.training_sizes.size();
+      for (size_t k = 0; k < n; ++k) {
+        const size_t pick = from_reference[std::uniform_int_distribution<size_t>(0, from_reference.size() - 1)(random)];
+        const std::vector<std::vector<float>>& offsets = borrowed[b].offsets;
+        samples.push_back(moved_sample(samples[pick], offsets[k % offsets.size()]));
+      }
+    }
+  }
   std::shuffle(covering.begin(), covering.end(), random);
-  if (!config.validation_fonts.empty()) covering = validating;
+  if (!config.validation_fonts.empty() || !config.validation_char_fonts.empty()) covering = validating;
   // The image just cut, as a labelled sample.
   const auto keep = [&](std::vector<LabelledSample>& into, const common::ExtendedUnicode& truth) {
     LabelledSample s;
@@ -133,6 +146,12 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
 
 }  // namespace
 
+bool kept_out_for_validation(const common::ExtendedUnicode& c) {
+  if (c.is_rotated != 0 || !is_hanja(c.unicode)) return false;
+  // A fixed quarter of the ideographs, spread over the code points.
+  return (static_cast<uint32_t>(c.unicode) * 2654435761u >> 16) % 4 == 0;
+}
+
 std::vector<int32_t> samples_per_font(const BuildConfig& config, const std::vector<int32_t>& covering,
                                       const std::vector<int32_t>& style_of_font) {
   std::map<int32_t, int32_t> fonts_of_style;
@@ -156,11 +175,14 @@ BuildReport build_engine(const BuildConfig& config) {
                   (config.small_per_script > 0 ? "small" : "full") + ")");
   const std::vector<ResolvedFont> fonts = resolve_fonts(config.core_fonts_only ? core_training_fonts() : training_fonts(), config.fonts_dir);
   std::filesystem::create_directories(config.output_dir);
-  std::vector<bool> validation;
+  std::vector<bool> validation, validation_chars;
+  const auto listed = [](const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
   for (const ResolvedFont& f : fonts) {
     const std::string name = std::filesystem::path(f.path).filename().string();
-    validation.push_back(std::find(config.validation_fonts.begin(), config.validation_fonts.end(), name) !=
-                         config.validation_fonts.end());
+    validation.push_back(listed(config.validation_fonts, name));
+    validation_chars.push_back(listed(config.validation_char_fonts, name));
   }
 
   std::vector<int32_t> style_of_font;
@@ -169,6 +191,30 @@ BuildReport build_engine(const BuildConfig& config) {
     for (const ResolvedFont& f : fonts) {
       style_of_font.push_back(ids.emplace(f.entry.style, static_cast<int32_t>(ids.size())).first->second);
     }
+  }
+  std::vector<bool> reference;
+  for (const ResolvedFont& f : fonts) reference.push_back(is_reference_font(f.entry));
+  std::vector<std::vector<BorrowedStyle>> borrowed(inventory.entries.size());
+  if (config.borrow_styles) {
+    Stopwatch borrowing;
+    StyleTransferInput input;
+    input.inventory = &inventory;
+    input.style_of_font = style_of_font;
+    input.reference = reference;
+    for (size_t f = 0; f < fonts.size(); ++f) input.usable.push_back(!validation[f]);
+    input.draws = [&](int32_t f, char16_t c) {
+      return !(validation_chars[static_cast<size_t>(f)] && kept_out_for_validation(common::ExtendedUnicode{c, 0}));
+    };
+    input.nb_threads = config.nb_threads;
+    input.min_share = config.borrow_min_share;
+    borrowed = borrow_styles(input, fonts);
+    size_t n = 0, characters = 0;
+    for (const auto& b : borrowed) {
+      n += b.size();
+      characters += b.empty() ? 0 : 1;
+    }
+    config.progress("borrowed designs: " + std::to_string(n) + " for " + std::to_string(characters) +
+                    " ideographs that no font of a style draws (" + fixed(borrowing.seconds()) + " s)");
   }
 
   // Samples and models, an entry at a time on every thread.
@@ -186,7 +232,8 @@ BuildReport build_engine(const BuildConfig& config) {
       common::RessourcesManager manager;
       extractor.init_with_ressources(dirs.begin(), dirs.end(), manager);
       for (size_t i = next++; i < results.size(); i = next++) {
-        results[i] = build_entry(config, inventory, i, maker, extractor, validation, style_of_font);
+        results[i] = build_entry(config, inventory, i, maker, extractor, validation, validation_chars, style_of_font,
+                                 reference, borrowed[i]);
         const size_t d = ++done;
         if (d % 2000 == 0) config.progress("  models of " + std::to_string(d) + " characters");
       }

@@ -68,6 +68,19 @@ struct BuildConfig {
   // renders become the held-out samples instead, to judge how the models
   // carry over to a design they have not seen.
   std::vector<std::string> validation_fonts;  // held-out samples used by tuning and calibration, spread
+  // Validation of what a font adds to the characters it does not draw: a
+  // fixed quarter of the ideographs of these training fonts (file names)
+  // are kept out of the models as if the fonts did not draw them, and their
+  // renders are the held-out samples.
+  std::vector<std::string> validation_char_fonts;
+  // Ideographs that no training font of a style draws borrow the design
+  // from the fonts of that style that draw at least borrow_min_share of the
+  // inventory's ideographs (tools/dictionary_builder/style_transfer.h).
+  // Validated on cwTeX Kai and Fangsong kept out of a quarter of their
+  // ideographs: those read 72.9% against 42.2% without; five designs held
+  // out whole read 71.7% against 72.1%.
+  bool borrow_styles = true;
+  double borrow_min_share = 0.5;
   uint32_t seed = 1;
   ClusterOptions clusters;
   WeightOptions weights;
@@ -117,7 +130,10 @@ struct BuildReport {
   std::vector<std::string> variant_lines;  // what each variant measured
 };
 
-// Runs every stage; throws a std::string on a missing font or a write failure.
+// Whether c is among the quarter of the ideographs that validation_char_fonts
+// keeps out of those fonts.
+bool kept_out_for_validation(const common::ExtendedUnicode& c);
+
 // Renders per size of each covering font (font numbers in covering, their
 // styles in style_of_font), so that a style that few fonts draw (a single
 // Kai or Fangsong design among a dozen Hei and Gothic ones) still weighs in
@@ -126,6 +142,7 @@ struct BuildReport {
 std::vector<int32_t> samples_per_font(const BuildConfig& config, const std::vector<int32_t>& covering,
                                       const std::vector<int32_t>& style_of_font);
 
+// Runs every stage; throws a std::string on a missing font or a write failure.
 BuildReport build_engine(const BuildConfig& config);
 
 // The file names the builder writes in its output directory.

@@ -34,6 +34,12 @@ constexpr const char* kUsage =
     "  --sigma-ceiling X    largest spread of a feature, times the pooled one (default 1.3)\n"
     "  --validate FONTS     keep these training font files (comma-separated names) out of\n"
     "                       the models and tune on their renders instead\n"
+    "  --validate-chars FONTS  keep a fixed quarter of these training fonts' ideographs out of\n"
+    "                       the models, as if the fonts did not draw them, and tune on\n"
+    "                       their renders instead\n"
+    "  --no-borrowed-styles no design borrowed for an ideograph that no font of a style\n"
+    "                       draws (by default it borrows from the fonts of that style\n"
+    "                       that draw half the ideographs, through the ideographs like it)\n"
     "  --no-clustering      no clustered dictionary, no recognizer with clustering\n"
     "  --no-similar         no table of look-alike characters, no similar-characters stage\n"
     "  --candidates N       characters of the nearest clusters the recognizer with\n"
@@ -135,6 +141,11 @@ int main(int argc, char** argv) {
         build.validation_fonts = split(value_of(i, arg));
         // A name no training font has would leave nothing to tune on.
         fonts_named(build.validation_fonts, training_fonts(), "the training fonts");
+      } else if (arg == "--validate-chars") {
+        build.validation_char_fonts = split(value_of(i, arg));
+        fonts_named(build.validation_char_fonts, training_fonts(), "the training fonts");
+      } else if (arg == "--no-borrowed-styles") {
+        build.borrow_styles = false;
       } else if (arg == "--no-clustering") {
         build.clustering = false;
       } else if (arg == "--no-similar") {

@@ -52,6 +52,15 @@ Inventory make_inventory(const std::vector<Script>& scripts, size_t small_per_sc
 
 inline uint32_t script_bit(Script s) { return 1u << static_cast<uint32_t>(s); }
 
+// The neighbours an entry is rendered between: its first script's
+// characters.
+inline const std::vector<char16_t>& script_neighbours(const Inventory& inventory, const InventoryEntry& e) {
+  for (Script s : kScripts) {
+    if (e.scripts & script_bit(s)) return inventory.by_script[static_cast<size_t>(s)];
+  }
+  return inventory.by_script[static_cast<size_t>(Script::kLatin)];
+}
+
 // A precomposed Hangul syllable.
 inline bool is_hangul_syllable(char16_t c) { return c >= 0xAC00 && c <= 0xD7A3; }
 

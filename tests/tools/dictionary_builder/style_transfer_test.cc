@@ -1,0 +1,143 @@
+// Borrowed designs: which ideographs borrow a style, from which font, and
+// whether the borrowed features come near the font's own render. The core
+// training fonts have one style the reference fonts lack, Kai (cwTeX Kai),
+// which draws traditional characters alone.
+#include "tools/dictionary_builder/style_transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+
+#include "foundation/resources/ressources_manager.h"
+#include "tools/dictionary_builder/builder.h"
+#include "tools/dictionary_builder/fonts.h"
+
+namespace dictionary_builder {
+namespace {
+
+struct CoreFonts {
+  std::vector<ResolvedFont> fonts;
+  std::vector<int32_t> style_of_font;
+  std::vector<bool> reference;
+  int32_t kai = -1;
+};
+
+CoreFonts core_fonts() {
+  CoreFonts c;
+  c.fonts = resolve_fonts(core_training_fonts(), "/usr/share/fonts");
+  std::map<std::string, int32_t> ids;
+  for (size_t f = 0; f < c.fonts.size(); ++f) {
+    c.style_of_font.push_back(ids.emplace(c.fonts[f].entry.style, static_cast<int32_t>(ids.size())).first->second);
+    c.reference.push_back(is_reference_font(c.fonts[f].entry));
+    if (std::string(c.fonts[f].entry.style) == "kai") c.kai = static_cast<int32_t>(f);
+  }
+  return c;
+}
+
+StyleTransferInput input_for(const Inventory& inventory, const CoreFonts& c) {
+  StyleTransferInput input;
+  input.inventory = &inventory;
+  input.style_of_font = c.style_of_font;
+  input.reference = c.reference;
+  input.usable.assign(c.fonts.size(), true);
+  input.draws = [](int32_t, char16_t) { return true; };
+  input.nb_threads = 4;
+  return input;
+}
+
+double distance(const std::vector<float>& a, const std::vector<float>& b) {
+  double s = 0.0;
+  for (size_t d = 0; d < a.size(); ++d) s += (a[d] - b[d]) * (a[d] - b[d]);
+  return std::sqrt(s);
+}
+
+TEST(BorrowStyles, OnlyIdeographsThatNoFontOfTheStyleDrawsBorrowIt) {
+  const CoreFonts c = core_fonts();
+  ASSERT_GE(c.kai, 0);
+  const Inventory inventory = make_inventory({Script::kSimplifiedChinese, Script::kTraditionalChinese}, 80);
+  const auto borrowed = borrow_styles(input_for(inventory, c), c.fonts);
+  ASSERT_EQ(borrowed.size(), inventory.entries.size());
+  SampleMaker coverage(c.fonts);
+  size_t borrowing = 0, lacking = 0;
+  for (size_t i = 0; i < inventory.entries.size(); ++i) {
+    const common::ExtendedUnicode& v = inventory.entries[i].value;
+    const bool ideograph = v.is_rotated == 0 && is_hanja(v.unicode);
+    const bool lacks_kai = ideograph && !coverage.covers(c.kai, v.unicode);
+    lacking += lacks_kai ? 1 : 0;
+    if (!lacks_kai) {
+      EXPECT_TRUE(borrowed[i].empty()) << std::hex << v.unicode;
+      continue;
+    }
+    ASSERT_EQ(borrowed[i].size(), 1u) << std::hex << v.unicode;
+    EXPECT_EQ(borrowed[i][0].font, c.kai);
+    ASSERT_FALSE(borrowed[i][0].offsets.empty());
+    EXPECT_EQ(borrowed[i][0].offsets[0].size(), 301u);
+    ++borrowing;
+  }
+  EXPECT_GT(lacking, 0u) << "the small inventory has simplified characters that Kai does not draw";
+  EXPECT_EQ(borrowing, lacking);
+}
+
+// Kai kept out of a quarter of its ideographs: their borrowed Kai centres
+// nearer to Kai's own render than the reference fonts' render does.
+TEST(BorrowStyles, TheBorrowedDesignComesNearTheFontsOwnRender) {
+  const CoreFonts c = core_fonts();
+  ASSERT_GE(c.kai, 0);
+  const Inventory inventory = make_inventory({Script::kTraditionalChinese}, 400);
+  StyleTransferInput input = input_for(inventory, c);
+  const int32_t kai = c.kai;
+  input.draws = [kai](int32_t f, char16_t ch) { return !(f == kai && kept_out_for_validation({ch, 0})); };
+  const auto borrowed = borrow_styles(input, c.fonts);
+
+  SampleMaker maker(c.fonts);
+  ocr::GaborFeatureExtractorInlinedByBlock extractor;
+  const std::vector<std::u16string> dirs;
+  common::RessourcesManager manager;
+  extractor.init_with_ressources(dirs.begin(), dirs.end(), manager);
+  std::vector<int32_t> reference_fonts;
+  for (size_t f = 0; f < c.fonts.size(); ++f) {
+    if (c.reference[f]) reference_fonts.push_back(static_cast<int32_t>(f));
+  }
+  std::mt19937 random(3);
+  size_t kept_out = 0, nearer = 0;
+  double before = 0.0, after = 0.0;
+  for (size_t i = 0; i < inventory.entries.size(); ++i) {
+    const InventoryEntry& e = inventory.entries[i];
+    if (!is_hanja(e.value.unicode) || !maker.covers(kai, e.value.unicode)) continue;
+    if (!kept_out_for_validation(e.value)) {
+      EXPECT_TRUE(borrowed[i].empty()) << "Kai draws " << std::hex << e.value.unicode;
+      continue;
+    }
+    ASSERT_EQ(borrowed[i].size(), 1u) << std::hex << e.value.unicode;
+    const auto& neighbours = script_neighbours(inventory, e);
+    const std::vector<float> own = clean_mean_features({kai}, e, neighbours, maker, extractor, random);
+    const std::vector<float> reference = clean_mean_features(reference_fonts, e, neighbours, maker, extractor, random);
+    // Where the borrowed samples centre: the reference moved by the mean
+    // of the offsets.
+    std::vector<float> moved = reference;
+    const auto& offsets = borrowed[i][0].offsets;
+    for (const std::vector<float>& offset : offsets) {
+      for (size_t d = 0; d < moved.size(); ++d) moved[d] += offset[d] / static_cast<float>(offsets.size());
+    }
+    const double d0 = distance(reference, own), d1 = distance(moved, own);
+    before += d0;
+    after += d1;
+    nearer += d1 < d0 ? 1 : 0;
+    ++kept_out;
+  }
+  ASSERT_GT(kept_out, 20u);
+  EXPECT_GT(nearer, kept_out * 3 / 4) << nearer << " of " << kept_out;
+  EXPECT_LT(after, 0.92 * before) << "mean distance " << before / kept_out << " -> " << after / kept_out;
+}
+
+TEST(MovedSample, StaysWithinTheExtractorsRange) {
+  const Features x{0, 500, 1000, 1020, 7};
+  const std::vector<float> offset{-3.4f, 20.6f, 50.0f, -1100.0f};
+  EXPECT_EQ(moved_sample(x, offset), (Features{0, 521, 1020, 0, 7}));
+}
+
+}  // namespace
+}  // namespace dictionary_builder

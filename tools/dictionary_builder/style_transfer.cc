@@ -1,0 +1,215 @@
+#include "tools/dictionary_builder/style_transfer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "features/gabor_block_extractor.h"
+#include "foundation/resources/ressources_manager.h"
+
+namespace dictionary_builder {
+
+namespace {
+
+constexpr int32_t kMeanSizes[] = {30, 40};
+constexpr float kFeatureMax = 1020.0f;
+
+// Runs work(i, state) for i in [0, n) on the threads, each thread with the
+// state make_state() gives it; the first failure is thrown again.
+template <typename MakeState, typename Work>
+void for_each_parallel(size_t n, int32_t nb_threads, MakeState make_state, Work work) {
+  std::atomic<size_t> next{0};
+  std::mutex failure_lock;
+  std::string failure;
+  auto run = [&] {
+    try {
+      auto state = make_state();
+      for (size_t i = next++; i < n; i = next++) work(i, *state);
+    } catch (const std::string& e) {
+      std::lock_guard<std::mutex> hold(failure_lock);
+      if (failure.empty()) failure = e;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int32_t t = 1; t < nb_threads; ++t) threads.emplace_back(run);
+  run();
+  for (std::thread& t : threads) t.join();
+  if (!failure.empty()) throw failure;
+}
+
+struct Renderer {
+  explicit Renderer(const std::vector<ResolvedFont>& fonts) : maker(fonts) {
+    const std::vector<std::u16string> dirs;
+    common::RessourcesManager manager;
+    extractor.init_with_ressources(dirs.begin(), dirs.end(), manager);
+  }
+  SampleMaker maker;
+  ocr::GaborFeatureExtractorInlinedByBlock extractor;
+};
+
+}  // namespace
+
+std::vector<float> clean_mean_features(const std::vector<int32_t>& fonts, const InventoryEntry& e,
+                                       const std::vector<char16_t>& neighbours, SampleMaker& maker,
+                                       ocr::GaborFeatureExtractorInlinedByBlock& extractor, std::mt19937& random) {
+  std::vector<float> sum;
+  int32_t n = 0;
+  common::BasicImage image;
+  Features x;
+  for (int32_t f : fonts) {
+    for (int32_t size : kMeanSizes) {
+      if (!maker.make(f, e.value, neighbours, size, Degradation::kNone, random, image)) continue;
+      extractor.extract(image, x, nullptr);
+      if (sum.empty()) sum.assign(x.size(), 0.0f);
+      for (size_t d = 0; d < x.size() && d < sum.size(); ++d) sum[d] += static_cast<float>(x[d]);
+      ++n;
+    }
+  }
+  for (float& v : sum) v /= static_cast<float>(std::max(1, n));
+  return sum;
+}
+
+namespace {
+
+float distance2(const std::vector<float>& a, const std::vector<float>& b) {
+  float s = 0.0f;
+  for (size_t d = 0; d < a.size(); ++d) {
+    const float t = a[d] - b[d];
+    s += t * t;
+  }
+  return s;
+}
+
+}  // namespace
+
+Features moved_sample(const Features& x, const std::vector<float>& offset) {
+  Features out(x.size());
+  for (size_t d = 0; d < x.size(); ++d) {
+    const float v = static_cast<float>(x[d]) + (d < offset.size() ? offset[d] : 0.0f);
+    out[d] = static_cast<int32_t>(std::lround(std::clamp(v, 0.0f, kFeatureMax)));
+  }
+  return out;
+}
+
+std::vector<std::vector<BorrowedStyle>> borrow_styles(const StyleTransferInput& input,
+                                                      const std::vector<ResolvedFont>& fonts) {
+  const Inventory& inventory = *input.inventory;
+  std::vector<std::vector<BorrowedStyle>> out(inventory.entries.size());
+  const int32_t nb_fonts = static_cast<int32_t>(fonts.size());
+  SampleMaker coverage(fonts);
+
+  std::vector<size_t> ideographs;  // inventory entries
+  for (size_t i = 0; i < inventory.entries.size(); ++i) {
+    const InventoryEntry& e = inventory.entries[i];
+    if (e.value.is_rotated == 0 && is_hanja(e.value.unicode)) ideographs.push_back(i);
+  }
+  const auto usable_draws = [&](int32_t f, char16_t c) {
+    return input.usable[static_cast<size_t>(f)] && coverage.covers(f, c) && input.draws(f, c);
+  };
+  // The styles some fonts draw ideographs in, beside the reference fonts'.
+  std::vector<int32_t> sources;  // fonts a style may be borrowed from
+  std::set<int32_t> reference_styles;
+  for (int32_t f = 0; f < nb_fonts; ++f) {
+    if (input.reference[static_cast<size_t>(f)]) reference_styles.insert(input.style_of_font[static_cast<size_t>(f)]);
+  }
+  for (int32_t f = 0; f < nb_fonts; ++f) {
+    if (input.reference[static_cast<size_t>(f)] || !input.usable[static_cast<size_t>(f)]) continue;
+    if (reference_styles.count(input.style_of_font[static_cast<size_t>(f)])) continue;
+    size_t drawn = 0;
+    for (size_t i : ideographs) drawn += usable_draws(f, inventory.entries[i].value.unicode) ? 1 : 0;
+    if (drawn >= static_cast<size_t>(input.neighbours) &&
+        static_cast<double>(drawn) >= input.min_share * static_cast<double>(ideographs.size())) {
+      sources.push_back(f);
+    }
+  }
+  if (sources.empty()) return out;
+
+  // Which (ideograph, source font) pairs lack the source's style.
+  std::vector<std::vector<int32_t>> wanted(ideographs.size());
+  bool any = false;
+  for (size_t j = 0; j < ideographs.size(); ++j) {
+    const char16_t c = inventory.entries[ideographs[j]].value.unicode;
+    std::set<int32_t> styles;
+    for (int32_t f = 0; f < nb_fonts; ++f) {
+      if (usable_draws(f, c)) styles.insert(input.style_of_font[static_cast<size_t>(f)]);
+    }
+    for (int32_t k : sources) {
+      if (!styles.count(input.style_of_font[static_cast<size_t>(k)])) {
+        wanted[j].push_back(k);
+        any = true;
+      }
+    }
+  }
+  if (!any) return out;
+
+  std::vector<int32_t> reference_fonts;
+  for (int32_t f = 0; f < nb_fonts; ++f) {
+    if (input.reference[static_cast<size_t>(f)] && input.usable[static_cast<size_t>(f)]) reference_fonts.push_back(f);
+  }
+  // Clean means: the reference fonts' for every ideograph, each source
+  // font's for the ideographs it draws.
+  std::vector<std::vector<float>> reference_mean(ideographs.size());
+  std::vector<std::vector<std::vector<float>>> source_mean(sources.size(), std::vector<std::vector<float>>(ideographs.size()));
+  for_each_parallel(ideographs.size(), input.nb_threads, [&] { return std::make_unique<Renderer>(fonts); },
+                    [&](size_t j, Renderer& r) {
+                      const InventoryEntry& e = inventory.entries[ideographs[j]];
+                      std::mt19937 random(static_cast<uint32_t>(ideographs[j]) * 7919u + 17u);
+                      const std::vector<char16_t>& neighbours = script_neighbours(inventory, e);
+                      reference_mean[j] = clean_mean_features(reference_fonts, e, neighbours, r.maker, r.extractor, random);
+                      for (size_t s = 0; s < sources.size(); ++s) {
+                        if (usable_draws(sources[s], e.value.unicode)) {
+                          source_mean[s][j] = clean_mean_features({sources[s]}, e, neighbours, r.maker, r.extractor, random);
+                        }
+                      }
+                    });
+
+  // The offsets, from each wanting ideograph's nearest drawn neighbours.
+  const int32_t k_nearest = input.neighbours;
+  std::vector<size_t> wanting;
+  for (size_t j = 0; j < ideographs.size(); ++j) {
+    if (!wanted[j].empty() && !reference_mean[j].empty()) wanting.push_back(j);
+  }
+  std::mutex out_lock;
+  struct NoState {};
+  for_each_parallel(wanting.size(), input.nb_threads, [] { return std::make_unique<NoState>(); }, [&](size_t w, NoState&) {
+    const size_t j = wanting[w];
+    const std::vector<float>& me = reference_mean[j];
+    std::vector<BorrowedStyle> borrowed;
+    for (int32_t k : wanted[j]) {
+      const size_t s = static_cast<size_t>(std::find(sources.begin(), sources.end(), k) - sources.begin());
+      std::vector<std::pair<float, size_t>> nearest;  // (distance, ideograph), the k_nearest best
+      for (size_t m = 0; m < ideographs.size(); ++m) {
+        if (m == j || source_mean[s][m].empty() || reference_mean[m].size() != me.size()) continue;
+        const float d = distance2(me, reference_mean[m]);
+        if (nearest.size() < static_cast<size_t>(k_nearest)) {
+          nearest.emplace_back(d, m);
+          std::push_heap(nearest.begin(), nearest.end());
+        } else if (d < nearest.front().first) {
+          std::pop_heap(nearest.begin(), nearest.end());
+          nearest.back() = {d, m};
+          std::push_heap(nearest.begin(), nearest.end());
+        }
+      }
+      if (nearest.empty()) continue;
+      std::sort(nearest.begin(), nearest.end());
+      BorrowedStyle b;
+      b.font = k;
+      for (const auto& [d, m] : nearest) {
+        std::vector<float> offset(me.size());
+        for (size_t x = 0; x < me.size(); ++x) offset[x] = source_mean[s][m][x] - reference_mean[m][x];
+        b.offsets.push_back(std::move(offset));
+      }
+      borrowed.push_back(std::move(b));
+    }
+    std::lock_guard<std::mutex> hold(out_lock);
+    out[ideographs[j]] = std::move(borrowed);
+  });
+  return out;
+}
+
+}  // namespace dictionary_builder
