@@ -84,8 +84,18 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
   // The fonts whose design is borrowed count as covering ones for the
   // share of samples.
   std::vector<int32_t> sharing = covering;
-  for (const BorrowedStyle& b : borrowed) sharing.push_back(b.font);
-  const std::vector<int32_t> per_size = samples_per_font(config, sharing, style_of_font);
+  for (const BorrowedStyle& b : borrowed) {
+    if (std::find(covering.begin(), covering.end(), b.font) == covering.end()) sharing.push_back(b.font);
+  }
+  std::vector<int32_t> per_size = samples_per_font(config, sharing, style_of_font);
+  // A font that draws the entry lends its shifted design as many samples as its own.
+  std::vector<int32_t> lent;
+  for (const BorrowedStyle& b : borrowed) {
+    const auto own = std::find(covering.begin(), covering.end(), b.font);
+    const auto other = std::find(sharing.begin() + static_cast<std::ptrdiff_t>(covering.size()), sharing.end(), b.font);
+    lent.push_back(own != covering.end() ? per_size[static_cast<size_t>(own - covering.begin())]
+                                         : per_size[static_cast<size_t>(other - sharing.begin())]);
+  }
   std::vector<size_t> from_reference;  // samples of the reference fonts
   for (size_t j = 0; j < covering.size(); ++j) {
     const int32_t f = covering[j];
@@ -101,7 +111,7 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
   }
   if (!from_reference.empty()) {
     for (size_t b = 0; b < borrowed.size(); ++b) {
-      const size_t n = static_cast<size_t>(per_size[covering.size() + b]) * config.training_sizes.size();
+      const size_t n = static_cast<size_t>(lent[b]) * config.training_sizes.size();
       for (size_t k = 0; k < n; ++k) {
         const size_t pick = from_reference[std::uniform_int_distribution<size_t>(0, from_reference.size() - 1)(random)];
         const std::vector<std::vector<float>>& offsets = borrowed[b].offsets;
@@ -214,7 +224,7 @@ BuildReport build_engine(const BuildConfig& config) {
       characters += b.empty() ? 0 : 1;
     }
     config.progress("borrowed designs: " + std::to_string(n) + " for " + std::to_string(characters) +
-                    " ideographs that no font of a style draws (" + fixed(borrowing.seconds()) + " s)");
+                    " ideographs and Hangul syllables (" + fixed(borrowing.seconds()) + " s)");
   }
 
   // Samples and models, an entry at a time on every thread.

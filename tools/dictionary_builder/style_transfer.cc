@@ -96,18 +96,17 @@ Features moved_sample(const Features& x, const std::vector<float>& offset) {
   return out;
 }
 
-std::vector<std::vector<BorrowedStyle>> borrow_styles(const StyleTransferInput& input,
-                                                      const std::vector<ResolvedFont>& fonts) {
+namespace {
+
+// Borrowing within one class of entries (ideographs, Hangul syllables).
+// every_font: each font lends to every entry (its own design shifted by its
+// neighbours'); otherwise only the styles an entry lacks are lent.
+void borrow_within(const StyleTransferInput& input, const std::vector<ResolvedFont>& fonts,
+                   const std::vector<size_t>& ideographs, bool every_font,
+                   std::vector<std::vector<BorrowedStyle>>& out) {
   const Inventory& inventory = *input.inventory;
-  std::vector<std::vector<BorrowedStyle>> out(inventory.entries.size());
   const int32_t nb_fonts = static_cast<int32_t>(fonts.size());
   SampleMaker coverage(fonts);
-
-  std::vector<size_t> ideographs;  // inventory entries
-  for (size_t i = 0; i < inventory.entries.size(); ++i) {
-    const InventoryEntry& e = inventory.entries[i];
-    if (e.value.is_rotated == 0 && is_hanja(e.value.unicode)) ideographs.push_back(i);
-  }
   const auto usable_draws = [&](int32_t f, char16_t c) {
     return input.usable[static_cast<size_t>(f)] && coverage.covers(f, c) && input.draws(f, c);
   };
@@ -119,7 +118,7 @@ std::vector<std::vector<BorrowedStyle>> borrow_styles(const StyleTransferInput& 
   }
   for (int32_t f = 0; f < nb_fonts; ++f) {
     if (input.reference[static_cast<size_t>(f)] || !input.usable[static_cast<size_t>(f)]) continue;
-    if (reference_styles.count(input.style_of_font[static_cast<size_t>(f)])) continue;
+    if (!every_font && reference_styles.count(input.style_of_font[static_cast<size_t>(f)])) continue;
     size_t drawn = 0;
     for (size_t i : ideographs) drawn += usable_draws(f, inventory.entries[i].value.unicode) ? 1 : 0;
     if (drawn >= static_cast<size_t>(input.neighbours) &&
@@ -127,7 +126,7 @@ std::vector<std::vector<BorrowedStyle>> borrow_styles(const StyleTransferInput& 
       sources.push_back(f);
     }
   }
-  if (sources.empty()) return out;
+  if (sources.empty()) return;
 
   // Which (ideograph, source font) pairs lack the source's style.
   std::vector<std::vector<int32_t>> wanted(ideographs.size());
@@ -139,13 +138,13 @@ std::vector<std::vector<BorrowedStyle>> borrow_styles(const StyleTransferInput& 
       if (usable_draws(f, c)) styles.insert(input.style_of_font[static_cast<size_t>(f)]);
     }
     for (int32_t k : sources) {
-      if (!styles.count(input.style_of_font[static_cast<size_t>(k)])) {
+      if (every_font || !styles.count(input.style_of_font[static_cast<size_t>(k)])) {
         wanted[j].push_back(k);
         any = true;
       }
     }
   }
-  if (!any) return out;
+  if (!any) return;
 
   std::vector<int32_t> reference_fonts;
   for (int32_t f = 0; f < nb_fonts; ++f) {
@@ -209,6 +208,23 @@ std::vector<std::vector<BorrowedStyle>> borrow_styles(const StyleTransferInput& 
     std::lock_guard<std::mutex> hold(out_lock);
     out[ideographs[j]] = std::move(borrowed);
   });
+}
+
+}  // namespace
+
+std::vector<std::vector<BorrowedStyle>> borrow_styles(const StyleTransferInput& input,
+                                                      const std::vector<ResolvedFont>& fonts) {
+  const Inventory& inventory = *input.inventory;
+  std::vector<std::vector<BorrowedStyle>> out(inventory.entries.size());
+  std::vector<size_t> ideographs, syllables;  // inventory entries
+  for (size_t i = 0; i < inventory.entries.size(); ++i) {
+    const InventoryEntry& e = inventory.entries[i];
+    if (e.value.is_rotated != 0) continue;
+    if (is_hanja(e.value.unicode)) ideographs.push_back(i);
+    if (is_hangul_syllable(e.value.unicode)) syllables.push_back(i);
+  }
+  borrow_within(input, fonts, ideographs, false, out);
+  if (input.hangul_shifts) borrow_within(input, fonts, syllables, true, out);
   return out;
 }
 

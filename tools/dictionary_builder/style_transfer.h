@@ -1,4 +1,5 @@
-// Designs an ideograph lacks, borrowed from the ideographs that look like it.
+// Designs an ideograph lacks, borrowed from the ideographs that look like it;
+// designs of Hangul syllables shifted as they shift between syllables.
 //
 // The training fonts do not all draw the same characters: the only Kai and
 // Fangsong designs draw traditional characters, so a character of
@@ -20,6 +21,12 @@
 // and fonts that draw one standard's ideographs alone (the Japanese rounded
 // and hand-drawn ones) lend nothing, since their nearest drawn ideographs
 // are far and cost designs held out whole some reads.
+//
+// Hangul syllables lack no style, since every font that draws Hangul draws
+// them all; there every font lends every syllable the offsets of the
+// syllables nearest to it, beside its own render: the font's design as it
+// shifts between syllables like it. Held-out Hangul designs read better for
+// it.
 #ifndef TOOLS_DICTIONARY_BUILDER_STYLE_TRANSFER_H_
 #define TOOLS_DICTIONARY_BUILDER_STYLE_TRANSFER_H_
 
@@ -59,11 +66,14 @@ struct StyleTransferInput {
   std::function<bool(int32_t font, char16_t c)> draws;
   int32_t nb_threads = 1;
   int32_t neighbours = 4;  // nearest drawn ideographs that lend an offset
-  double min_share = 0.5;  // of the inventory's ideographs, the least a font that lends draws
+  double min_share = 0.5;
+  // Every font that draws Hangul lends each syllable its design shifted by
+  // the syllables nearest to it.
+  bool hangul_shifts = true;  // of the inventory's ideographs, the least a font that lends draws
 };
 
 // Per inventory entry, the designs it borrows (empty for every entry that
-// is no ideograph or lacks no style).
+// is neither an ideograph that lacks a style nor a Hangul syllable).
 std::vector<std::vector<BorrowedStyle>> borrow_styles(const StyleTransferInput& input,
                                                       const std::vector<ResolvedFont>& fonts);
 

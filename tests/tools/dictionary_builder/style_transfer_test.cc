@@ -81,6 +81,31 @@ TEST(BorrowStyles, OnlyIdeographsThatNoFontOfTheStyleDrawsBorrowIt) {
   EXPECT_EQ(borrowing, lacking);
 }
 
+TEST(BorrowStyles, EveryHangulFontLendsEverySyllableItsShiftedDesign) {
+  const CoreFonts c = core_fonts();
+  const Inventory inventory = make_inventory({Script::kKorean}, 120);
+  const auto borrowed = borrow_styles(input_for(inventory, c), c.fonts);
+  SampleMaker coverage(c.fonts);
+  std::set<int32_t> hangul_fonts;  // the non-reference fonts that draw Hangul
+  for (size_t f = 0; f < c.fonts.size(); ++f) {
+    if (!c.reference[f] && coverage.covers(static_cast<int32_t>(f), u'한')) hangul_fonts.insert(static_cast<int32_t>(f));
+  }
+  ASSERT_GE(hangul_fonts.size(), 2u) << "the Nanum fonts";
+  size_t syllables = 0;
+  for (size_t i = 0; i < inventory.entries.size(); ++i) {
+    const common::ExtendedUnicode& v = inventory.entries[i].value;
+    if (v.is_rotated != 0 || !is_hangul_syllable(v.unicode)) continue;
+    ++syllables;
+    std::set<int32_t> lenders;
+    for (const BorrowedStyle& b : borrowed[i]) {
+      lenders.insert(b.font);
+      EXPECT_EQ(b.offsets.size(), 4u) << "the four nearest syllables";
+    }
+    EXPECT_EQ(lenders, hangul_fonts) << std::hex << v.unicode;
+  }
+  EXPECT_GT(syllables, 20u);
+}
+
 // Kai kept out of a quarter of its ideographs: their borrowed Kai centres
 // nearer to Kai's own render than the reference fonts' render does.
 TEST(BorrowStyles, TheBorrowedDesignComesNearTheFontsOwnRender) {
