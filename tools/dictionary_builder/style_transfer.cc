@@ -98,11 +98,12 @@ Features moved_sample(const Features& x, const std::vector<float>& offset) {
 
 namespace {
 
-// Borrowing within one class of entries (ideographs, Hangul syllables).
+// Borrowing within one class of entries (the ideographs, the Hangul
+// syllables), given as inventory entry numbers.
 // every_font: each font lends to every entry (its own design shifted by its
 // neighbours'); otherwise only the styles an entry lacks are lent.
 void borrow_within(const StyleTransferInput& input, const std::vector<ResolvedFont>& fonts,
-                   const std::vector<size_t>& ideographs, bool every_font,
+                   const std::vector<size_t>& members, bool every_font,
                    std::vector<std::vector<BorrowedStyle>>& out) {
   const Inventory& inventory = *input.inventory;
   const int32_t nb_fonts = static_cast<int32_t>(fonts.size());
@@ -110,8 +111,9 @@ void borrow_within(const StyleTransferInput& input, const std::vector<ResolvedFo
   const auto usable_draws = [&](int32_t f, char16_t c) {
     return input.usable[static_cast<size_t>(f)] && coverage.covers(f, c) && input.draws(f, c);
   };
-  // The styles some fonts draw ideographs in, beside the reference fonts'.
-  std::vector<int32_t> sources;  // fonts a style may be borrowed from
+  // The fonts that lend: every font that draws enough of the class, or for
+  // the styles an entry lacks, those of a style the reference fonts lack.
+  std::vector<int32_t> sources;
   std::set<int32_t> reference_styles;
   for (int32_t f = 0; f < nb_fonts; ++f) {
     if (input.reference[static_cast<size_t>(f)]) reference_styles.insert(input.style_of_font[static_cast<size_t>(f)]);
@@ -120,19 +122,19 @@ void borrow_within(const StyleTransferInput& input, const std::vector<ResolvedFo
     if (input.reference[static_cast<size_t>(f)] || !input.usable[static_cast<size_t>(f)]) continue;
     if (!every_font && reference_styles.count(input.style_of_font[static_cast<size_t>(f)])) continue;
     size_t drawn = 0;
-    for (size_t i : ideographs) drawn += usable_draws(f, inventory.entries[i].value.unicode) ? 1 : 0;
+    for (size_t i : members) drawn += usable_draws(f, inventory.entries[i].value.unicode) ? 1 : 0;
     if (drawn >= static_cast<size_t>(input.neighbours) &&
-        static_cast<double>(drawn) >= input.min_share * static_cast<double>(ideographs.size())) {
+        static_cast<double>(drawn) >= input.min_share * static_cast<double>(members.size())) {
       sources.push_back(f);
     }
   }
   if (sources.empty()) return;
 
-  // Which (ideograph, source font) pairs lack the source's style.
-  std::vector<std::vector<int32_t>> wanted(ideographs.size());
+  // What each entry borrows from which lending font.
+  std::vector<std::vector<int32_t>> wanted(members.size());
   bool any = false;
-  for (size_t j = 0; j < ideographs.size(); ++j) {
-    const char16_t c = inventory.entries[ideographs[j]].value.unicode;
+  for (size_t j = 0; j < members.size(); ++j) {
+    const char16_t c = inventory.entries[members[j]].value.unicode;
     std::set<int32_t> styles;
     for (int32_t f = 0; f < nb_fonts; ++f) {
       if (usable_draws(f, c)) styles.insert(input.style_of_font[static_cast<size_t>(f)]);
@@ -150,14 +152,14 @@ void borrow_within(const StyleTransferInput& input, const std::vector<ResolvedFo
   for (int32_t f = 0; f < nb_fonts; ++f) {
     if (input.reference[static_cast<size_t>(f)] && input.usable[static_cast<size_t>(f)]) reference_fonts.push_back(f);
   }
-  // Clean means: the reference fonts' for every ideograph, each source
-  // font's for the ideographs it draws.
-  std::vector<std::vector<float>> reference_mean(ideographs.size());
-  std::vector<std::vector<std::vector<float>>> source_mean(sources.size(), std::vector<std::vector<float>>(ideographs.size()));
-  for_each_parallel(ideographs.size(), input.nb_threads, [&] { return std::make_unique<Renderer>(fonts); },
+  // Clean means: the reference fonts' for every entry, each lending font's
+  // for the entries it draws.
+  std::vector<std::vector<float>> reference_mean(members.size());
+  std::vector<std::vector<std::vector<float>>> source_mean(sources.size(), std::vector<std::vector<float>>(members.size()));
+  for_each_parallel(members.size(), input.nb_threads, [&] { return std::make_unique<Renderer>(fonts); },
                     [&](size_t j, Renderer& r) {
-                      const InventoryEntry& e = inventory.entries[ideographs[j]];
-                      std::mt19937 random(static_cast<uint32_t>(ideographs[j]) * 7919u + 17u);
+                      const InventoryEntry& e = inventory.entries[members[j]];
+                      std::mt19937 random(static_cast<uint32_t>(members[j]) * 7919u + 17u);
                       const std::vector<char16_t>& neighbours = script_neighbours(inventory, e);
                       reference_mean[j] = clean_mean_features(reference_fonts, e, neighbours, r.maker, r.extractor, random);
                       for (size_t s = 0; s < sources.size(); ++s) {
@@ -167,10 +169,11 @@ void borrow_within(const StyleTransferInput& input, const std::vector<ResolvedFo
                       }
                     });
 
-  // The offsets, from each wanting ideograph's nearest drawn neighbours.
+  // The offsets, from each borrowing entry's nearest entries the lending
+  // font draws (the entry itself left out).
   const int32_t k_nearest = input.neighbours;
   std::vector<size_t> wanting;
-  for (size_t j = 0; j < ideographs.size(); ++j) {
+  for (size_t j = 0; j < members.size(); ++j) {
     if (!wanted[j].empty() && !reference_mean[j].empty()) wanting.push_back(j);
   }
   std::mutex out_lock;
@@ -181,8 +184,8 @@ void borrow_within(const StyleTransferInput& input, const std::vector<ResolvedFo
     std::vector<BorrowedStyle> borrowed;
     for (int32_t k : wanted[j]) {
       const size_t s = static_cast<size_t>(std::find(sources.begin(), sources.end(), k) - sources.begin());
-      std::vector<std::pair<float, size_t>> nearest;  // (distance, ideograph), the k_nearest best
-      for (size_t m = 0; m < ideographs.size(); ++m) {
+      std::vector<std::pair<float, size_t>> nearest;  // (distance, entry), the k_nearest best
+      for (size_t m = 0; m < members.size(); ++m) {
         if (m == j || source_mean[s][m].empty() || reference_mean[m].size() != me.size()) continue;
         const float d = distance2(me, reference_mean[m]);
         if (nearest.size() < static_cast<size_t>(k_nearest)) {
@@ -206,7 +209,7 @@ void borrow_within(const StyleTransferInput& input, const std::vector<ResolvedFo
       borrowed.push_back(std::move(b));
     }
     std::lock_guard<std::mutex> hold(out_lock);
-    out[ideographs[j]] = std::move(borrowed);
+    out[members[j]] = std::move(borrowed);
   });
 }
 
