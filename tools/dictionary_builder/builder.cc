@@ -17,6 +17,7 @@
 #include "tools/dictionary_builder/fonts.h"
 #include "tools/dictionary_builder/inventory.h"
 #include "tools/dictionary_builder/measure.h"
+#include "tools/dictionary_builder/parallel.h"
 #include "tools/dictionary_builder/sample_maker.h"
 #include "tools/dictionary_builder/style_transfer.h"
 #include "tools/dictionary_writer/clustered_dictionary_writer.h"
@@ -87,15 +88,7 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
   for (const BorrowedStyle& b : borrowed) {
     if (std::find(covering.begin(), covering.end(), b.font) == covering.end()) sharing.push_back(b.font);
   }
-  std::vector<int32_t> per_size = samples_per_font(config, sharing, style_of_font);
-  // A font that draws the entry lends its shifted design as many samples as its own.
-  std::vector<int32_t> lent;
-  for (const BorrowedStyle& b : borrowed) {
-    const auto own = std::find(covering.begin(), covering.end(), b.font);
-    const auto other = std::find(sharing.begin() + static_cast<std::ptrdiff_t>(covering.size()), sharing.end(), b.font);
-    lent.push_back(own != covering.end() ? per_size[static_cast<size_t>(own - covering.begin())]
-                                         : per_size[static_cast<size_t>(other - sharing.begin())]);
-  }
+  const std::vector<int32_t> per_size = samples_per_font(config, sharing, style_of_font);
   std::vector<size_t> from_reference;  // samples of the reference fonts
   for (size_t j = 0; j < covering.size(); ++j) {
     const int32_t f = covering[j];
@@ -111,7 +104,10 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
   }
   if (!from_reference.empty()) {
     for (size_t b = 0; b < borrowed.size(); ++b) {
-      const size_t n = static_cast<size_t>(lent[b]) * config.training_sizes.size();
+      // As many as the font's own renders would be (a font that draws the
+      // entry lends its shifted design as many again).
+      const size_t at = static_cast<size_t>(std::find(sharing.begin(), sharing.end(), borrowed[b].font) - sharing.begin());
+      const size_t n = static_cast<size_t>(per_size[at]) * config.training_sizes.size();
       for (size_t k = 0; k < n; ++k) {
         const size_t pick = from_reference[std::uniform_int_distribution<size_t>(0, from_reference.size() - 1)(random)];
         const std::vector<std::vector<float>>& offsets = borrowed[b].offsets;
@@ -230,37 +226,25 @@ BuildReport build_engine(const BuildConfig& config) {
   // Samples and models, an entry at a time on every thread.
   Stopwatch stage;
   std::vector<EntryResult> results(inventory.entries.size());
-  std::atomic<size_t> next{0}, done{0};
-  std::mutex failure_lock;
-  std::string failure;
-  auto work = [&] {
-    try {
-      SampleMaker maker(fonts);
-      maker.set_warps(config.warp_samples);
-      ocr::GaborFeatureExtractorInlinedByBlock extractor;
-      const std::vector<std::u16string> dirs;
-      common::RessourcesManager manager;
-      extractor.init_with_ressources(dirs.begin(), dirs.end(), manager);
-      for (size_t i = next++; i < results.size(); i = next++) {
-        results[i] = build_entry(config, inventory, i, maker, extractor, validation, validation_chars, style_of_font,
-                                 reference, borrowed[i]);
+  std::atomic<size_t> done{0};
+  struct Worker {
+    explicit Worker(const std::vector<ResolvedFont>& fonts) : maker(fonts) { init_block_extractor(extractor); }
+    SampleMaker maker;
+    ocr::GaborFeatureExtractorInlinedByBlock extractor;
+  };
+  for_each_parallel(
+      results.size(), config.nb_threads,
+      [&] {
+        auto w = std::make_unique<Worker>(fonts);
+        w->maker.set_warps(config.warp_samples);
+        return w;
+      },
+      [&](size_t i, Worker& w) {
+        results[i] = build_entry(config, inventory, i, w.maker, w.extractor, validation, validation_chars,
+                                 style_of_font, reference, borrowed[i]);
         const size_t d = ++done;
         if (d % 2000 == 0) config.progress("  models of " + std::to_string(d) + " characters");
-      }
-    } catch (const std::string& e) {
-      std::lock_guard<std::mutex> hold(failure_lock);
-      failure = e;
-      next = results.size();
-    } catch (const char* e) {
-      std::lock_guard<std::mutex> hold(failure_lock);
-      failure = e;
-      next = results.size();
-    }
-  };
-  std::vector<std::thread> threads;
-  for (int32_t t = 0; t < std::max(1, config.nb_threads); ++t) threads.emplace_back(work);
-  for (auto& t : threads) t.join();
-  if (!failure.empty()) throw failure;
+      });
   std::vector<ClusterModel> models;
   std::vector<LabelledSample> held_out;
   // Every held-out sample and the Hangul probes: the confusions' renders.

@@ -41,11 +41,7 @@ void on_threads(int32_t nb_threads, Work work) {
 
 const std::vector<char16_t>& neighbours_for(const Inventory& inventory, const common::ExtendedUnicode& c) {
   for (const InventoryEntry& e : inventory.entries) {
-    if (e.value == c) {
-      for (Script s : kScripts) {
-        if (e.scripts & script_bit(s)) return inventory.by_script[static_cast<size_t>(s)];
-      }
-    }
+    if (e.value == c) return script_neighbours(inventory, e);
   }
   return inventory.by_script[static_cast<size_t>(Script::kLatin)];
 }
@@ -197,9 +193,7 @@ ConfusionTable build_confusion_table(const std::vector<ConfusedPair>& pairs, con
     try {
       SampleMaker maker(fonts);
       ocr::GaborFeatureExtractorInlinedByBlock extractor;
-      const std::vector<std::u16string> dirs;
-      common::RessourcesManager manager;
-      extractor.init_with_ressources(dirs.begin(), dirs.end(), manager);
+      init_block_extractor(extractor);
       common::BasicImage image;
       for (size_t i = next++; i < unordered.size(); i = next++) {
         const std::vector<common::ExtendedUnicode> chars{unordered[i].first, unordered[i].second};

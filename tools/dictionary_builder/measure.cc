@@ -150,11 +150,7 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
     std::mt19937 random(config.seed);
     common::BasicImage image;
     ocr::GaborFeatureExtractorInlinedByBlock extractor;
-    {
-      const std::vector<std::u16string> no_dirs;
-      common::RessourcesManager manager;
-      extractor.init_with_ressources(no_dirs.begin(), no_dirs.end(), manager);
-    }
+    init_block_extractor(extractor);
     std::vector<int32_t> features;
     for (int32_t size : config.sizes) {
       MeasureRow row;

@@ -1,10 +1,18 @@
 // Line rendering, degradation and cutting of samples.
 #include "tools/dictionary_builder/sample_maker.h"
 
+#include "foundation/resources/ressources_manager.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace dictionary_builder {
+
+void init_block_extractor(ocr::GaborFeatureExtractorInlinedByBlock& extractor) {
+  const std::vector<std::u16string> no_directories;
+  common::RessourcesManager manager;
+  extractor.init_with_ressources(no_directories.begin(), no_directories.end(), manager);
+}
 
 namespace {
 

@@ -18,12 +18,17 @@
 #include <random>
 #include <vector>
 
+#include "features/gabor_block_extractor.h"
 #include "foundation/image/basic_image.h"
 #include "foundation/text/extended_unicode.h"
 #include "tools/dictionary_builder/fonts.h"
 #include "tools/dictionary_builder/glyph_renderer.h"
 
 namespace dictionary_builder {
+
+// Readies the library's block extractor at its standard settings (it reads
+// no resource), as the samples go through it.
+void init_block_extractor(ocr::GaborFeatureExtractorInlinedByBlock& extractor);
 
 enum class Degradation {
   kNone,      // clean render binarised at half coverage, one neighbour a side a tenth of an em away

@@ -1,16 +1,13 @@
 #include "tools/dictionary_builder/style_transfer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <set>
-#include <string>
-#include <thread>
 
 #include "features/gabor_block_extractor.h"
-#include "foundation/resources/ressources_manager.h"
+#include "tools/dictionary_builder/parallel.h"
 
 namespace dictionary_builder {
 
@@ -19,35 +16,8 @@ namespace {
 constexpr int32_t kMeanSizes[] = {30, 40};
 constexpr float kFeatureMax = 1020.0f;
 
-// Runs work(i, state) for i in [0, n) on the threads, each thread with the
-// state make_state() gives it; the first failure is thrown again.
-template <typename MakeState, typename Work>
-void for_each_parallel(size_t n, int32_t nb_threads, MakeState make_state, Work work) {
-  std::atomic<size_t> next{0};
-  std::mutex failure_lock;
-  std::string failure;
-  auto run = [&] {
-    try {
-      auto state = make_state();
-      for (size_t i = next++; i < n; i = next++) work(i, *state);
-    } catch (const std::string& e) {
-      std::lock_guard<std::mutex> hold(failure_lock);
-      if (failure.empty()) failure = e;
-    }
-  };
-  std::vector<std::thread> threads;
-  for (int32_t t = 1; t < nb_threads; ++t) threads.emplace_back(run);
-  run();
-  for (std::thread& t : threads) t.join();
-  if (!failure.empty()) throw failure;
-}
-
 struct Renderer {
-  explicit Renderer(const std::vector<ResolvedFont>& fonts) : maker(fonts) {
-    const std::vector<std::u16string> dirs;
-    common::RessourcesManager manager;
-    extractor.init_with_ressources(dirs.begin(), dirs.end(), manager);
-  }
+  explicit Renderer(const std::vector<ResolvedFont>& fonts) : maker(fonts) { init_block_extractor(extractor); }
   SampleMaker maker;
   ocr::GaborFeatureExtractorInlinedByBlock extractor;
 };
@@ -177,8 +147,7 @@ void borrow_within(const StyleTransferInput& input, const std::vector<ResolvedFo
     if (!wanted[j].empty() && !reference_mean[j].empty()) wanting.push_back(j);
   }
   std::mutex out_lock;
-  struct NoState {};
-  for_each_parallel(wanting.size(), input.nb_threads, [] { return std::make_unique<NoState>(); }, [&](size_t w, NoState&) {
+  for_each_parallel(wanting.size(), input.nb_threads, [&](size_t w) {
     const size_t j = wanting[w];
     const std::vector<float>& me = reference_mean[j];
     std::vector<BorrowedStyle> borrowed;

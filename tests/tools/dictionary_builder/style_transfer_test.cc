@@ -11,7 +11,6 @@
 #include <set>
 #include <string>
 
-#include "foundation/resources/ressources_manager.h"
 #include "tools/dictionary_builder/builder.h"
 #include "tools/dictionary_builder/fonts.h"
 
@@ -119,9 +118,7 @@ TEST(BorrowStyles, TheBorrowedDesignComesNearTheFontsOwnRender) {
 
   SampleMaker maker(c.fonts);
   ocr::GaborFeatureExtractorInlinedByBlock extractor;
-  const std::vector<std::u16string> dirs;
-  common::RessourcesManager manager;
-  extractor.init_with_ressources(dirs.begin(), dirs.end(), manager);
+  init_block_extractor(extractor);
   std::vector<int32_t> reference_fonts;
   for (size_t f = 0; f < c.fonts.size(); ++f) {
     if (c.reference[f]) reference_fonts.push_back(static_cast<int32_t>(f));
