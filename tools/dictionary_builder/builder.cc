@@ -19,6 +19,7 @@
 #include "tools/dictionary_builder/measure.h"
 #include "tools/dictionary_builder/parallel.h"
 #include "tools/dictionary_builder/sample_maker.h"
+#include "tools/dictionary_builder/same_glyphs.h"
 #include "tools/dictionary_builder/style_transfer.h"
 #include "tools/dictionary_writer/clustered_dictionary_writer.h"
 #include "tools/dictionary_writer/confusion_table_writer.h"
@@ -302,10 +303,19 @@ BuildReport build_engine(const BuildConfig& config) {
                           dictionary_writer::feature_tree_bytes(*tree, dictionary_writer::Form::kBinary));
   tree.reset();
   report.same_proba_file = config.output_dir / kSameProbaFile;
+  std::vector<char16_t> characters;
+  for (const InventoryEntry& e : inventory.entries) {
+    if (e.value.is_rotated == 0) characters.push_back(e.value.unicode);
+  }
+  std::vector<bool> usable;
+  for (size_t f = 0; f < fonts.size(); ++f) usable.push_back(!validation[f]);
+  const std::vector<same_proba_table::GlyphPair> drawn_alike =
+      find_pairs_drawn_alike(characters, fonts, usable, config.nb_threads);
   const same_proba_table::TableSummary same =
-      same_proba_table::write_same_proba_table(config.unicode_data, {report.same_proba_file});
+      same_proba_table::write_same_proba_table(config.unicode_data, {report.same_proba_file}, drawn_alike);
   config.progress("same-probability table: " + std::to_string(same.nb_groups) + " groups, " +
-                  std::to_string(same.nb_entries) + " entries");
+                  std::to_string(same.nb_entries) + " entries (" + std::to_string(drawn_alike.size()) +
+                  " pairs of characters drawn alike)");
   EngineDescription description;
   description.dictionaries = {kDictionaryFile};
   description.scripts = config.scripts;

@@ -72,6 +72,24 @@ class UnionFind {
   std::vector<std::size_t> parent_;
 };
 
+// The components of two or more members, each in character order, ordered
+// by their first character.
+std::vector<Group> collect_groups(UnionFind& sets, const std::vector<bool>& member) {
+  std::map<std::size_t, Group> by_root;
+  for (std::size_t node = 0; node < kNodes; ++node) {
+    if (!member[node]) continue;
+    by_root[sets.find(node)].push_back({static_cast<uint16_t>(node / 2), static_cast<uint8_t>(node % 2)});
+  }
+  std::vector<Group> groups;
+  for (auto& [root, group] : by_root) {
+    if (group.size() < 2) continue;
+    std::sort(group.begin(), group.end());
+    groups.push_back(std::move(group));
+  }
+  std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.front() < b.front(); });
+  return groups;
+}
+
 [[noreturn]] void fail_at(std::size_t line, const std::string& what) {
   throw std::runtime_error("UnicodeData line " + std::to_string(line) + ": " + what);
 }
@@ -196,19 +214,7 @@ std::vector<Group> read_variant_groups(std::istream& unicode_data) {
     }
   }
 
-  std::map<std::size_t, Group> by_root;
-  for (std::size_t node = 0; node < kNodes; ++node) {
-    if (!member[node]) continue;
-    by_root[sets.find(node)].push_back({static_cast<uint16_t>(node / 2), static_cast<uint8_t>(node % 2)});
-  }
-  std::vector<Group> groups;
-  for (auto& [root, group] : by_root) {
-    if (group.size() < 2) continue;
-    std::sort(group.begin(), group.end());
-    groups.push_back(std::move(group));
-  }
-  std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.front() < b.front(); });
-  return groups;
+  return collect_groups(sets, member);
 }
 
 std::vector<Group> read_variant_groups(const std::filesystem::path& unicode_data) {
@@ -222,6 +228,26 @@ std::vector<Group> read_variant_groups(const std::filesystem::path& unicode_data
   } catch (const std::runtime_error& e) {
     throw std::runtime_error(unicode_data.string() + ": " + e.what());
   }
+}
+
+std::vector<Group> join_pairs(const std::vector<Group>& groups, const std::vector<GlyphPair>& pairs) {
+  UnionFind sets;
+  std::vector<bool> member(kNodes, false);
+  for (const Group& group : groups) {
+    for (const common::ExtendedUnicode& c : group) {
+      const std::size_t node = node_of(c.unicode, c.is_rotated != 0);
+      sets.join(node_of(group.front().unicode, group.front().is_rotated != 0), node);
+      member[node] = true;
+    }
+  }
+  for (const auto& [a, b] : pairs) {
+    if (a == b) continue;
+    for (const bool rotated : {false, true}) {
+      sets.join(node_of(a, rotated), node_of(b, rotated));
+      member[node_of(a, rotated)] = member[node_of(b, rotated)] = true;
+    }
+  }
+  return collect_groups(sets, member);
 }
 
 std::vector<ocr::SameProbaEntry> table_entries(const std::vector<Group>& groups, int32_t buckets) {
@@ -255,7 +281,8 @@ int32_t bucket_count_for(std::size_t nb_entries) {
 }
 
 TableSummary write_same_proba_table(const std::filesystem::path& unicode_data,
-                                    const std::vector<std::filesystem::path>& outputs) {
+                                    const std::vector<std::filesystem::path>& outputs,
+                                    const std::vector<GlyphPair>& drawn_alike) {
   if (outputs.empty()) throw std::runtime_error("no output file given");
   std::vector<dictionary_writer::Form> forms;
   for (const auto& output : outputs) {
@@ -268,7 +295,7 @@ TableSummary write_same_proba_table(const std::filesystem::path& unicode_data,
       throw std::runtime_error(output.string() + ": the extension must be .bin or .xml");
     }
   }
-  const std::vector<Group> groups = read_variant_groups(unicode_data);
+  const std::vector<Group> groups = join_pairs(read_variant_groups(unicode_data), drawn_alike);
   TableSummary summary;
   summary.nb_groups = groups.size();
   for (const Group& g : groups) summary.nb_entries += g.size();

@@ -1,7 +1,9 @@
 // The same-probability table built from the Unicode character database
 // (UnicodeData.txt of Debian's unicode-data): each character grouped with
 // the characters that share its glyph, so that the recognizer gives them all
-// one score.
+// one score. The dictionary builder joins in the pairs of characters that
+// its fonts draw alike although the database does not relate them
+// (join_pairs).
 //
 // Method: every decomposition of the file that maps one character of the
 // Basic Multilingual Plane onto one other is an edge of a graph of
@@ -38,6 +40,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <istream>
+#include <utility>
 #include <vector>
 
 #include "foundation/text/extended_unicode.h"
@@ -57,6 +60,16 @@ std::vector<Group> read_variant_groups(std::istream& unicode_data);
 // naming it.
 std::vector<Group> read_variant_groups(const std::filesystem::path& unicode_data);
 
+// Two characters drawn with one glyph that the database does not relate:
+// a Latin capital A and the Greek and Cyrillic ones look alike in most
+// fonts, and only the text around them tells them apart.
+using GlyphPair = std::pair<char16_t, char16_t>;
+
+// The groups with every pair joined in: the groups of its two characters
+// become one, the upright and the turned forms alike (as width edges join
+// them); a pair of characters of no group makes a group of its own.
+std::vector<Group> join_pairs(const std::vector<Group>& groups, const std::vector<GlyphPair>& pairs);
+
 // One entry per member of every group, in the bucket order of the given
 // bucket count (> 0).
 std::vector<ocr::SameProbaEntry> table_entries(const std::vector<Group>& groups, int32_t buckets);
@@ -70,12 +83,13 @@ struct TableSummary {
   int32_t buckets = 0;
 };
 
-// Reads the database and writes the table to every output path, each in
-// the form of its extension (".bin" or ".xml", exactly). Paths are checked
-// before anything is read or written; failures are std::runtime_error with
-// the path in the message.
+// Reads the database, joins the pairs drawn alike in, and writes the table
+// to every output path, each in the form of its extension (".bin" or
+// ".xml", exactly). Paths are checked before anything is read or written;
+// failures are std::runtime_error with the path in the message.
 TableSummary write_same_proba_table(const std::filesystem::path& unicode_data,
-                                    const std::vector<std::filesystem::path>& outputs);
+                                    const std::vector<std::filesystem::path>& outputs,
+                                    const std::vector<GlyphPair>& drawn_alike = {});
 
 }  // namespace same_proba_table
 

@@ -45,6 +45,29 @@ TEST(SameProbaTable, GroupsOfAnExcerptOfTheDatabase) {
   EXPECT_EQ(same_proba_table::read_variant_groups(kExcerpt), expected);
 }
 
+TEST(SameProbaTable, PairsDrawnAlikeJoinTheGroups) {
+  // The Greek and the Cyrillic capital A join the width group of A, upright
+  // and turned; a pair of characters in no group makes its own; two pairs
+  // with a member in common make one group; a character paired with itself
+  // adds nothing.
+  const std::vector<Group> groups = same_proba_table::join_pairs(
+      same_proba_table::read_variant_groups(kExcerpt),
+      {{0x41, 0x391}, {0x410, 0x391}, {0x2010, 0x2D}, {0xAD, 0x2D}, {0x4E00, 0x4E00}});
+  const std::vector<Group> expected = {
+      {up(0x28), up(0xFE59), up(0xFF08)},
+      {turned(0x28), up(0xFE35), turned(0xFE59), turned(0xFF08)},
+      {up(0x2D), up(0xAD), up(0x2010)},
+      {turned(0x2D), turned(0xAD), turned(0x2010)},
+      {up(0x41), up(0x391), up(0x410), up(0xFF21)},
+      {turned(0x41), turned(0x391), turned(0x410), turned(0xFF21)},
+      {turned(0x5F), up(0xFE33)},
+      {up(0x3001), up(0xFE11), up(0xFF64)},
+      {turned(0x3001), turned(0xFF64)},
+  };
+  EXPECT_EQ(groups, expected);
+  EXPECT_EQ(same_proba_table::join_pairs(groups, {}), groups);
+}
+
 TEST(SameProbaTable, MalformedRecordsNameTheirLine) {
   struct Case {
     const char* name;
