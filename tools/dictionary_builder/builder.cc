@@ -6,8 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <map>
-#include <mutex>
-#include <thread>
 
 #include "features/gabor_block_extractor.h"
 #include "foundation/resources/ressources_manager.h"
@@ -228,19 +226,14 @@ BuildReport build_engine(const BuildConfig& config) {
   Stopwatch stage;
   std::vector<EntryResult> results(inventory.entries.size());
   std::atomic<size_t> done{0};
-  struct Worker {
-    explicit Worker(const std::vector<ResolvedFont>& fonts) : maker(fonts) { init_block_extractor(extractor); }
-    SampleMaker maker;
-    ocr::GaborFeatureExtractorInlinedByBlock extractor;
-  };
   for_each_parallel(
       results.size(), config.nb_threads,
       [&] {
-        auto w = std::make_unique<Worker>(fonts);
+        auto w = std::make_unique<SampleWorker>(fonts);
         w->maker.set_warps(config.warp_samples);
         return w;
       },
-      [&](size_t i, Worker& w) {
+      [&](size_t i, SampleWorker& w) {
         results[i] = build_entry(config, inventory, i, w.maker, w.extractor, validation, validation_chars,
                                  style_of_font, reference, borrowed[i]);
         const size_t d = ++done;

@@ -3,11 +3,11 @@
 #include "tools/dictionary_builder/clustered_dictionary.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string>
-#include <thread>
+
+#include "tools/dictionary_builder/parallel.h"
 
 namespace dictionary_builder {
 
@@ -140,26 +140,19 @@ KMeansResult k_means(const std::vector<std::vector<double>>& points, size_t k, i
   for (size_t i = 0; i < k; ++i) r.centres.push_back(points[i * points.size() / k]);
   r.assignment.assign(points.size(), 0);
   const size_t dims = points.front().size();
-  const size_t threads = static_cast<size_t>(std::max(1, nb_threads));
   for (int32_t it = 0; it < iterations; ++it) {
-    std::vector<std::thread> pool;
-    for (size_t t = 0; t < threads; ++t) {
-      pool.emplace_back([&, t] {
-        for (size_t i = t; i < points.size(); i += threads) {
-          double best = std::numeric_limits<double>::max();
-          size_t chosen = 0;
-          for (size_t j = 0; j < r.centres.size(); ++j) {
-            const double d = squared(points[i], r.centres[j]);
-            if (d < best) {
-              best = d;
-              chosen = j;
-            }
-          }
-          r.assignment[i] = chosen;
+    for_each_parallel(points.size(), nb_threads, [&](size_t i) {
+      double best = std::numeric_limits<double>::max();
+      size_t chosen = 0;
+      for (size_t j = 0; j < r.centres.size(); ++j) {
+        const double d = squared(points[i], r.centres[j]);
+        if (d < best) {
+          best = d;
+          chosen = j;
         }
-      });
-    }
-    for (auto& t : pool) t.join();
+      }
+      r.assignment[i] = chosen;
+    });
     std::vector<std::vector<double>> sums(r.centres.size(), std::vector<double>(dims, 0.0));
     std::vector<size_t> counts(r.centres.size(), 0);
     for (size_t i = 0; i < points.size(); ++i) {
@@ -235,20 +228,15 @@ std::shared_ptr<ocr::FeatureTreeWithClustering> build_clustered_dictionary(const
   const size_t extra = static_cast<size_t>(std::max(options.assignments, 1)) - 1;
   if (extra > 0 && clusters.centres.size() > 1) {
     std::vector<std::vector<size_t>> nearest(models.size());
-    std::atomic<size_t> next{0};
-    std::vector<std::thread> pool;
-    for (int32_t t = 0; t < std::max(1, nb_threads); ++t) {
-      pool.emplace_back([&] {
-        std::vector<std::pair<double, size_t>> order(clusters.centres.size());
-        for (size_t i = next++; i < models.size(); i = next++) {
-          for (size_t j = 0; j < clusters.centres.size(); ++j) order[j] = {squared(projected[i], clusters.centres[j]), j};
+    using Order = std::vector<std::pair<double, size_t>>;
+    for_each_parallel(
+        models.size(), nb_threads, [&] { return std::make_unique<Order>(clusters.centres.size()); },
+        [&](size_t i, Order& order) {
+          for (size_t j = 0; j < order.size(); ++j) order[j] = {squared(projected[i], clusters.centres[j]), j};
           const size_t n = std::min(order.size(), extra + 1);
           std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), order.end());
           for (size_t k = 0; k < n; ++k) nearest[i].push_back(order[k].second);
-        }
-      });
-    }
-    for (auto& t : pool) t.join();
+        });
     for (size_t i = 0; i < models.size(); ++i) {
       for (size_t j : nearest[i]) add(j, models[i].value);
     }

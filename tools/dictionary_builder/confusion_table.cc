@@ -3,20 +3,17 @@
 #include "tools/dictionary_builder/confusion_table.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <map>
-#include <mutex>
+#include <optional>
 #include <random>
 #include <set>
-#include <thread>
 
 #include "engine/single_char_result.h"
-#include "features/gabor_block_extractor.h"
 #include "foundation/image/basic_image.h"
-#include "foundation/resources/ressources_manager.h"
 #include "foundation/text/utf8.h"
 #include "tools/dictionary_builder/inventory.h"
+#include "tools/dictionary_builder/parallel.h"
 #include "tools/dictionary_builder/sample_maker.h"
 
 namespace dictionary_builder {
@@ -29,14 +26,6 @@ uint32_t index_of(const common::ExtendedUnicode& c) { return 2u * c.unicode + (c
 
 common::ExtendedUnicode from_index(uint32_t i) {
   return {static_cast<uint16_t>(i >> 1), static_cast<uint8_t>(i & 1)};
-}
-
-// Runs work(thread number) on every thread.
-template <class Work>
-void on_threads(int32_t nb_threads, Work work) {
-  std::vector<std::thread> pool;
-  for (int32_t t = 0; t < std::max(1, nb_threads); ++t) pool.emplace_back(work, t);
-  for (auto& t : pool) t.join();
 }
 
 const std::vector<char16_t>& neighbours_for(const Inventory& inventory, const common::ExtendedUnicode& c) {
@@ -60,39 +49,38 @@ std::vector<ocr::ZoomCentre> centres() {
 std::vector<ConfusedPair> find_confusions(ocr::FeatureBasedSingleCharRecognizer& recognizer,
                                           const std::vector<LabelledSample>& samples, const ConfusionOptions& options,
                                           int32_t nb_threads) {
+  // The wrong first answer of every sample, when it counts as a confusion.
+  std::vector<std::optional<uint32_t>> confused(samples.size());
+  const std::shared_ptr<ocr::SameProba>& same_proba = recognizer.same_proba();
+  struct Reader {
+    std::shared_ptr<ocr::SingleCharRecognizerFromFeatureVec> recognizer;
+    common::BasicImage blank{8, 8, common::kGreyImage, 300, 300};
+  };
+  for_each_parallel(
+      samples.size(), nb_threads,
+      [&] { return std::make_unique<Reader>(Reader{recognizer.clone_single_char_from_feature_vec(false)}); },
+      [&](size_t i, Reader& reader) {
+        const LabelledSample& s = samples[i];
+        const auto* answer = dynamic_cast<const ocr::FeatureBasedSingleCharResult*>(
+            reader.recognizer->recognise_from_features(reader.blank, s.x, nullptr, nullptr, nullptr, nullptr));
+        if (answer == nullptr || answer->candidates.empty()) return;
+        const ocr::CharacterCandidate& first = answer->candidates.front();
+        if (first.value.size() != 1) return;
+        const common::ExtendedUnicode got{static_cast<uint16_t>(first.value[0]),
+                                          static_cast<uint8_t>(first.is_rotated ? 1 : 0)};
+        if (got == s.truth) return;
+        const auto* companions = same_proba ? same_proba->find(s.truth) : nullptr;
+        if (companions != nullptr && std::find(companions->begin(), companions->end(), got) != companions->end()) {
+          return;  // one glyph: no second look tells them apart
+        }
+        confused[i] = index_of(got);
+      });
   std::map<Key, size_t> counts;
   std::map<uint32_t, size_t> renders;
-  std::mutex lock;
-  std::atomic<size_t> next{0};
-  on_threads(nb_threads, [&](int32_t) {
-    const std::shared_ptr<ocr::SingleCharRecognizerFromFeatureVec> clone =
-        recognizer.clone_single_char_from_feature_vec(false);
-    auto* own = dynamic_cast<ocr::FeatureBasedSingleCharRecognizer*>(clone.get());
-    if (own == nullptr) return;
-    const common::BasicImage blank(8, 8, common::kGreyImage, 300, 300);
-    std::map<Key, size_t> my_counts;
-    std::map<uint32_t, size_t> my_renders;
-    for (size_t i = next++; i < samples.size(); i = next++) {
-      const LabelledSample& s = samples[i];
-      ++my_renders[index_of(s.truth)];
-      const auto* answer = dynamic_cast<const ocr::FeatureBasedSingleCharResult*>(
-          own->recognise_from_features(blank, s.x, nullptr, nullptr, nullptr, nullptr));
-      if (answer == nullptr || answer->candidates.empty()) continue;
-      const ocr::CharacterCandidate& first = answer->candidates.front();
-      if (first.value.size() != 1) continue;
-      const common::ExtendedUnicode got{static_cast<uint16_t>(first.value[0]),
-                                        static_cast<uint8_t>(first.is_rotated ? 1 : 0)};
-      if (got == s.truth) continue;
-      const auto* companions = own->same_proba() ? own->same_proba()->find(s.truth) : nullptr;
-      if (companions != nullptr && std::find(companions->begin(), companions->end(), got) != companions->end()) {
-        continue;  // one glyph: no second look tells them apart
-      }
-      ++my_counts[{index_of(s.truth), index_of(got)}];
-    }
-    std::lock_guard<std::mutex> hold(lock);
-    for (const auto& [k, n] : my_counts) counts[k] += n;
-    for (const auto& [k, n] : my_renders) renders[k] += n;
-  });
+  for (size_t i = 0; i < samples.size(); ++i) {
+    ++renders[index_of(samples[i].truth)];
+    if (confused[i]) ++counts[{index_of(samples[i].truth), *confused[i]}];
+  }
   std::vector<ConfusedPair> out;
   for (const auto& [k, n] : counts) {
     const size_t r = renders[k.first];
@@ -186,16 +174,9 @@ ConfusionTable build_confusion_table(const std::vector<ConfusedPair>& pairs, con
   }
   const std::vector<ocr::ZoomCentre> tried = centres();
   std::vector<PairLook> looks(unordered.size());
-  std::atomic<size_t> next{0};
-  std::mutex failure_lock;
-  std::string failure;
-  on_threads(nb_threads, [&](int32_t) {
-    try {
-      SampleMaker maker(fonts);
-      ocr::GaborFeatureExtractorInlinedByBlock extractor;
-      init_block_extractor(extractor);
-      common::BasicImage image;
-      for (size_t i = next++; i < unordered.size(); i = next++) {
+  for_each_parallel(
+      unordered.size(), nb_threads, [&] { return std::make_unique<SampleWorker>(fonts); },
+      [&](size_t i, SampleWorker& w) {
         const std::vector<common::ExtendedUnicode> chars{unordered[i].first, unordered[i].second};
         std::mt19937 random(seed * 7919u + static_cast<uint32_t>(i));
         // Per centre, per character: training and held-out features.
@@ -204,20 +185,22 @@ ConfusionTable build_confusion_table(const std::vector<ConfusedPair>& pairs, con
         auto held = train;
         for (size_t c = 0; c < 2; ++c) {
           const std::vector<char16_t>& neighbours = neighbours_for(inventory, chars[c]);
-          for (int32_t f = 0; f < maker.nb_fonts(); ++f) {
-            if (!maker.covers(f, chars[c].unicode)) continue;
+          for (int32_t f = 0; f < w.maker.nb_fonts(); ++f) {
+            if (!w.maker.covers(f, chars[c].unicode)) continue;
             const bool kept_out = validation[static_cast<size_t>(f)];
             if (!kept_out) {
               for (int32_t size : options.training_sizes) {
-                if (!maker.make(f, chars[c], neighbours, size, Degradation::kLight, random, image)) continue;
+                if (!w.maker.make(f, chars[c], neighbours, size, Degradation::kLight, random, w.image)) continue;
                 for (size_t z = 0; z < tried.size(); ++z) {
-                  train[z][c].push_back(zoom_features(extractor, image, tried[z]));
+                  train[z][c].push_back(zoom_features(w.extractor, w.image, tried[z]));
                 }
               }
             }
             for (int32_t size : options.held_out_sizes) {
-              if (!maker.make(f, chars[c], neighbours, size, Degradation::kNone, random, image)) continue;
-              for (size_t z = 0; z < tried.size(); ++z) held[z][c].push_back(zoom_features(extractor, image, tried[z]));
+              if (!w.maker.make(f, chars[c], neighbours, size, Degradation::kNone, random, w.image)) continue;
+              for (size_t z = 0; z < tried.size(); ++z) {
+                held[z][c].push_back(zoom_features(w.extractor, w.image, tried[z]));
+              }
             }
           }
         }
@@ -235,18 +218,7 @@ ConfusionTable build_confusion_table(const std::vector<ConfusedPair>& pairs, con
           }
         }
         looks[i] = std::move(best);
-      }
-    } catch (const std::string& e) {
-      std::lock_guard<std::mutex> hold(failure_lock);
-      failure = e;
-      next = unordered.size();
-    } catch (const char* e) {
-      std::lock_guard<std::mutex> hold(failure_lock);
-      failure = e;
-      next = unordered.size();
-    }
-  });
-  if (!failure.empty()) throw failure;
+      });
 
   ConfusionTable table;
   std::map<uint32_t, ocr::ConfusionList> lists;

@@ -24,7 +24,7 @@
 //
 // The unseen fonts are measured here, never tuned on.
 #include <algorithm>
-#include <atomic>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,16 +32,15 @@
 #include <limits>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "features/gabor_block_extractor.h"
-#include "foundation/resources/ressources_manager.h"
 #include "tools/dictionary_builder/fonts.h"
 #include "tools/dictionary_builder/inventory.h"
 #include "tools/dictionary_builder/measure.h"
 #include "tools/dictionary_builder/model_builder.h"
 #include "engine/single_char_result.h"
+#include "tools/dictionary_builder/parallel.h"
 #include "tools/dictionary_builder/sample_maker.h"
 
 using namespace dictionary_builder;
@@ -100,9 +99,7 @@ int check_engine(const std::string& file, Script script, bool unseen_fonts) {
       resolve_fonts(unseen_fonts ? unseen_fonts_for(script) : training_fonts(), "/usr/share/fonts");
   SampleMaker maker(fonts);
   ocr::GaborFeatureExtractorInlinedByBlock ex;
-  const std::vector<std::u16string> dirs;
-  common::RessourcesManager manager;
-  ex.init_with_ressources(dirs.begin(), dirs.end(), manager);
+  init_block_extractor(ex);
   std::mt19937 random(7);
   common::BasicImage image;
   int n = 0, ok_scorer = 0, ok_plain = 0, ok_search = 0, ok_exact = 0, ok_search_noratio = 0;
@@ -212,65 +209,58 @@ int main(int argc, char** argv) {
   const Degradation train_d = degr == "none" ? Degradation::kNone : degr == "light" ? Degradation::kLight : Degradation::kTraining;
 
   std::vector<std::vector<Sample>> train(chars.size()), test_held(chars.size()), test_unseen(chars.size()), test_seen(chars.size());
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    SampleMaker maker(fonts);
-    maker.set_warps(std::getenv("NOWARP") == nullptr);  // on unless NOWARP
-    ocr::GaborFeatureExtractorInlinedByBlock ex;
-    const std::vector<std::u16string> dirs;
-    common::RessourcesManager manager;
-    ex.init_with_ressources(dirs.begin(), dirs.end(), manager);
-    common::BasicImage image;
-    for (size_t i = next++; i < chars.size(); i = next++) {
-      std::mt19937 random(1000 + i);
-      const common::ExtendedUnicode v{chars[i], 0};
-      std::map<std::string, std::vector<int32_t>> designs;
-      for (int32_t f = 0; f < maker.nb_fonts(); ++f) {
-        if (maker.covers(f, chars[i]) && role[f] == 0) designs[fonts[f].path + std::to_string(f)].push_back(f);  // every face on its own
-      }
-      for (auto& [name, members] : designs) {
-        int32_t si = 0;
-        for (int32_t size : {16, 22, 30, 40, 56}) {
-          for (int k = 0; k < spp; ++k) {
-            const int32_t f = members[static_cast<size_t>(si++) % members.size()];
-            if (!maker.make(f, v, all, size, train_d, random, image)) continue;
-            if (i < 2) {
-              char name[64];
-              std::snprintf(name, sizeof name, "train_%04x_f%02d_%02d_%d.pgm", chars[i], f, size, k);
-              dump_cut("DUMPTRAIN", name, image);
+  for_each_parallel(
+      chars.size(), nb_threads,
+      [&] {
+        auto w = std::make_unique<SampleWorker>(fonts);
+        w->maker.set_warps(std::getenv("NOWARP") == nullptr);  // on unless NOWARP
+        return w;
+      },
+      [&](size_t i, SampleWorker& w) {
+        std::mt19937 random(1000 + i);
+        const common::ExtendedUnicode v{chars[i], 0};
+        std::map<std::string, std::vector<int32_t>> designs;
+        for (int32_t f = 0; f < w.maker.nb_fonts(); ++f) {
+          // every face on its own
+          if (w.maker.covers(f, chars[i]) && role[f] == 0) designs[fonts[f].path + std::to_string(f)].push_back(f);
+        }
+        for (auto& [name, members] : designs) {
+          int32_t si = 0;
+          for (int32_t size : {16, 22, 30, 40, 56}) {
+            for (int k = 0; k < spp; ++k) {
+              const int32_t f = members[static_cast<size_t>(si++) % members.size()];
+              if (!w.maker.make(f, v, all, size, train_d, random, w.image)) continue;
+              if (i < 2) {
+                char name[64];
+                std::snprintf(name, sizeof name, "train_%04x_f%02d_%02d_%d.pgm", chars[i], f, size, k);
+                dump_cut("DUMPTRAIN", name, w.image);
+              }
+              Sample s{static_cast<int32_t>(i), f, {}};
+              w.extractor.extract(w.image, s.x, nullptr);
+              train[i].push_back(std::move(s));
             }
-            Sample s{static_cast<int32_t>(i), f, {}};
-            ex.extract(image, s.x, nullptr);
-            train[i].push_back(std::move(s));
           }
         }
-      }
-      for (int32_t f = 0; f < maker.nb_fonts(); ++f) {
-        if (!maker.covers(f, chars[i])) continue;
-        if (role[f] == 0) {
-          if (maker.make(f, v, all, test_em, Degradation::kNone, random, image)) {
+        for (int32_t f = 0; f < w.maker.nb_fonts(); ++f) {
+          if (!w.maker.covers(f, chars[i])) continue;
+          if (role[f] == 0) {
+            if (w.maker.make(f, v, all, test_em, Degradation::kNone, random, w.image)) {
+              Sample s{static_cast<int32_t>(i), f, {}};
+              w.extractor.extract(w.image, s.x, nullptr);
+              test_seen[i].push_back(std::move(s));
+            }
+          } else if (w.maker.make(f, v, all, test_em, Degradation::kNone, random, w.image)) {
             Sample s{static_cast<int32_t>(i), f, {}};
-            ex.extract(image, s.x, nullptr);
-            test_seen[i].push_back(std::move(s));
-          }
-        } else if (maker.make(f, v, all, test_em, Degradation::kNone, random, image)) {
-          Sample s{static_cast<int32_t>(i), f, {}};
-          ex.extract(image, s.x, nullptr);
-          (role[f] == 1 ? test_held : test_unseen)[i].push_back(std::move(s));
-          if (i < 6) {
-            char name[64];
-            std::snprintf(name, sizeof name, "diag_%04x_f%d.pgm", chars[i], f);
-            dump_cut("DUMP", name, image);
+            w.extractor.extract(w.image, s.x, nullptr);
+            (role[f] == 1 ? test_held : test_unseen)[i].push_back(std::move(s));
+            if (i < 6) {
+              char name[64];
+              std::snprintf(name, sizeof name, "diag_%04x_f%d.pgm", chars[i], f);
+              dump_cut("DUMP", name, w.image);
+            }
           }
         }
-      }
-    }
-  };
-  {
-    std::vector<std::thread> t;
-    for (int k = 0; k < nb_threads; ++k) t.emplace_back(work);
-    for (auto& x : t) x.join();
-  }
+      });
   std::vector<Sample> flat;
   for (auto& v : train) for (auto& s : v) flat.push_back(s);
   // Models as the builder makes them.
@@ -320,43 +310,37 @@ int main(int argc, char** argv) {
     if (tests.empty()) return;
     std::vector<int> ok(6, 0);
     std::map<int, std::pair<int, int>> per_font;
-    std::atomic<size_t> nx{0};
     std::vector<std::array<int, 6>> res(tests.size());
     const std::vector<Sample> none;
     const std::vector<Sample>* nn_set = std::getenv("NO1NN") ? &none : &flat;
-    auto w2 = [&] {
-      for (size_t t = nx++; t < tests.size(); t = nx++) {
-        const Sample& q = tests[t];
-        double b0 = 1e300, b1 = 1e300, b2 = 1e300, b3 = 1e300;
-        int l0 = -1, l1 = -1, l2 = -1, l3 = -1;
-        for (const Sample& s : *nn_set) {
-          const double d0 = dist2(q.x, s.x, nullptr);
-          if (d0 < b0) b0 = d0, l0 = s.label;
-          const double d1 = dist2(q.x, s.x, &inv_pooled);
-          if (d1 < b1) b1 = d1, l1 = s.label;
-        }
-        for (size_t i = 0; i < means.size(); ++i) {
-          const double d = dist2(q.x, means[i], nullptr);
-          if (d < b2) b2 = d, l2 = static_cast<int>(i);
-        }
-        for (size_t m = 0; m < tree->all_accurate_elems->size(); ++m) {
-          const auto& e = (*tree->all_accurate_elems)[m];
-          const double d = e.weighted_distance(q.x) + e.normal_distribution_coef;
-          if (d < b3) b3 = d, l3 = model_label[m];
-        }
-        ocr::ResultHeap heap(5);
-        ocr::SearchOutValues out;
-        tree->search(q.x, heap, out, nullptr, true);
-        auto sorted = heap.sorted();
-        const int l4 = sorted.empty() ? -1 : label_of[sorted[0].second];
-        int top5 = 0;
-        for (auto& [c, p] : sorted) if (label_of[p] == q.label) top5 = 1;
-        res[t] = {l0 == q.label, l1 == q.label, l2 == q.label, l3 == q.label, l4 == q.label, top5};
+    for_each_parallel(tests.size(), nb_threads, [&](size_t t) {
+      const Sample& q = tests[t];
+      double b0 = 1e300, b1 = 1e300, b2 = 1e300, b3 = 1e300;
+      int l0 = -1, l1 = -1, l2 = -1, l3 = -1;
+      for (const Sample& s : *nn_set) {
+        const double d0 = dist2(q.x, s.x, nullptr);
+        if (d0 < b0) b0 = d0, l0 = s.label;
+        const double d1 = dist2(q.x, s.x, &inv_pooled);
+        if (d1 < b1) b1 = d1, l1 = s.label;
       }
-    };
-    std::vector<std::thread> th;
-    for (int k = 0; k < nb_threads; ++k) th.emplace_back(w2);
-    for (auto& x : th) x.join();
+      for (size_t i = 0; i < means.size(); ++i) {
+        const double d = dist2(q.x, means[i], nullptr);
+        if (d < b2) b2 = d, l2 = static_cast<int>(i);
+      }
+      for (size_t m = 0; m < tree->all_accurate_elems->size(); ++m) {
+        const auto& e = (*tree->all_accurate_elems)[m];
+        const double d = e.weighted_distance(q.x) + e.normal_distribution_coef;
+        if (d < b3) b3 = d, l3 = model_label[m];
+      }
+      ocr::ResultHeap heap(5);
+      ocr::SearchOutValues out;
+      tree->search(q.x, heap, out, nullptr, true);
+      auto sorted = heap.sorted();
+      const int l4 = sorted.empty() ? -1 : label_of[sorted[0].second];
+      int top5 = 0;
+      for (auto& [c, p] : sorted) if (label_of[p] == q.label) top5 = 1;
+      res[t] = {l0 == q.label, l1 == q.label, l2 == q.label, l3 == q.label, l4 == q.label, top5};
+    });
     for (size_t t = 0; t < tests.size(); ++t) {
       for (int k = 0; k < 6; ++k) ok[k] += res[t][k];
       per_font[tests[t].font].first += res[t][4];

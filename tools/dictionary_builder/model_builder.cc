@@ -2,12 +2,11 @@
 #include "tools/dictionary_builder/model_builder.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 #include "recognizers/dictionary/computation_cache.h"
+#include "tools/dictionary_builder/parallel.h"
 
 namespace dictionary_builder {
 
@@ -307,22 +306,16 @@ void fill_similar_models(ocr::FeatureTree& tree, int32_t max_nb_similar, int32_t
   const int32_t saved_intermediate = tree.nb_intermediate_elems;
   tree.height_width_ratio_index = -1;
   tree.nb_intermediate_elems = std::max(saved_intermediate, 4 * max_nb_similar);
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i = next++; i < models.size(); i = next++) {
-      const ocr::OptimizedSingleCharacterProperties& m = models[i];
-      ocr::ResultHeap heap(max_nb_similar + 1);
-      ocr::SearchOutValues out;
-      tree.search(m.average, heap, out, nullptr, true);
-      for (const auto& [cost, other] : heap.sorted()) {
-        if (other == &m) continue;
-        if (static_cast<int32_t>(lists[i].size()) < max_nb_similar) lists[i].emplace_back(cost, other);
-      }
+  for_each_parallel(models.size(), nb_threads, [&](size_t i) {
+    const ocr::OptimizedSingleCharacterProperties& m = models[i];
+    ocr::ResultHeap heap(max_nb_similar + 1);
+    ocr::SearchOutValues out;
+    tree.search(m.average, heap, out, nullptr, true);
+    for (const auto& [cost, other] : heap.sorted()) {
+      if (other == &m) continue;
+      if (static_cast<int32_t>(lists[i].size()) < max_nb_similar) lists[i].emplace_back(cost, other);
     }
-  };
-  std::vector<std::thread> threads;
-  for (int32_t t = 0; t < std::max(1, nb_threads); ++t) threads.emplace_back(work);
-  for (auto& t : threads) t.join();
+  });
   tree.height_width_ratio_index = saved_ratio;
   tree.nb_intermediate_elems = saved_intermediate;
   auto& similar = tree.similar_characters_differentiation;

@@ -72,6 +72,15 @@ class SampleMaker {
   std::vector<Glyph> glyphs_;  // scratch, one per line position
 };
 
+// What one thread makes samples with: a maker over the fonts, a readied
+// extractor and the image the cuts go into.
+struct SampleWorker {
+  explicit SampleWorker(const std::vector<ResolvedFont>& fonts) : maker(fonts) { init_block_extractor(extractor); }
+  SampleMaker maker;
+  ocr::GaborFeatureExtractorInlinedByBlock extractor;
+  common::BasicImage image;
+};
+
 }  // namespace dictionary_builder
 
 #endif  // TOOLS_DICTIONARY_BUILDER_SAMPLE_MAKER_H_

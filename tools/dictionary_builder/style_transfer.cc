@@ -16,12 +16,6 @@ namespace {
 constexpr int32_t kMeanSizes[] = {30, 40};
 constexpr float kFeatureMax = 1020.0f;
 
-struct Renderer {
-  explicit Renderer(const std::vector<ResolvedFont>& fonts) : maker(fonts) { init_block_extractor(extractor); }
-  SampleMaker maker;
-  ocr::GaborFeatureExtractorInlinedByBlock extractor;
-};
-
 }  // namespace
 
 std::vector<float> clean_mean_features(const std::vector<int32_t>& fonts, const InventoryEntry& e,
@@ -126,8 +120,8 @@ void borrow_within(const StyleTransferInput& input, const std::vector<ResolvedFo
   // for the entries it draws.
   std::vector<std::vector<float>> reference_mean(members.size());
   std::vector<std::vector<std::vector<float>>> source_mean(sources.size(), std::vector<std::vector<float>>(members.size()));
-  for_each_parallel(members.size(), input.nb_threads, [&] { return std::make_unique<Renderer>(fonts); },
-                    [&](size_t j, Renderer& r) {
+  for_each_parallel(members.size(), input.nb_threads, [&] { return std::make_unique<SampleWorker>(fonts); },
+                    [&](size_t j, SampleWorker& r) {
                       const InventoryEntry& e = inventory.entries[members[j]];
                       std::mt19937 random(static_cast<uint32_t>(members[j]) * 7919u + 17u);
                       const std::vector<char16_t>& neighbours = script_neighbours(inventory, e);

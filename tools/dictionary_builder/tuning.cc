@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <thread>
+
+#include "tools/dictionary_builder/parallel.h"
 
 namespace dictionary_builder {
 
@@ -29,23 +30,17 @@ struct BestMatch {
 std::vector<BestMatch> best_matches(const ocr::FeatureTree& tree, const std::vector<LabelledSample>& samples,
                                     int32_t nb_threads) {
   std::vector<BestMatch> out(samples.size());
-  std::atomic<size_t> next{0};
   const auto* base = tree.all_accurate_elems->data();
-  auto work = [&] {
-    for (size_t i = next++; i < samples.size(); i = next++) {
-      ocr::ResultHeap heap(1);
-      tree.search_accurate(samples[i].x, nullptr, heap);
-      if (heap.empty()) continue;
-      const auto& [cost, model] = heap.top();
-      out[i].cost = cost;
-      out[i].right = model->value == samples[i].truth;
-      const std::vector<int32_t> codes = tree.computation_cache->compress(samples[i].x);
-      out[i].fast = tree.fast_cost(static_cast<int32_t>(model - base), codes);
-    }
-  };
-  std::vector<std::thread> threads;
-  for (int32_t t = 0; t < std::max(1, nb_threads); ++t) threads.emplace_back(work);
-  for (auto& t : threads) t.join();
+  for_each_parallel(samples.size(), nb_threads, [&](size_t i) {
+    ocr::ResultHeap heap(1);
+    tree.search_accurate(samples[i].x, nullptr, heap);
+    if (heap.empty()) return;
+    const auto& [cost, model] = heap.top();
+    out[i].cost = cost;
+    out[i].right = model->value == samples[i].truth;
+    const std::vector<int32_t> codes = tree.computation_cache->compress(samples[i].x);
+    out[i].fast = tree.fast_cost(static_cast<int32_t>(model - base), codes);
+  });
   return out;
 }
 
@@ -53,29 +48,24 @@ std::vector<BestMatch> best_matches(const ocr::FeatureTree& tree, const std::vec
 
 Accuracy dictionary_accuracy(const ocr::FeatureTree& tree, const std::vector<LabelledSample>& samples,
                              SearchKind kind, int32_t nb_threads) {
-  std::atomic<size_t> next{0}, top1{0}, top5{0};
-  auto work = [&] {
-    for (size_t i = next++; i < samples.size(); i = next++) {
-      ocr::ResultHeap heap(kHeap);
-      if (kind == SearchKind::kExhaustive) {
-        tree.search_accurate(samples[i].x, nullptr, heap);
-      } else {
-        ocr::SearchOutValues out;
-        tree.search(samples[i].x, heap, out, nullptr, true);
-      }
-      std::vector<common::ExtendedUnicode> ranked;
-      for (const auto& [cost, model] : heap.sorted()) {
-        if (std::find(ranked.begin(), ranked.end(), model->value) == ranked.end()) ranked.push_back(model->value);
-      }
-      const auto at = std::find(ranked.begin(), ranked.end(), samples[i].truth);
-      const auto rank = at - ranked.begin();
-      if (at != ranked.end() && rank < 1) ++top1;
-      if (at != ranked.end() && rank < 5) ++top5;
+  std::atomic<size_t> top1{0}, top5{0};
+  for_each_parallel(samples.size(), nb_threads, [&](size_t i) {
+    ocr::ResultHeap heap(kHeap);
+    if (kind == SearchKind::kExhaustive) {
+      tree.search_accurate(samples[i].x, nullptr, heap);
+    } else {
+      ocr::SearchOutValues out;
+      tree.search(samples[i].x, heap, out, nullptr, true);
     }
-  };
-  std::vector<std::thread> threads;
-  for (int32_t t = 0; t < std::max(1, nb_threads); ++t) threads.emplace_back(work);
-  for (auto& t : threads) t.join();
+    std::vector<common::ExtendedUnicode> ranked;
+    for (const auto& [cost, model] : heap.sorted()) {
+      if (std::find(ranked.begin(), ranked.end(), model->value) == ranked.end()) ranked.push_back(model->value);
+    }
+    const auto at = std::find(ranked.begin(), ranked.end(), samples[i].truth);
+    const auto rank = at - ranked.begin();
+    if (at != ranked.end() && rank < 1) ++top1;
+    if (at != ranked.end() && rank < 5) ++top5;
+  });
   Accuracy a;
   a.count = samples.size();
   if (!samples.empty()) {
