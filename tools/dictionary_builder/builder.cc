@@ -89,6 +89,11 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
   }
   const std::vector<int32_t> per_size = samples_per_font(config, sharing, style_of_font);
   std::vector<size_t> from_reference;  // samples of the reference fonts
+  // Whether each sample's cut is tiny: once the normalisation has blown such
+  // a cut up, little of the shape is left (a small circle at an em of 16 is
+  // a blot), and the samples spread the model of a small sign so wide that
+  // another character's model lies nearer its own renders on a page.
+  std::vector<bool> tiny;
   for (size_t j = 0; j < covering.size(); ++j) {
     const int32_t f = covering[j];
     for (int32_t size : config.training_sizes) {
@@ -98,9 +103,11 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
         extractor.extract(image, x, nullptr);
         if (reference[static_cast<size_t>(f)]) from_reference.push_back(samples.size());
         samples.push_back(std::move(x));
+        tiny.push_back(image.get_width() < config.min_cut_pixels && image.get_height() < config.min_cut_pixels);
       }
     }
   }
+  drop_tiny_cuts(tiny, samples, from_reference);
   if (!from_reference.empty()) {
     for (size_t b = 0; b < borrowed.size(); ++b) {
       // As many as the font's own renders would be (a font that draws the
@@ -150,6 +157,24 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
 }
 
 }  // namespace
+
+void drop_tiny_cuts(const std::vector<bool>& tiny, std::vector<Features>& samples, std::vector<size_t>& marked) {
+  if (std::find(tiny.begin(), tiny.end(), false) == tiny.end()) return;
+  std::vector<size_t> kept_at(samples.size());
+  size_t n = 0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    kept_at[i] = n;
+    if (tiny[i]) continue;
+    if (n != i) samples[n] = std::move(samples[i]);
+    ++n;
+  }
+  samples.resize(n);
+  std::vector<size_t> kept_marks;
+  for (size_t i : marked) {
+    if (!tiny[i]) kept_marks.push_back(kept_at[i]);
+  }
+  marked = std::move(kept_marks);
+}
 
 bool kept_out_for_validation(const common::ExtendedUnicode& c) {
   if (c.is_rotated != 0 || !is_hanja(c.unicode)) return false;

@@ -58,6 +58,12 @@ struct BuildConfig {
   // Warp the training samples (proportions, slant, wavering strokes). Off:
   // on the full build it cost about a point of top-1 (see the note).
   bool warp_samples = false;
+  // Training cuts under this many pixels both ways are left out of the
+  // models of a character that has larger ones (small signs at small ems).
+  // A Japanese build read its held-out renders at 95.43% top-1 against
+  // 95.24% with every cut (6 and 12 pixels: 95.36%); five designs held out
+  // whole read 71.96% against 71.97%, their symbols 69.3% against 66.5%.
+  int32_t min_cut_pixels = 9;
   std::vector<int32_t> held_out_sizes{26, 36};
   int32_t held_out_fonts = 3;  // fonts per character for the held-out samples
   size_t max_tuning_samples = 8000;
@@ -133,6 +139,11 @@ struct BuildReport {
 // Whether c is among the quarter of the ideographs that validation_char_fonts
 // keeps out of those fonts.
 bool kept_out_for_validation(const common::ExtendedUnicode& c);
+
+// Leaves out the samples whose cut is tiny (tiny[i] for samples[i]), unless
+// every cut is (a full stop stays tiny at every size); marked holds indices
+// of samples and keeps those of the samples that stay, renumbered.
+void drop_tiny_cuts(const std::vector<bool>& tiny, std::vector<Features>& samples, std::vector<size_t>& marked);
 
 // Renders per size of each covering font (font numbers in covering, their
 // styles in style_of_font), so that a style that few fonts draw (a single

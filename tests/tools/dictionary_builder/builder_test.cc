@@ -1,6 +1,7 @@
 // How many training renders each font of a character gets: the fonts of a
 // style that few fonts draw get more, up to the boost, so that the styles
-// weigh in the models more evenly than the fonts do.
+// weigh in the models more evenly than the fonts do; and which of them the
+// models keep when some cuts are tiny.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -34,6 +35,30 @@ TEST(SamplesPerFont, FontsOfARareStyleGetMoreRenders) {
     config.samples_per_size = 2;
     config.max_style_boost = c.boost;
     EXPECT_EQ(samples_per_font(config, c.covering, style_of_font), c.expected) << c.what;
+  }
+}
+
+TEST(DropTinyCuts, TinyCutsGoUnlessNothingElseIsLeft) {
+  struct Case {
+    const char* what;
+    std::vector<bool> tiny;
+    std::vector<size_t> marked;
+    std::vector<int32_t> kept;  // the first feature of each sample left
+    std::vector<size_t> marked_after;
+  };
+  const std::vector<Case> cases{
+      {"the tiny ones go, the marks follow their samples", {true, false, true, false}, {0, 1, 3}, {1, 3}, {0, 1}},
+      {"every cut tiny: all stay", {true, true, true, true}, {2}, {0, 1, 2, 3}, {2}},
+      {"none tiny: all stay", {false, false, false, false}, {0, 3}, {0, 1, 2, 3}, {0, 3}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Features> samples{{0}, {1}, {2}, {3}};
+    std::vector<size_t> marked = c.marked;
+    drop_tiny_cuts(c.tiny, samples, marked);
+    std::vector<int32_t> kept;
+    for (const Features& x : samples) kept.push_back(x.at(0));
+    EXPECT_EQ(kept, c.kept) << c.what;
+    EXPECT_EQ(marked, c.marked_after) << c.what;
   }
 }
 
