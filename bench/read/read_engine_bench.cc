@@ -6,7 +6,8 @@
 // process's peak memory once the engine is loaded and after the reads.
 //
 //   bench_read_engine [--engine=FILE] [--pages=N] [--lines=N] [--chars=N]
-//                     [--inventory=N] [--vertical] [--unseen] [benchmark flags]
+//                     [--inventory=N] [--vertical] [--unseen] [--text]
+//                     [benchmark flags]
 //
 // FILE defaults to the suite's small engine (build/test_engines/small,
 // made by the test dictionary_builder.BuildSmallEngine); N pages a script
@@ -16,7 +17,10 @@
 // sets the pages in columns; --unseen draws them in a font of the script
 // that no engine is trained on (Droid Sans Fallback for Chinese, Ume
 // Mincho for Japanese and Latin, Guseul for Korean, on pages without
-// Hanja since it draws their readings).
+// Hanja since it draws their readings). --text reads one page of running
+// text a script in place of the drawn characters: the lines of
+// bench/read/texts/SCRIPT.txt (sentences with Latin words, digits and the
+// script's punctuation), the spaces left out of the error rate.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -34,6 +38,7 @@
 #include "api/handles.h"
 #include "asian_ocr.h"
 #include "engine/ocr_engine.h"
+#include "foundation/text/utf8.h"
 #include "tests/tools/dictionary_builder/script_pages.h"
 
 namespace {
@@ -48,6 +53,7 @@ struct Options {
   size_t inventory = 200;
   bool vertical = false;
   bool unseen = false;
+  bool text = false;
 };
 
 const std::vector<script_pages::PageFont>& unseen_page_fonts() {
@@ -149,7 +155,22 @@ void BM_ReadPages(benchmark::State& state, Script script) {
     return;
   }
   std::vector<script_pages::ScriptPage> pages;
-  for (int p = 0; p < options().pages; ++p) {
+  if (options().text) {
+    const std::filesystem::path file =
+        std::filesystem::path(ASIAN_BENCH_TEXT_DIR) / (std::string(dictionary_builder::script_name(script)) + ".txt");
+    std::ifstream in(file);
+    if (!in) {
+      state.SkipWithError(("cannot read " + file.string()).c_str());
+      return;
+    }
+    std::vector<std::u32string> lines;
+    for (std::string line; std::getline(in, line);) {
+      const std::u16string units = common::decode_utf8(line);
+      lines.emplace_back(units.begin(), units.end());
+    }
+    pages.push_back(script_pages::make_text_page(*font, lines, options().vertical));
+  }
+  for (int p = 0; p < options().pages && !options().text; ++p) {
     pages.push_back(script_pages::make_page(*font, options().inventory, options().lines, options().chars,
                                             static_cast<uint32_t>(100 + p), options().vertical, "/usr/share/fonts",
                                             options().unseen && script == Script::kKorean));
@@ -219,6 +240,8 @@ void parse_own_flags(int& argc, char** argv) {
       options().vertical = true;
     } else if (a == "--unseen") {
       options().unseen = true;
+    } else if (a == "--text") {
+      options().text = true;
     } else {
       argv[kept++] = argv[i];
     }

@@ -1,7 +1,7 @@
 // Rendered pages of each script for reading with a built engine: lines of
 // characters of the script's small inventory in an order of their own (not
-// the builder's lines), drawn with one training font of the script, and the
-// character error rate of a reading. Shared by the end-to-end tests and the
+// the builder's lines), or lines of running text, drawn with one training
+// font of the script, and the character error rate of a reading. Shared by the end-to-end tests and the
 // reading benchmark.
 #ifndef TESTS_TOOLS_DICTIONARY_BUILDER_SCRIPT_PAGES_H_
 #define TESTS_TOOLS_DICTIONARY_BUILDER_SCRIPT_PAGES_H_
@@ -48,6 +48,19 @@ struct ScriptPage {
   test_support::RenderedPage page;
 };
 
+// The page layout of both kinds of page: 12 pt at 300 dpi, horizontal or in
+// columns from the right, as wide as the longest line needs.
+inline test_support::RenderedPage render_lines(const std::vector<test_support::TextLine>& text_lines,
+                                               int longest_line, bool vertical) {
+  test_support::PageLayout layout;
+  layout.width_inches = 0.6 + 0.2 * longest_line;
+  layout.height_inches = 0.8 + 0.27 * static_cast<double>(text_lines.size());
+  layout.margin_inches = 0.3;
+  layout.vertical = vertical;
+  if (vertical) std::swap(layout.width_inches, layout.height_inches);
+  return test_support::render_page(text_lines, layout);
+}
+
 // Lines of characters of the small inventory of small_per_script a script
 // (each line of distinct characters, drawn at random with the seed); page
 // layout: 12 pt at 300 dpi, horizontal or in columns from the right.
@@ -83,13 +96,32 @@ inline ScriptPage make_page(const PageFont& font, size_t small_per_script, int l
     out.truth.push_back(u'\n');
     text_lines.push_back({line, face});
   }
-  test_support::PageLayout layout;
-  layout.width_inches = 0.6 + 0.2 * chars_per_line;
-  layout.height_inches = 0.8 + 0.27 * lines;
-  layout.margin_inches = 0.3;
-  layout.vertical = vertical;
-  if (vertical) std::swap(layout.width_inches, layout.height_inches);
-  out.page = test_support::render_page(text_lines, layout);
+  out.page = render_lines(text_lines, chars_per_line, vertical);
+  return out;
+}
+
+// A page of the given lines of text in the font (characters it lacks are
+// left out). The truth leaves the spaces out, as result_text has none.
+inline ScriptPage make_text_page(const PageFont& font, const std::vector<std::u32string>& lines, bool vertical = false,
+                                 const std::filesystem::path& fonts_dir = "/usr/share/fonts") {
+  dictionary_builder::GlyphRenderer renderer;
+  const int32_t covering = renderer.open((fonts_dir / font.file).string(), font.face);
+  const test_support::Font face{(fonts_dir / font.file).string(), font.face};
+  ScriptPage out;
+  out.script = font.script;
+  std::vector<test_support::TextLine> text_lines;
+  size_t longest = 0;
+  for (const std::u32string& line : lines) {
+    std::u32string drawn;
+    for (const char32_t c : line) {
+      if (c == U' ' || (c <= 0xFFFF && renderer.covers(covering, c))) drawn.push_back(c);
+      if (c != U' ' && c <= 0xFFFF && renderer.covers(covering, c)) out.truth.push_back(static_cast<char16_t>(c));
+    }
+    out.truth.push_back(u'\n');
+    longest = std::max(longest, drawn.size());
+    text_lines.push_back({drawn, face});
+  }
+  out.page = render_lines(text_lines, static_cast<int>(longest), vertical);
   return out;
 }
 
