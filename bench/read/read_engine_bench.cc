@@ -169,11 +169,12 @@ void BM_ReadPages(benchmark::State& state, Script script) {
       lines.emplace_back(units.begin(), units.end());
     }
     pages.push_back(script_pages::make_text_page(*font, lines, options().vertical));
-  }
-  for (int p = 0; p < options().pages && !options().text; ++p) {
-    pages.push_back(script_pages::make_page(*font, options().inventory, options().lines, options().chars,
-                                            static_cast<uint32_t>(100 + p), options().vertical, "/usr/share/fonts",
-                                            options().unseen && script == Script::kKorean));
+  } else {
+    for (int p = 0; p < options().pages; ++p) {
+      pages.push_back(script_pages::make_page(*font, options().inventory, options().lines, options().chars,
+                                              static_cast<uint32_t>(100 + p), options().vertical, "/usr/share/fonts",
+                                              options().unseen && script == Script::kKorean));
+    }
   }
   ResultHandle* result = asian_create_ocr_result();
   // Error rates and stage times, one read a page outside the timed loop.

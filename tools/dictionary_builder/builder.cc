@@ -205,7 +205,8 @@ BuildReport build_engine(const BuildConfig& config) {
                   (config.small_per_script > 0 ? "small" : "full") + ")");
   const std::vector<ResolvedFont> fonts = resolve_fonts(config.core_fonts_only ? core_training_fonts() : training_fonts(), config.fonts_dir);
   std::filesystem::create_directories(config.output_dir);
-  std::vector<bool> validation, validation_chars;
+  // usable: the fonts the models may draw on (not kept out whole).
+  std::vector<bool> validation, validation_chars, usable;
   const auto listed = [](const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
   };
@@ -213,6 +214,7 @@ BuildReport build_engine(const BuildConfig& config) {
     const std::string name = std::filesystem::path(f.path).filename().string();
     validation.push_back(listed(config.validation_fonts, name));
     validation_chars.push_back(listed(config.validation_char_fonts, name));
+    usable.push_back(!validation.back());
   }
 
   std::vector<int32_t> style_of_font;
@@ -231,7 +233,7 @@ BuildReport build_engine(const BuildConfig& config) {
     input.inventory = &inventory;
     input.style_of_font = style_of_font;
     input.reference = reference;
-    for (size_t f = 0; f < fonts.size(); ++f) input.usable.push_back(!validation[f]);
+    input.usable = usable;
     input.draws = [&](int32_t f, char16_t c) {
       return !(validation_chars[static_cast<size_t>(f)] && kept_out_for_validation(common::ExtendedUnicode{c, 0}));
     };
@@ -325,8 +327,6 @@ BuildReport build_engine(const BuildConfig& config) {
   for (const InventoryEntry& e : inventory.entries) {
     if (e.value.is_rotated == 0) characters.push_back(e.value.unicode);
   }
-  std::vector<bool> usable;
-  for (size_t f = 0; f < fonts.size(); ++f) usable.push_back(!validation[f]);
   const std::vector<same_proba_table::GlyphPair> drawn_alike =
       find_pairs_drawn_alike(characters, fonts, usable, config.nb_threads);
   const same_proba_table::TableSummary same =

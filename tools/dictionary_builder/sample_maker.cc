@@ -1,10 +1,10 @@
 // Line rendering, degradation and cutting of samples.
 #include "tools/dictionary_builder/sample_maker.h"
 
-#include "foundation/resources/ressources_manager.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "foundation/resources/ressources_manager.h"
 
 namespace dictionary_builder {
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <set>
 
@@ -140,7 +139,7 @@ void borrow_within(const StyleTransferInput& input, const std::vector<ResolvedFo
   for (size_t j = 0; j < members.size(); ++j) {
     if (!wanted[j].empty() && !reference_mean[j].empty()) wanting.push_back(j);
   }
-  std::mutex out_lock;
+  // Each item writes the one entry of its own.
   for_each_parallel(wanting.size(), input.nb_threads, [&](size_t w) {
     const size_t j = wanting[w];
     const std::vector<float>& me = reference_mean[j];
@@ -171,7 +170,6 @@ void borrow_within(const StyleTransferInput& input, const std::vector<ResolvedFo
       }
       borrowed.push_back(std::move(b));
     }
-    std::lock_guard<std::mutex> hold(out_lock);
     out[members[j]] = std::move(borrowed);
   });
 }
@@ -190,7 +188,7 @@ std::vector<std::vector<BorrowedStyle>> borrow_styles(const StyleTransferInput& 
     if (is_hangul_syllable(e.value.unicode)) syllables.push_back(i);
   }
   borrow_within(input, fonts, ideographs, false, out);
-  if (input.hangul_shifts) borrow_within(input, fonts, syllables, true, out);
+  borrow_within(input, fonts, syllables, true, out);
   return out;
 }
 

@@ -66,10 +66,9 @@ struct StyleTransferInput {
   std::function<bool(int32_t font, char16_t c)> draws;
   int32_t nb_threads = 1;
   int32_t neighbours = 4;  // nearest drawn ideographs that lend an offset
+  // Of the class's entries (ideographs, syllables), the least share a font
+  // that lends draws.
   double min_share = 0.5;
-  // Every font that draws Hangul lends each syllable its design shifted by
-  // the syllables nearest to it.
-  bool hangul_shifts = true;  // of the inventory's ideographs, the least a font that lends draws
 };
 
 // Per inventory entry, the designs it borrows (empty for every entry that

@@ -114,8 +114,12 @@ inline ScriptPage make_text_page(const PageFont& font, const std::vector<std::u3
   for (const std::u32string& line : lines) {
     std::u32string drawn;
     for (const char32_t c : line) {
-      if (c == U' ' || (c <= 0xFFFF && renderer.covers(covering, c))) drawn.push_back(c);
-      if (c != U' ' && c <= 0xFFFF && renderer.covers(covering, c)) out.truth.push_back(static_cast<char16_t>(c));
+      if (c == U' ') {
+        drawn.push_back(c);
+      } else if (c <= 0xFFFF && renderer.covers(covering, c)) {
+        drawn.push_back(c);
+        out.truth.push_back(static_cast<char16_t>(c));
+      }
     }
     out.truth.push_back(u'\n');
     longest = std::max(longest, drawn.size());
