@@ -322,6 +322,13 @@ BuildReport build_engine(const BuildConfig& config) {
   dictionary_writer::save(report.dictionary_file,
                           dictionary_writer::feature_tree_bytes(*tree, dictionary_writer::Form::kBinary));
   tree.reset();
+  // The models judged as the recognizer reads them back from the file.
+  std::vector<same_proba_table::GlyphPair> apart_in_size;
+  {
+    ocr::FeatureTree written;
+    written.load(report.dictionary_file);
+    apart_in_size = keep_pairs_apart_in_size(find_near_models(written), fonts, usable, config.nb_threads);
+  }
   report.same_proba_file = config.output_dir / kSameProbaFile;
   std::vector<char16_t> characters;
   for (const InventoryEntry& e : inventory.entries) {
@@ -329,11 +336,14 @@ BuildReport build_engine(const BuildConfig& config) {
   }
   const std::vector<same_proba_table::GlyphPair> drawn_alike =
       find_pairs_drawn_alike(characters, fonts, usable, config.nb_threads);
+  std::vector<same_proba_table::GlyphPair> same_pairs = drawn_alike;
+  same_pairs.insert(same_pairs.end(), apart_in_size.begin(), apart_in_size.end());
   const same_proba_table::TableSummary same =
-      same_proba_table::write_same_proba_table(config.unicode_data, {report.same_proba_file}, drawn_alike);
+      same_proba_table::write_same_proba_table(config.unicode_data, {report.same_proba_file}, same_pairs);
   config.progress("same-probability table: " + std::to_string(same.nb_groups) + " groups, " +
                   std::to_string(same.nb_entries) + " entries (" + std::to_string(drawn_alike.size()) +
-                  " pairs of characters drawn alike)");
+                  " pairs of characters drawn alike, " + std::to_string(apart_in_size.size()) +
+                  " of small marks told apart only by size or place)");
   EngineDescription description;
   description.dictionaries = {kDictionaryFile};
   description.scripts = config.scripts;

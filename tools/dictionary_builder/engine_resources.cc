@@ -58,7 +58,7 @@ EngineResources write_engine_resources(const std::filesystem::path& output_dir, 
   }
   std::vector<font_metrics_tool::FaceToMeasure> faces;
   std::string names;
-  for (const ResolvedFont& f : metrics_faces(fonts, 5)) {
+  for (const ResolvedFont& f : metrics_faces(fonts, kMaxMetricsFaces)) {
     faces.push_back({f.path, f.entry.face, false});
     names += (names.empty() ? "" : ", ") + std::filesystem::path(f.path).filename().string() + " (" + f.entry.style + ")";
   }

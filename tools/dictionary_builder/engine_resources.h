@@ -41,7 +41,13 @@ inline constexpr const char* kClusteringSimilarEngineFile = "engine_clustering_s
 inline constexpr const char* kLatinEngineFiles[] = {"latin.ocr", "eng.vlex", "nop.vlex"};
 
 // The faces measured for the font metrics: the first of each style among
-// the fonts, at most max_faces of them.
+// the fonts, at most max_faces of them. The engine measures the first six
+// styles, the Noto faces of every script: the typographical model judges a
+// line by the face that fits it best, and a script's style places its marks
+// its own way (the Ming face of traditional Chinese centres the full stop
+// and the comma in the cell). With the faces of the later styles too, a
+// read stops on a glyph that one of them draws empty.
+inline constexpr size_t kMaxMetricsFaces = 6;
 std::vector<ResolvedFont> metrics_faces(const std::vector<ResolvedFont>& fonts, size_t max_faces);
 
 // Writes the files into output_dir and names them; a language data file

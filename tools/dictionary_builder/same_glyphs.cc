@@ -4,6 +4,7 @@
 #include "tools/dictionary_builder/same_glyphs.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -29,7 +30,88 @@ uint64_t fingerprint(const Glyph& g) {
   return h;
 }
 
+// The ink box of a render, in pixels from the baseline up.
+struct InkBox {
+  int32_t top = 0;
+  int32_t bottom = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+bool differ_in_size_or_place(const InkBox& a, const InkBox& b) {
+  const int32_t shift = kSameGlyphEm / 8;
+  const auto ratio = [](int32_t x, int32_t y) { return std::max(x, y) >= 1.4 * std::min(x, y); };
+  return std::abs(a.top - b.top) >= shift || std::abs(a.bottom - b.bottom) >= shift || ratio(a.height, b.height) ||
+         ratio(a.width, b.width);
+}
+
+bool is_tiny(const InkBox& b) {
+  return (3 * b.width <= kSameGlyphEm && 3 * b.height <= kSameGlyphEm) || 6 * b.width <= kSameGlyphEm ||
+         6 * b.height <= kSameGlyphEm;
+}
+
 }  // namespace
+
+std::vector<same_proba_table::GlyphPair> find_near_models(const ocr::FeatureTree& tree) {
+  // The smallest gap of each ordered pair (own character, other character).
+  std::map<same_proba_table::GlyphPair, double> gaps;
+  for (const ocr::OptimizedSingleCharacterProperties& m : *tree.all_accurate_elems) {
+    const double spread = m.averageDistanceFromSamplesToDicoElement_;
+    const auto list = tree.similar_characters_differentiation.data.find(&m);
+    if (m.value.is_rotated != 0 || !(spread > 0.0) || list == tree.similar_characters_differentiation.data.end()) {
+      continue;
+    }
+    const double own = m.normal_distribution_coef;  // the cost of the mean under its own model
+    const size_t n = std::min(list->second.size(), kNearNeighbours);
+    for (size_t k = 0; k < n; ++k) {
+      const ocr::OptimizedSingleCharacterProperties& other = *list->second[k].second;
+      if (other.value.is_rotated != 0 || other.value.unicode == m.value.unicode) continue;
+      const double gap = (other.weighted_distance(m.average) + other.normal_distribution_coef - own) / spread;
+      const auto [it, fresh] = gaps.emplace(same_proba_table::GlyphPair{m.value.unicode, other.value.unicode}, gap);
+      if (!fresh) it->second = std::min(it->second, gap);
+    }
+  }
+  std::vector<same_proba_table::GlyphPair> pairs;
+  for (const auto& [pair, gap] : gaps) {
+    if (pair.first > pair.second || gap > kNearGap) continue;
+    const auto back = gaps.find({pair.second, pair.first});
+    if (back != gaps.end() && back->second <= kNearGap) pairs.push_back(pair);
+  }
+  return pairs;
+}
+
+std::vector<same_proba_table::GlyphPair> keep_pairs_apart_in_size(
+    const std::vector<same_proba_table::GlyphPair>& candidates, const std::vector<ResolvedFont>& fonts,
+    const std::vector<bool>& usable, int32_t nb_threads) {
+  std::set<char16_t> characters;
+  for (const auto& [a, b] : candidates) characters.insert({a, b});
+  std::vector<std::unordered_map<char16_t, InkBox>> boxes(fonts.size());
+  for_each_parallel(
+      fonts.size(), nb_threads, [] { return std::make_unique<GlyphRenderer>(); },
+      [&](size_t f, GlyphRenderer& renderer) {
+        if (!usable[f]) return;
+        const int32_t face = renderer.open(fonts[f].path, fonts[f].entry.face);
+        renderer.set_size(face, kSameGlyphEm);
+        Glyph glyph;
+        for (const char16_t c : characters) {
+          if (!renderer.covers(face, c) || !renderer.render(face, c, glyph)) continue;
+          if (glyph.width == 0 || glyph.height == 0) continue;
+          boxes[f][c] = {glyph.top, glyph.top - glyph.height, glyph.width, glyph.height};
+        }
+      });
+  std::vector<same_proba_table::GlyphPair> pairs;
+  for (const auto& [a, b] : candidates) {
+    int32_t apart = 0, same = 0, tiny = 0;
+    for (const auto& font : boxes) {
+      const auto x = font.find(a), y = font.find(b);
+      if (x == font.end() || y == font.end()) continue;
+      ++(differ_in_size_or_place(x->second, y->second) ? apart : same);
+      if (is_tiny(x->second) || is_tiny(y->second)) ++tiny;
+    }
+    if (apart >= 2 && apart >= 2 * same && 2 * tiny >= apart + same) pairs.push_back({a, b});
+  }
+  return pairs;
+}
 
 std::vector<same_proba_table::GlyphPair> find_pairs_drawn_alike(const std::vector<char16_t>& characters,
                                                                 const std::vector<ResolvedFont>& fonts,

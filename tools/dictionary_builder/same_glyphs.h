@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "recognizers/dictionary/feature_tree.h"
 #include "tools/dictionary_builder/fonts.h"
 #include "tools/same_proba_table/same_proba_table.h"
 
@@ -28,6 +29,33 @@ inline constexpr int32_t kSameGlyphEm = 40;
 std::vector<same_proba_table::GlyphPair> find_pairs_drawn_alike(const std::vector<char16_t>& characters,
                                                                 const std::vector<ResolvedFont>& fonts,
                                                                 const std::vector<bool>& usable, int32_t nb_threads);
+
+// Small marks that differ only in size or place: the full stop and the
+// circle-shaped letter ㅇ, the full stop and the middle dots, the comma and
+// the apostrophe, the long-vowel mark and the dashes. The recognizer scales
+// every cut to one square, so of a dot, a ring or a bar it keeps little but
+// the outline, and their models lie as near each other as to their own
+// samples; only the line (how high the mark sits, how large it is beside
+// its neighbours) tells them apart. In the same-probability table they
+// share one score and the typographical model decides.
+//
+// The candidates are the pairs of models near each other both ways: among
+// the first kNearNeighbours of each model's similar list, the cost of one
+// model's mean under the other exceeds its cost under its own model by at
+// most kNearGap of the own model's mean sample distance.
+inline constexpr size_t kNearNeighbours = 8;
+inline constexpr double kNearGap = 0.1;
+std::vector<same_proba_table::GlyphPair> find_near_models(const ocr::FeatureTree& tree);
+
+// Of the candidate pairs, those whose renders at kSameGlyphEm differ in
+// size or place (top or bottom an eighth of the em apart, or height or
+// width 1.4 times the other's) in at least two of the fonts that draw both
+// and in twice as many as draw them the same size and place, where at least
+// half of those fonts draw one of the two tiny (a third of the em both ways,
+// or a sixth of it one way).
+std::vector<same_proba_table::GlyphPair> keep_pairs_apart_in_size(
+    const std::vector<same_proba_table::GlyphPair>& candidates, const std::vector<ResolvedFont>& fonts,
+    const std::vector<bool>& usable, int32_t nb_threads);
 
 }  // namespace dictionary_builder
 

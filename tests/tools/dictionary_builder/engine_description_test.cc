@@ -198,7 +198,7 @@ TEST(EngineResources, LanguageDataIsCopiedWhenThereAndLeftOutOtherwise) {
   ASSERT_EQ(with.font_metrics_file, kFontMetricsFile);
   ocr::AllFontMetrics metrics;
   ocr::load_font_metrics_file(metrics, "font_metrics", root / "with" / kFontMetricsFile);
-  EXPECT_EQ(metrics.font_descriptions.size(), metrics_faces(fonts, 5).size());
+  EXPECT_EQ(metrics.font_descriptions.size(), metrics_faces(fonts, kMaxMetricsFaces).size());
   EXPECT_GE(metrics.font_descriptions.front().features.size(), inventory.entries.size() / 2);
 
   const EngineResources without = write_engine_resources(root / "without", fonts, inventory, root / "none", progress);

@@ -1,7 +1,9 @@
 // Characters drawn alike, judged on the core training fonts: the Latin,
 // Greek and Cyrillic capitals that most designs share, and characters that
 // only resemble each other (the letter O and the digit zero, the mouth and
-// the enclosure radical, the ideograph one and the long-vowel mark).
+// the enclosure radical, the ideograph one and the long-vowel mark). Small
+// marks whose models lie near each other and that differ only in size or
+// place: the full stop and the middle dot, the hyphen and the low line.
 #include "tools/dictionary_builder/same_glyphs.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "tools/dictionary_builder/fonts.h"
+#include "tools/dictionary_builder/model_builder.h"
 
 namespace dictionary_builder {
 namespace {
@@ -43,6 +46,43 @@ TEST(SameGlyphs, TwoFontsMustDrawThePairAlike) {
   const std::vector<char16_t> letters = {u'A', u'B', u'\u0410'};
   EXPECT_TRUE(find_pairs_drawn_alike(letters, fonts, sans, 2).empty());
   EXPECT_EQ(find_pairs_drawn_alike(letters, fonts, sans_and_bold, 2), (std::vector<GlyphPair>{{u'A', u'\u0410'}}));
+}
+
+// Three models: a full stop and a middle dot a hair apart, an ideograph far
+// from both.
+TEST(SameGlyphs, NearModelsAreNearBothWays) {
+  constexpr int32_t kDims = 301;
+  const auto model = [](char16_t c, double centre) {
+    ClusterModel m;
+    m.value = {c, 0};
+    m.nb_samples = 40;
+    for (int32_t d = 0; d < kDims; ++d) {
+      m.mean.push_back(centre + (d % 7) * 10.0);
+      m.variance.push_back(64.0);
+    }
+    m.min_ratio = m.max_ratio = m.mean[0];
+    return m;
+  };
+  const std::vector<ClusterModel> models{model(u'.', 200.0), model(u'\u00B7', 201.0), model(u'\u4E00', 600.0)};
+  const auto tree = assemble_dictionary(models, WeightOptions{}, kDims);
+  apply_search_settings(*tree, SearchSettings{});
+  fill_similar_models(*tree, 4, 2);
+  EXPECT_EQ(find_near_models(*tree), (std::vector<GlyphPair>{{u'.', u'\u00B7'}}));
+}
+
+TEST(SameGlyphs, SmallMarksApartOnlyInSizeOrPlace) {
+  const std::vector<ResolvedFont> fonts = resolve_fonts(core_training_fonts(), "/usr/share/fonts");
+  const std::vector<GlyphPair> candidates{{u'-', u'_'}, {u'.', u'\u00B7'}, {u'I', u'l'}, {u'O', u'o'}};
+  // The dots sit at other heights, the dashes at other heights; the
+  // letters are too large to count as marks, or the same size and place.
+  EXPECT_EQ(keep_pairs_apart_in_size(candidates, fonts, std::vector<bool>(fonts.size(), true), 4),
+            (std::vector<GlyphPair>{{u'-', u'_'}, {u'.', u'\u00B7'}}));
+  // One font does not make a pair.
+  std::vector<bool> one(fonts.size(), false);
+  for (size_t f = 0; f < fonts.size(); ++f) {
+    if (std::string(fonts[f].entry.file).find("DejaVuSans.ttf") != std::string::npos) one[f] = true;
+  }
+  EXPECT_TRUE(keep_pairs_apart_in_size(candidates, fonts, one, 2).empty());
 }
 
 }  // namespace
