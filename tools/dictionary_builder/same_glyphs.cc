@@ -30,6 +30,26 @@ uint64_t fingerprint(const Glyph& g) {
   return h;
 }
 
+// Every character that a usable font draws with ink, rendered at
+// kSameGlyphEm and handed to take(font, character, render); a font a thread.
+template <class Characters, class Take>
+void render_in_fonts(const Characters& characters, const std::vector<ResolvedFont>& fonts,
+                     const std::vector<bool>& usable, int32_t nb_threads, Take take) {
+  for_each_parallel(
+      fonts.size(), nb_threads, [] { return std::make_unique<GlyphRenderer>(); },
+      [&](size_t f, GlyphRenderer& renderer) {
+        if (!usable[f]) return;
+        const int32_t face = renderer.open(fonts[f].path, fonts[f].entry.face);
+        renderer.set_size(face, kSameGlyphEm);
+        Glyph glyph;
+        for (const char16_t c : characters) {
+          if (!renderer.covers(face, c) || !renderer.render(face, c, glyph)) continue;
+          if (glyph.width == 0 || glyph.height == 0) continue;
+          take(f, c, glyph);
+        }
+      });
+}
+
 // The ink box of a render, in pixels from the baseline up.
 struct InkBox {
   int32_t top = 0;
@@ -86,19 +106,9 @@ std::vector<same_proba_table::GlyphPair> keep_pairs_apart_in_size(
   std::set<char16_t> characters;
   for (const auto& [a, b] : candidates) characters.insert({a, b});
   std::vector<std::unordered_map<char16_t, InkBox>> boxes(fonts.size());
-  for_each_parallel(
-      fonts.size(), nb_threads, [] { return std::make_unique<GlyphRenderer>(); },
-      [&](size_t f, GlyphRenderer& renderer) {
-        if (!usable[f]) return;
-        const int32_t face = renderer.open(fonts[f].path, fonts[f].entry.face);
-        renderer.set_size(face, kSameGlyphEm);
-        Glyph glyph;
-        for (const char16_t c : characters) {
-          if (!renderer.covers(face, c) || !renderer.render(face, c, glyph)) continue;
-          if (glyph.width == 0 || glyph.height == 0) continue;
-          boxes[f][c] = {glyph.top, glyph.top - glyph.height, glyph.width, glyph.height};
-        }
-      });
+  render_in_fonts(characters, fonts, usable, nb_threads, [&](size_t f, char16_t c, const Glyph& glyph) {
+    boxes[f][c] = {glyph.top, glyph.top - glyph.height, glyph.width, glyph.height};
+  });
   std::vector<same_proba_table::GlyphPair> pairs;
   for (const auto& [a, b] : candidates) {
     int32_t apart = 0, same = 0, tiny = 0;
@@ -118,19 +128,8 @@ std::vector<same_proba_table::GlyphPair> find_pairs_drawn_alike(const std::vecto
                                                                 const std::vector<bool>& usable, int32_t nb_threads) {
   // The fingerprint of each character a font draws with ink.
   std::vector<std::unordered_map<char16_t, uint64_t>> prints(fonts.size());
-  for_each_parallel(
-      fonts.size(), nb_threads, [] { return std::make_unique<GlyphRenderer>(); },
-      [&](size_t f, GlyphRenderer& renderer) {
-        if (!usable[f]) return;
-        const int32_t face = renderer.open(fonts[f].path, fonts[f].entry.face);
-        renderer.set_size(face, kSameGlyphEm);
-        Glyph glyph;
-        for (const char16_t c : characters) {
-          if (!renderer.covers(face, c) || !renderer.render(face, c, glyph)) continue;
-          if (glyph.width == 0 || glyph.height == 0) continue;
-          prints[f][c] = fingerprint(glyph);
-        }
-      });
+  render_in_fonts(characters, fonts, usable, nb_threads,
+                  [&](size_t f, char16_t c, const Glyph& glyph) { prints[f][c] = fingerprint(glyph); });
   // Candidates: the pairs some font draws the same.
   std::set<same_proba_table::GlyphPair> candidates;
   for (const auto& font : prints) {
