@@ -20,7 +20,10 @@
 // Hanja since it draws their readings). --text reads one page of running
 // text a script in place of the drawn characters: the lines of
 // bench/read/texts/SCRIPT.txt (sentences with Latin words, digits and the
-// script's punctuation), the spaces left out of the error rate.
+// script's punctuation), the spaces left out of the error rate. The error
+// rate is given twice: as read, and with the full-width forms of ASCII
+// counted as their ASCII twins (CER_widths_folded), since the decision
+// takes the full-width form of a letter or digit beside CJK characters.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -178,7 +181,7 @@ void BM_ReadPages(benchmark::State& state, Script script) {
   }
   ResultHandle* result = asian_create_ocr_result();
   // Error rates and stage times, one read a page outside the timed loop.
-  double errors = 0.0;
+  double errors = 0.0, folded_errors = 0.0;
   size_t truth_chars = 0;
   std::map<std::string, double> stage_seconds;
   for (const script_pages::ScriptPage& page : pages) {
@@ -195,6 +198,9 @@ void BM_ReadPages(benchmark::State& state, Script script) {
     }
     const std::u16string text = script_pages::result_text(result);
     errors += script_pages::character_error_rate(page.truth, text) * static_cast<double>(page.truth.size());
+    folded_errors += script_pages::character_error_rate(script_pages::fold_widths(page.truth),
+                                                        script_pages::fold_widths(text)) *
+                     static_cast<double>(page.truth.size());
     truth_chars += page.truth.size();
   }
   size_t next = 0;
@@ -211,6 +217,7 @@ void BM_ReadPages(benchmark::State& state, Script script) {
   asian_delete_ocr_result(result);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));  // pages
   state.counters["CER"] = errors / static_cast<double>(truth_chars);
+  state.counters["CER_widths_folded"] = folded_errors / static_cast<double>(truth_chars);
   state.counters["chars_per_page"] = static_cast<double>(truth_chars) / static_cast<double>(pages.size());
   for (const auto& [name, seconds] : stage_seconds) {
     state.counters[name + "_ms"] = 1000.0 * seconds / static_cast<double>(pages.size());

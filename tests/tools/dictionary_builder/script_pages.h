@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "asian_ocr.h"
+#include "foundation/text/character_classes.h"
 #include "tests/support/page_renderer.h"
 #include "tools/dictionary_builder/glyph_renderer.h"
 #include "tools/dictionary_builder/inventory.h"
@@ -172,6 +173,15 @@ inline double character_error_rate(const std::u16string& truth, const std::u16st
     }
   }
   return static_cast<double>(row[read.size()]) / static_cast<double>(truth.size());
+}
+
+// The text with every full-width ASCII form as its ASCII character (and the
+// curly quotes and the ideographic space as to_half_width folds them): the
+// same-probability table gives a letter and its full-width form one score,
+// and next to CJK characters the decision takes the full-width one.
+inline std::u16string fold_widths(std::u16string text) {
+  for (char16_t& c : text) c = common::to_half_width(c);
+  return text;
 }
 
 }  // namespace script_pages
