@@ -45,8 +45,10 @@ inline constexpr const char* kLatinEngineFiles[] = {"latin.ocr", "eng.vlex", "no
 // styles, the Noto faces of every script: the typographical model judges a
 // line by the face that fits it best, and a script's style places its marks
 // its own way (the Ming face of traditional Chinese centres the full stop
-// and the comma in the cell). With the faces of the later styles too, a
-// read stops on a glyph that one of them draws empty.
+// and the comma in the cell). The faces of the later styles read the
+// running-text pages no better, and some draw glyphs empty, which the
+// typographical model reports on standard output at every read that meets
+// them.
 inline constexpr size_t kMaxMetricsFaces = 6;
 std::vector<ResolvedFont> metrics_faces(const std::vector<ResolvedFont>& fonts, size_t max_faces);
 
