@@ -155,4 +155,48 @@ std::vector<same_proba_table::GlyphPair> find_pairs_drawn_alike(const std::vecto
   return pairs;
 }
 
+std::vector<same_proba_table::GlyphPair> keep_pairs_of_one_ascii_sign(
+    const std::vector<same_proba_table::GlyphPair>& pairs, const std::vector<same_proba_table::Group>& groups) {
+  // Components of upright characters, each with the ASCII signs it holds;
+  // a pair joins two of them unless together they would hold two signs.
+  std::unordered_map<char16_t, size_t> component;
+  std::vector<std::set<char16_t>> signs;
+  std::vector<size_t> parent;
+  const auto find = [&](size_t x) {
+    while (parent[x] != x) x = parent[x] = parent[parent[x]];
+    return x;
+  };
+  const auto component_of = [&](char16_t c) {
+    const auto [it, fresh] = component.emplace(c, parent.size());
+    if (fresh) {
+      parent.push_back(parent.size());
+      signs.emplace_back();
+      if (c >= 0x21 && c <= 0x7E) signs.back().insert(c);
+    }
+    return find(it->second);
+  };
+  const auto join = [&](size_t x, size_t y) {
+    if (x == y) return;
+    parent[y] = x;
+    signs[x].insert(signs[y].begin(), signs[y].end());
+  };
+  for (const same_proba_table::Group& group : groups) {
+    for (const common::ExtendedUnicode& c : group) {
+      if (c.is_rotated == 0 && group.front().is_rotated == 0) {
+        join(component_of(group.front().unicode), component_of(c.unicode));
+      }
+    }
+  }
+  std::vector<same_proba_table::GlyphPair> kept;
+  for (const auto& [a, b] : pairs) {
+    const size_t x = component_of(a), y = component_of(b);
+    std::set<char16_t> both = signs[x];
+    both.insert(signs[y].begin(), signs[y].end());
+    if (x != y && both.size() > 1) continue;
+    join(x, y);
+    kept.push_back({a, b});
+  }
+  return kept;
+}
+
 }  // namespace dictionary_builder

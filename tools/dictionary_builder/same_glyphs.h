@@ -57,6 +57,15 @@ std::vector<same_proba_table::GlyphPair> keep_pairs_apart_in_size(
     const std::vector<same_proba_table::GlyphPair>& candidates, const std::vector<ResolvedFont>& fonts,
     const std::vector<bool>& usable, int32_t nb_threads);
 
+// The pairs, taken in order, that do not tie two different ASCII signs
+// into one group, directly or through the forms and the other pairs
+// between them: the full-width colon and semicolon differ below the dot
+// only, the semicolon lies as near the small colon (U+FE55), and a text
+// holds both signs, each of its own. groups: the groups the pairs join
+// (the Unicode variants and the characters drawn alike).
+std::vector<same_proba_table::GlyphPair> keep_pairs_of_one_ascii_sign(
+    const std::vector<same_proba_table::GlyphPair>& pairs, const std::vector<same_proba_table::Group>& groups);
+
 }  // namespace dictionary_builder
 
 #endif  // TOOLS_DICTIONARY_BUILDER_SAME_GLYPHS_H_

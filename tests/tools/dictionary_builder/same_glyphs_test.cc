@@ -85,5 +85,21 @@ TEST(SameGlyphs, SmallMarksApartOnlyInSizeOrPlace) {
   EXPECT_TRUE(keep_pairs_apart_in_size(candidates, fonts, one, 2).empty());
 }
 
+// The semicolon and the small colon, or the full-width colon and
+// semicolon, would tie the semicolon with the colon; the full stop and the
+// middle dot, and the ideographic full stop and the letter ieung, join no
+// ASCII sign to another.
+TEST(SameGlyphs, NoPairTiesTwoAsciiSignsThroughAForm) {
+  const std::vector<same_proba_table::Group> groups =
+      same_proba_table::read_variant_groups(same_proba_table::kDefaultUnicodeData);
+  const std::vector<GlyphPair> pairs{{u';', u'\uFE55'}, {u'\uFF1A', u'\uFF1B'}, {u'.', u'\u00B7'}, {u'\u3002', u'\u3147'}};
+  EXPECT_EQ(keep_pairs_of_one_ascii_sign(pairs, groups),
+            (std::vector<GlyphPair>{{u'.', u'\u00B7'}, {u'\u3002', u'\u3147'}}));
+  // Through a mark of neither: the ratio sign joins the semicolon first, so
+  // it cannot join the colon's small form after.
+  EXPECT_EQ(keep_pairs_of_one_ascii_sign({{u'\u2236', u'\uFF1B'}, {u'\u2236', u'\uFE55'}}, groups),
+            (std::vector<GlyphPair>{{u'\u2236', u'\uFF1B'}}));
+}
+
 }  // namespace
 }  // namespace dictionary_builder
