@@ -321,7 +321,6 @@ BuildReport build_engine(const BuildConfig& config) {
   report.dictionary_file = config.output_dir / kDictionaryFile;
   dictionary_writer::save(report.dictionary_file,
                           dictionary_writer::feature_tree_bytes(*tree, dictionary_writer::Form::kBinary));
-  tree.reset();
   report.same_proba_file = config.output_dir / kSameProbaFile;
   std::vector<char16_t> characters;
   for (const InventoryEntry& e : inventory.entries) {
@@ -329,15 +328,10 @@ BuildReport build_engine(const BuildConfig& config) {
   }
   const std::vector<same_proba_table::GlyphPair> drawn_alike =
       find_pairs_drawn_alike(characters, fonts, usable, config.nb_threads);
-  // The models judged as the recognizer reads them back from the file.
-  std::vector<same_proba_table::GlyphPair> apart_in_size;
-  {
-    ocr::FeatureTree written;
-    written.load(report.dictionary_file);
-    apart_in_size = keep_pairs_of_one_ascii_sign(
-        keep_pairs_apart_in_size(find_near_models(written), fonts, usable, config.nb_threads),
-        same_proba_table::join_pairs(same_proba_table::read_variant_groups(config.unicode_data), drawn_alike));
-  }
+  const std::vector<same_proba_table::GlyphPair> apart_in_size = keep_pairs_of_one_ascii_sign(
+      keep_pairs_apart_in_size(find_near_models(*tree), fonts, usable, config.nb_threads),
+      same_proba_table::join_pairs(same_proba_table::read_variant_groups(config.unicode_data), drawn_alike));
+  tree.reset();
   std::vector<same_proba_table::GlyphPair> same_pairs = drawn_alike;
   same_pairs.insert(same_pairs.end(), apart_in_size.begin(), apart_in_size.end());
   const same_proba_table::TableSummary same =

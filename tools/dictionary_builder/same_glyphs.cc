@@ -73,29 +73,30 @@ bool is_tiny(const InkBox& b) {
 }  // namespace
 
 std::vector<same_proba_table::GlyphPair> find_near_models(const ocr::FeatureTree& tree) {
-  // The smallest gap of each ordered pair (own character, other character).
-  std::map<same_proba_table::GlyphPair, double> gaps;
+  // For each ordered pair (own character, neighbour's character), the
+  // smallest excess of the neighbour's spread term over the own model's, in
+  // the own model's mean sample distances.
+  std::map<same_proba_table::GlyphPair, double> excess;
   for (const ocr::OptimizedSingleCharacterProperties& m : *tree.all_accurate_elems) {
     const double spread = m.averageDistanceFromSamplesToDicoElement_;
     const auto list = tree.similar_characters_differentiation.data.find(&m);
     if (m.value.is_rotated != 0 || !(spread > 0.0) || list == tree.similar_characters_differentiation.data.end()) {
       continue;
     }
-    const double own = m.normal_distribution_coef;  // the cost of the mean under its own model
     const size_t n = std::min(list->second.size(), kNearNeighbours);
     for (size_t k = 0; k < n; ++k) {
       const ocr::OptimizedSingleCharacterProperties& other = *list->second[k].second;
       if (other.value.is_rotated != 0 || other.value.unicode == m.value.unicode) continue;
-      const double gap = (other.weighted_distance(m.average) + other.normal_distribution_coef - own) / spread;
-      const auto [it, fresh] = gaps.emplace(same_proba_table::GlyphPair{m.value.unicode, other.value.unicode}, gap);
-      if (!fresh) it->second = std::min(it->second, gap);
+      const double e = (other.normal_distribution_coef - m.normal_distribution_coef) / spread;
+      const auto [it, fresh] = excess.emplace(same_proba_table::GlyphPair{m.value.unicode, other.value.unicode}, e);
+      if (!fresh) it->second = std::min(it->second, e);
     }
   }
   std::vector<same_proba_table::GlyphPair> pairs;
-  for (const auto& [pair, gap] : gaps) {
-    if (pair.first > pair.second || gap > kNearGap) continue;
-    const auto back = gaps.find({pair.second, pair.first});
-    if (back != gaps.end() && back->second <= kNearGap) pairs.push_back(pair);
+  for (const auto& [pair, e] : excess) {
+    if (pair.first > pair.second || e > kSpreadExcess) continue;
+    const auto back = excess.find({pair.second, pair.first});
+    if (back != excess.end() && back->second <= kSpreadExcess) pairs.push_back(pair);
   }
   return pairs;
 }

@@ -34,17 +34,20 @@ std::vector<same_proba_table::GlyphPair> find_pairs_drawn_alike(const std::vecto
 // circle-shaped letter ㅇ, the full stop and the middle dots, the comma and
 // the apostrophe, the long-vowel mark and the dashes. The recognizer scales
 // every cut to one square, so of a dot, a ring or a bar it keeps little but
-// the outline, and their models lie as near each other as to their own
-// samples; only the line (how high the mark sits, how large it is beside
-// its neighbours) tells them apart. In the same-probability table they
-// share one score and the typographical model decides.
+// the outline, and their models lie among each other's nearest; only the
+// line (how high the mark sits, how large it is beside its neighbours)
+// tells them apart. In the same-probability table they share one score and
+// the typographical model decides.
 //
-// The candidates are the pairs of models near each other both ways: among
-// the first kNearNeighbours of each model's similar list, the cost of one
-// model's mean under the other exceeds its cost under its own model by at
-// most kNearGap of the own model's mean sample distance.
+// The candidates are the pairs of models near each other both ways and
+// about as spread: each among the first kNearNeighbours of the other's
+// similar list (the models nearest to its mean), and neither model's
+// spread term (normal_distribution_coef) above the other's by more than
+// kSpreadExcess of the other's mean sample distance. Without the second
+// condition a dotted line pairs with the four dots of 灬 and a rule with
+// the box-drawing tees.
 inline constexpr size_t kNearNeighbours = 8;
-inline constexpr double kNearGap = 0.1;
+inline constexpr double kSpreadExcess = 0.1;
 std::vector<same_proba_table::GlyphPair> find_near_models(const ocr::FeatureTree& tree);
 
 // Of the candidate pairs, those whose renders at kSameGlyphEm differ in

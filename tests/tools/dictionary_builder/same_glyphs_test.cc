@@ -48,25 +48,28 @@ TEST(SameGlyphs, TwoFontsMustDrawThePairAlike) {
   EXPECT_EQ(find_pairs_drawn_alike(letters, fonts, sans_and_bold, 2), (std::vector<GlyphPair>{{u'A', u'\u0410'}}));
 }
 
-// Three models: a full stop and a middle dot a hair apart, an ideograph far
-// from both.
+// A full stop and a middle dot a hair apart; an ideograph far from both,
+// whose nearest model is one of the two but not the other way round
+// (similar lists of one model); and two letters a hair apart, one of them
+// ten times as spread.
 TEST(SameGlyphs, NearModelsAreNearBothWays) {
   constexpr int32_t kDims = 301;
-  const auto model = [](char16_t c, double centre) {
+  const auto model = [](char16_t c, double centre, double variance = 64.0) {
     ClusterModel m;
     m.value = {c, 0};
     m.nb_samples = 40;
     for (int32_t d = 0; d < kDims; ++d) {
       m.mean.push_back(centre + (d % 7) * 10.0);
-      m.variance.push_back(64.0);
+      m.variance.push_back(variance);
     }
     m.min_ratio = m.max_ratio = m.mean[0];
     return m;
   };
-  const std::vector<ClusterModel> models{model(u'.', 200.0), model(u'\u00B7', 201.0), model(u'\u4E00', 600.0)};
+  const std::vector<ClusterModel> models{model(u'.', 200.0), model(u'\u00B7', 201.0), model(u'\u4E00', 600.0),
+                                         model(u'A', 400.0), model(u'B', 401.0, 6400.0)};
   const auto tree = assemble_dictionary(models, WeightOptions{}, kDims);
   apply_search_settings(*tree, SearchSettings{});
-  fill_similar_models(*tree, 4, 2);
+  fill_similar_models(*tree, 1, 2);
   EXPECT_EQ(find_near_models(*tree), (std::vector<GlyphPair>{{u'.', u'\u00B7'}}));
 }
 
