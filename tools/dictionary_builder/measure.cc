@@ -12,6 +12,7 @@
 #include "decision/engine/decision_engine.h"
 #include "engine/single_char_result.h"
 #include "features/gabor_block_extractor.h"
+#include "foundation/text/character_set.h"
 #include "recognizers/clustering/single_char_recognizer_with_clustering.h"
 #include "recognizers/fitted/fitted_single_char_recognizer.h"
 #include "recognizers/similar_characters/similar_characters_recognizer.h"
@@ -129,10 +130,10 @@ std::vector<FontEntry> unseen_fonts_for(Script script) {
 std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& config) {
   std::vector<MeasureRow> rows;
   for (Script script : config.scripts) {
-    std::vector<char16_t> chars = config.small_inventory > 0
-                                      ? make_inventory({script}, config.small_inventory).by_script[static_cast<size_t>(script)]
-                                      : script_characters(script);
-    chars = spread_subset(chars, config.chars_per_script);
+    const std::vector<char16_t> chars_of_script =
+        config.small_inventory > 0 ? make_inventory({script}, config.small_inventory).by_script[static_cast<size_t>(script)]
+                                   : script_characters(script);
+    const std::vector<char16_t> chars = spread_subset(chars_of_script, config.chars_per_script);
     const std::vector<FontEntry> font_entries = !config.fonts.empty()                  ? config.fonts
                                         : config.font_set == FontSet::kUnseen ? unseen_fonts_for(script)
                                                                               : training_fonts();
@@ -147,6 +148,10 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
     // they are measured on what they draw.
     std::vector<bool> hangul_only;
     for (const ResolvedFont& f : fonts) hangul_only.push_back(same_package(f.entry, "fonts-alee"));
+    // The script's own characters, as a host reading only that script
+    // would hand the engine.
+    const CharacterSet script_set(std::u16string(chars_of_script.begin(), chars_of_script.end()), true);
+    const CharacterSet every_character(true);
     std::mt19937 random(config.seed);
     common::BasicImage image;
     ocr::GaborFeatureExtractorInlinedByBlock extractor;
@@ -158,7 +163,7 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
       row.fonts = names;
       row.size = size;
       row.asked = chars.size();
-      size_t top1 = 0, top5 = 0, folded = 0, same_glyph = 0, text_renders = 0, text_top1 = 0;
+      size_t top1 = 0, top5 = 0, folded = 0, same_glyph = 0, text_renders = 0, text_top1 = 0, set_top1 = 0;
       CeilingCounter ceiling;
       double seconds = 0.0, proba_right = 0.0, proba_wrong = 0.0;
       for (size_t i = 0; i < chars.size(); ++i) {
@@ -213,6 +218,16 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
             proba_wrong += answer->get_best_proba();
             ++row.nb_wrong;
           }
+          // Read again with the script's character set (the answer above is
+          // the scorer's and is gone with this call).
+          engine.scorer->set_character_set(script_set);
+          const ocr::SingleBlobResult* in_set = engine.scorer->recognise(image, nullptr, nullptr, true, nullptr, nullptr);
+          engine.scorer->set_character_set(every_character);
+          if (in_set != nullptr && in_set->get_first_alternative() >= 0) {
+            const int32_t id = in_set->get_first_alternative();
+            const std::u16string& v = in_set->get_alternative_value(id);
+            if (v.size() == 1 && v[0] == c && !in_set->is_alternative_rotated(id)) ++set_top1;
+          }
         }
       }
       if (row.covered > 0) {
@@ -221,6 +236,7 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
         row.top1_width_folded = static_cast<double>(folded) / static_cast<double>(row.covered);
         row.top1_same_glyph = static_cast<double>(same_glyph) / static_cast<double>(row.covered);
         row.top1_ceiling = static_cast<double>(ceiling.reachable()) / static_cast<double>(row.covered);
+        row.top1_script_set = static_cast<double>(set_top1) / static_cast<double>(row.covered);
         row.text_renders = text_renders;
         if (text_renders > 0) row.top1_text = static_cast<double>(text_top1) / static_cast<double>(text_renders);
         row.chars_per_second = seconds > 0 ? static_cast<double>(row.covered) / seconds : 0.0;
@@ -236,13 +252,13 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
 std::string format_rows(const std::vector<MeasureRow>& rows) {
   std::string out =
       "| script | fonts | em px | chars | renders | top-1 | top-5 | top-1 folded | top-1 same glyph | top-1 at best "
-      "| top-1 of text characters (renders) | chars/s (1 thread) | mean p right | mean p wrong |\n";
-  out += "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+      "| top-1 in the script's set | top-1 of text characters (renders) | chars/s (1 thread) | mean p right | mean p wrong |\n";
+  out += "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (const MeasureRow& r : rows) {
     char line[512];
-    std::snprintf(line, sizeof line, "| %s | %s | %d | %zu | %zu | %.2f%% | %.2f%% | %.2f%% | %.2f%% | %.2f%% | %.2f%% (%zu) | %.0f | %.3f | %.3f |\n",
+    std::snprintf(line, sizeof line, "| %s | %s | %d | %zu | %zu | %.2f%% | %.2f%% | %.2f%% | %.2f%% | %.2f%% | %.2f%% | %.2f%% (%zu) | %.0f | %.3f | %.3f |\n",
                   script_name(r.script), r.fonts.c_str(), r.size, r.asked, r.covered, 100 * r.top1, 100 * r.top5,
-                  100 * r.top1_width_folded, 100 * r.top1_same_glyph, 100 * r.top1_ceiling, 100 * r.top1_text,
+                  100 * r.top1_width_folded, 100 * r.top1_same_glyph, 100 * r.top1_ceiling, 100 * r.top1_script_set, 100 * r.top1_text,
                   r.text_renders, r.chars_per_second, r.mean_proba_right, r.mean_proba_wrong);
     out += line;
   }

@@ -70,6 +70,9 @@ struct MeasureRow {
   // The best top-1 any answer could reach: renders whose cut is another
   // character's cut as well (same size and features) count once a group.
   double top1_ceiling = 0.0;
+  // Top-1 with the engine given the script's own characters (its legacy
+  // code page and ASCII), as a host reading that script alone would.
+  double top1_script_set = 0.0;
   // Top-1 over the renders of ideographs, kana, Hangul syllables, ASCII
   // letters and digits alone.
   double top1_text = 0.0;

@@ -51,6 +51,8 @@ TEST(SmallEngine, TopOneOnAnUnseenFontStaysAboveItsFloor) {
     EXPECT_GE(rows[0].covered, 20u) << script_name(c.script);
     EXPECT_GE(rows[0].top1, c.floor) << script_name(c.script) << "\n" << format_rows(rows);
     EXPECT_GE(rows[0].top5, rows[0].top1);
+    // Given the script's own characters, the engine loses only competitors.
+    EXPECT_GE(rows[0].top1_script_set, rows[0].top1) << script_name(c.script);
   }
 }
 
