@@ -426,6 +426,7 @@ BuildReport build_engine(const BuildConfig& config) {
   choice.chars_per_script = config.choice_chars;
   choice.small_inventory = config.small_per_script;
   choice.fonts_dir = config.fonts_dir;
+  choice.in_script_set = false;  // the choice looks at top-1 and speed alone
   for (const ResolvedFont& f : fonts) choice.fonts.push_back(f.entry);
   for (Variant& v : variants) {
     dictionary_writer::save(config.output_dir / v.file, engine_description_xml(described(v)));

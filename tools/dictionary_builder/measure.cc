@@ -33,6 +33,13 @@ char16_t fold_width(char16_t c) {
   return c;
 }
 
+// Alternative id of the answer is c, upright.
+bool reads_as(const ocr::SingleBlobResult& answer, int32_t id, char16_t c) {
+  if (id < 0) return false;
+  const std::u16string& v = answer.get_alternative_value(id);
+  return v.size() == 1 && v[0] == c && !answer.is_alternative_rotated(id);
+}
+
 bool same_package(const FontEntry& f, const char* package) { return std::string(f.package) == package; }
 
 // The characters running text is made of: ideographs, kana, Hangul
@@ -176,6 +183,14 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
         if (config.font_set == FontSet::kTraining && !use.empty()) use = {use[(i * 7 + size) % use.size()]};
         for (int32_t f : use) {
           if (!maker.make(f, common::ExtendedUnicode{c, 0}, chars, size, Degradation::kNone, random, image)) continue;
+          if (config.in_script_set) {
+            // Untimed, and before the timed read: each answer is the
+            // scorer's own and is gone with its next call.
+            engine.scorer->set_character_set(script_set);
+            const ocr::SingleBlobResult* in_set = engine.scorer->recognise(image, nullptr, nullptr, true, nullptr, nullptr);
+            engine.scorer->set_character_set(every_character);
+            if (in_set != nullptr && reads_as(*in_set, in_set->get_first_alternative(), c)) ++set_top1;
+          }
           const auto start = std::chrono::steady_clock::now();
           const ocr::SingleBlobResult* answer =
               engine.scorer->recognise(image, nullptr, nullptr, true, nullptr, nullptr);
@@ -185,10 +200,7 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
           ceiling.add(image, features, c);
           if (is_text_character(c)) ++text_renders;
           if (answer == nullptr) continue;
-          const auto is_truth = [&](int32_t id) {
-            const std::u16string& v = answer->get_alternative_value(id);
-            return v.size() == 1 && v[0] == c && !answer->is_alternative_rotated(id);
-          };
+          const auto is_truth = [&](int32_t id) { return reads_as(*answer, id, c); };
           const int32_t first = answer->get_first_alternative();
           int32_t r = 0;
           for (int32_t id = first; id >= 0 && r < 5; id = answer->get_next_alternative(id), ++r) {
@@ -217,16 +229,6 @@ std::vector<MeasureRow> measure(LoadedEngine& engine, const MeasureConfig& confi
           } else {
             proba_wrong += answer->get_best_proba();
             ++row.nb_wrong;
-          }
-          // Read again with the script's character set (the answer above is
-          // the scorer's and is gone with this call).
-          engine.scorer->set_character_set(script_set);
-          const ocr::SingleBlobResult* in_set = engine.scorer->recognise(image, nullptr, nullptr, true, nullptr, nullptr);
-          engine.scorer->set_character_set(every_character);
-          if (in_set != nullptr && in_set->get_first_alternative() >= 0) {
-            const int32_t id = in_set->get_first_alternative();
-            const std::u16string& v = in_set->get_alternative_value(id);
-            if (v.size() == 1 && v[0] == c && !in_set->is_alternative_rotated(id)) ++set_top1;
           }
         }
       }

@@ -52,6 +52,9 @@ struct MeasureConfig {
   uint32_t seed = 7;
   // When not empty, the fonts every script is measured on, in place of the set.
   std::vector<FontEntry> fonts;
+  // Read every render a second time with the script's own characters
+  // (MeasureRow::top1_script_set).
+  bool in_script_set = true;
 };
 
 struct MeasureRow {
