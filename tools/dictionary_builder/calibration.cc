@@ -85,6 +85,27 @@ std::string describe(const char* name, const ocr::LogisticFunction& f, const cal
 
 }  // namespace
 
+ocr::LogisticFunction fit_runner_up_decay(const std::vector<HeldOutCandidates>& candidates,
+                                          calibration::FitInfo* info) {
+  std::vector<double> gaps;
+  std::vector<bool> right;
+  for (const HeldOutCandidates& c : candidates) {
+    if (c.alternatives.empty() || c.alternatives.front().correct) continue;
+    const double x0 = c.alternatives.front().local_value;
+    // The runner-up: the alternatives at the first value after x0 (tied
+    // ones share it), right when one of them is.
+    size_t i = 1;
+    while (i < c.alternatives.size() && c.alternatives[i].local_value == x0) ++i;
+    if (i == c.alternatives.size() || !std::isfinite(c.alternatives[i].local_value)) continue;
+    const double value = c.alternatives[i].local_value;
+    bool any = false;
+    for (; i < c.alternatives.size() && c.alternatives[i].local_value == value; ++i) any = any || c.alternatives[i].correct;
+    gaps.push_back(value - x0);
+    right.push_back(any);
+  }
+  return calibration::fit_scaled_exponential(gaps, right, {}, info);
+}
+
 CalibrationFit fit_calibration(const std::vector<HeldOutCandidates>& candidates) {
   CalibrationFit fit;
   const std::vector<calibration::Answer> answers = answers_of(candidates);
@@ -104,6 +125,14 @@ CalibrationFit fit_calibration(const std::vector<HeldOutCandidates>& candidates)
   f.has_a_solution_b = c.has_a_solution.b;
   f.is_best_solution_a = c.is_best_solution.a;
   f.is_best_solution_b = c.is_best_solution.b;
+  calibration::FitInfo runner_up_info;
+  const ocr::LogisticFunction runner_up = fit_runner_up_decay(candidates, &runner_up_info);
+  fit.lines.push_back(describe("runner-up decay", runner_up, runner_up_info));
+  if (runner_up_info.fallback.empty() && runner_up.b < 0.0) {
+    f.is_best_solution_a = 1.0;
+    f.is_best_solution_b = runner_up.b;
+    fit.lines.push_back("is_best_solution: the runner-up decay from the factor 1 of a tie");
+  }
   for (const ReliabilityBin& bin : first_alternative_reliability(candidates, f, 5)) {
     char text[160];
     std::snprintf(text, sizeof text, "  p in [%.1f, %.1f): %zu answers, mean p %.3f, correct %.3f", bin.low, bin.high,

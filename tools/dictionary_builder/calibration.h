@@ -11,9 +11,18 @@
 // right alternative: it teaches the fit what a page's segmentation hands
 // the recognizer when it joins two characters.
 // fit_calibration hands them to the fitter of tools/calibration: a logistic
-// regression of "first alternative correct" on its local value, and the
-// decay over the gap to the first fitted as a factor of that, so that the
-// product the wrapper computes is the chance that an alternative is right.
+// regression of "first alternative correct" on its local value. The decay
+// over the gap to the first is not fitted as the chance that a later
+// alternative is right: that chance starts at about a third, so an
+// alternative a hair behind the first would weigh a third of a tie (which
+// the wrapper gives the factor 1), and the decision drops every
+// alternative under a third of the first before its language models look.
+// Only the ties would ever reach them: an o a hair behind the ring-shaped
+// ㅇ and ° in a word of Latin letters stayed ㅇ. So the decay starts at 1,
+// level with a tie, and falls as fast as the runner-up's chance of being
+// right falls with its gap where the first is wrong (fit_runner_up_decay),
+// over the held-out images as a page's segmentation hands them over,
+// joined neighbours with no right answer among them.
 #ifndef TOOLS_DICTIONARY_BUILDER_CALIBRATION_H_
 #define TOOLS_DICTIONARY_BUILDER_CALIBRATION_H_
 
@@ -24,6 +33,7 @@
 
 #include "foundation/text/extended_unicode.h"
 #include "recognizers/feature_based/feature_based_single_char_recognizer.h"
+#include "tools/calibration/calibration.h"
 #include "tools/dictionary_builder/engine_description.h"
 #include "tools/dictionary_builder/tuning.h"
 
@@ -55,8 +65,18 @@ struct CalibrationFit {
 };
 
 // The two functions from the candidates; no fit without at least one
-// correct and one wrong first alternative.
+// correct and one wrong first alternative. When the runner-up decay has no
+// fit of its own (no wrong first alternative with a right runner-up, one
+// gap only) or does not fall, the decay is the fit over every later
+// alternative.
 CalibrationFit fit_calibration(const std::vector<HeldOutCandidates>& candidates);
+
+// a exp(b d), fitted to whether the runner-up (the alternatives at the first
+// local value after the first alternative's) holds the right character,
+// over the candidates whose first alternative is wrong, d the runner-up's
+// gap.
+ocr::LogisticFunction fit_runner_up_decay(const std::vector<HeldOutCandidates>& candidates,
+                                          calibration::FitInfo* info);
 
 // Reliability of the probabilities p = h(x0) of the first alternatives
 // under the given functions: the answers in bins of p, each bin's mean p
