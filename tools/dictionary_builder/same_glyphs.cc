@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <unordered_map>
 
 #include "tools/dictionary_builder/glyph_renderer.h"
@@ -198,6 +201,45 @@ std::vector<same_proba_table::GlyphPair> keep_pairs_of_one_ascii_sign(
     kept.push_back({a, b});
   }
   return kept;
+}
+
+std::vector<same_proba_table::GlyphPair> small_kana_pairs(const std::vector<char16_t>& characters,
+                                                          const std::filesystem::path& unicode_data) {
+  std::ifstream in(unicode_data, std::ios::binary);
+  if (!in) {
+    throw std::runtime_error("cannot open the Unicode character database " + unicode_data.string() +
+                             " (Debian package unicode-data)");
+  }
+  const std::set<char16_t> wanted(characters.begin(), characters.end());
+  // The names of the kana the inventory holds: hiragana, katakana and its
+  // phonetic extensions, the half-width katakana.
+  std::map<std::string, char16_t> by_name;
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t first = line.find(';');
+    if (first == std::string::npos) continue;
+    const size_t second = line.find(';', first + 1);
+    if (second == std::string::npos) continue;
+    char* end = nullptr;
+    const unsigned long code = std::strtoul(line.c_str(), &end, 16);
+    if (end != line.c_str() + first || code > 0xFFFF) continue;
+    const bool kana = (code >= 0x3040 && code <= 0x30FF) || (code >= 0x31F0 && code <= 0x31FF) ||
+                      (code >= 0xFF65 && code <= 0xFF9F);
+    if (kana && wanted.count(static_cast<char16_t>(code))) {
+      by_name[line.substr(first + 1, second - first - 1)] = static_cast<char16_t>(code);
+    }
+  }
+  std::vector<same_proba_table::GlyphPair> pairs;
+  static const std::string kSmall = " SMALL ";
+  for (const auto& [name, small] : by_name) {
+    const size_t at = name.find(kSmall);
+    if (at == std::string::npos) continue;
+    const auto full = by_name.find(name.substr(0, at) + " " + name.substr(at + kSmall.size()));
+    if (full == by_name.end()) continue;
+    pairs.push_back({std::min(small, full->second), std::max(small, full->second)});
+  }
+  std::sort(pairs.begin(), pairs.end());
+  return pairs;
 }
 
 }  // namespace dictionary_builder

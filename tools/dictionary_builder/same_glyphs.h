@@ -14,6 +14,7 @@
 #define TOOLS_DICTIONARY_BUILDER_SAME_GLYPHS_H_
 
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "recognizers/dictionary/feature_tree.h"
@@ -59,6 +60,14 @@ std::vector<same_proba_table::GlyphPair> find_near_models(const ocr::FeatureTree
 std::vector<same_proba_table::GlyphPair> keep_pairs_apart_in_size(
     const std::vector<same_proba_table::GlyphPair>& candidates, const std::vector<ResolvedFont>& fonts,
     const std::vector<bool>& usable, int32_t nb_threads);
+
+// The small kana and their full-size letters (ぁ and あ, ッ and ツ, ｧ and
+// ｱ), by their names in the Unicode character database, among the
+// characters: one shape at two sizes, which the recognizer's square cannot
+// tell apart, and the typographical model can. Pairs in character order,
+// the list sorted; a database that cannot be opened is a runtime_error.
+std::vector<same_proba_table::GlyphPair> small_kana_pairs(const std::vector<char16_t>& characters,
+                                                          const std::filesystem::path& unicode_data);
 
 // The pairs, taken in order, that do not tie two different ASCII signs
 // into one group, directly or through the forms and the other pairs

@@ -4,10 +4,12 @@
 // the enclosure radical, the ideograph one and the long-vowel mark). Small
 // marks whose models lie near each other and that differ only in size or
 // place: the full stop and the middle dot, the hyphen and the low line.
+// The small kana and their full-size letters.
 #include "tools/dictionary_builder/same_glyphs.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,20 @@ TEST(SameGlyphs, NoPairTiesTwoAsciiSignsThroughAForm) {
   // it cannot join the colon's small form after.
   EXPECT_EQ(keep_pairs_of_one_ascii_sign({{u'\u2236', u'\uFF1B'}, {u'\u2236', u'\uFE55'}}, groups),
             (std::vector<GlyphPair>{{u'\u2236', u'\uFF1B'}}));
+}
+
+// By their names in Debian's Unicode database: each small kana with its
+// full-size letter, when the inventory holds both.
+TEST(SmallKana, PairWithTheirFullSizeLetters) {
+  const std::vector<char16_t> characters = {
+      u'ぁ', u'あ', u'ッ', u'ツ', u'ｧ', u'ｱ', u'ㇰ', u'ク',
+      u'ゕ',         // small ka, without か
+      u'ァ',         // small a, without ア
+      u'a', u'ａ'};  // "LATIN SMALL LETTER A" is no kana
+  const std::vector<GlyphPair> pairs = small_kana_pairs(characters, same_proba_table::kDefaultUnicodeData);
+  const std::vector<GlyphPair> expected = {{u'ぁ', u'あ'}, {u'ク', u'ㇰ'}, {u'ッ', u'ツ'}, {u'ｧ', u'ｱ'}};
+  EXPECT_EQ(pairs, expected);
+  EXPECT_THROW(small_kana_pairs(characters, "/nonexistent/UnicodeData.txt"), std::runtime_error);
 }
 
 }  // namespace
