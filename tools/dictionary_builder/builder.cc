@@ -333,16 +333,18 @@ BuildReport build_engine(const BuildConfig& config) {
       same_proba_table::join_pairs(same_proba_table::read_variant_groups(config.unicode_data), drawn_alike));
   tree.reset();
   const std::vector<same_proba_table::GlyphPair> small_kana = small_kana_pairs(characters, config.unicode_data);
+  const std::vector<same_proba_table::GlyphPair> cases = case_pairs_of_one_shape(characters);
   std::vector<same_proba_table::GlyphPair> same_pairs = drawn_alike;
   same_pairs.insert(same_pairs.end(), apart_in_size.begin(), apart_in_size.end());
   same_pairs.insert(same_pairs.end(), small_kana.begin(), small_kana.end());
+  same_pairs.insert(same_pairs.end(), cases.begin(), cases.end());
   const same_proba_table::TableSummary same =
       same_proba_table::write_same_proba_table(config.unicode_data, {report.same_proba_file}, same_pairs);
   config.progress("same-probability table: " + std::to_string(same.nb_groups) + " groups, " +
                   std::to_string(same.nb_entries) + " entries (" + std::to_string(drawn_alike.size()) +
                   " pairs of characters drawn alike, " + std::to_string(apart_in_size.size()) +
                   " of small marks told apart only by size or place, " + std::to_string(small_kana.size()) +
-                  " of small kana and their letters)");
+                  " of small kana and their letters, " + std::to_string(cases.size()) + " of letters and their capitals)");
   EngineDescription description;
   description.dictionaries = {kDictionaryFile};
   description.scripts = config.scripts;

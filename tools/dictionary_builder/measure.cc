@@ -20,6 +20,7 @@
 #include "tools/dictionary_builder/builder.h"
 #include "tools/dictionary_builder/engine_description.h"
 #include "tools/dictionary_builder/sample_maker.h"
+#include "tools/dictionary_builder/same_glyphs.h"
 
 namespace dictionary_builder {
 
@@ -29,7 +30,7 @@ namespace {
 // one shape (a single character shows no size) to the capital.
 char16_t fold_width(char16_t c) {
   if (c >= 0xFF01 && c <= 0xFF5E) c = static_cast<char16_t>(c - 0xFEE0);
-  if (std::u16string_view(u"cosuvwxz").find(c) != std::u16string_view::npos) c = static_cast<char16_t>(c - 32);
+  if (kLettersOfOneShape.find(c) != std::u16string_view::npos) c = static_cast<char16_t>(c - 32);
   return c;
 }
 

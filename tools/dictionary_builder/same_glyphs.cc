@@ -242,4 +242,15 @@ std::vector<same_proba_table::GlyphPair> small_kana_pairs(const std::vector<char
   return pairs;
 }
 
+std::vector<same_proba_table::GlyphPair> case_pairs_of_one_shape(const std::vector<char16_t>& characters) {
+  const std::set<char16_t> present(characters.begin(), characters.end());
+  std::vector<same_proba_table::GlyphPair> pairs;
+  for (const char16_t small : kLettersOfOneShape) {
+    const char16_t capital = static_cast<char16_t>(small - 0x20);
+    if (present.count(small) && present.count(capital)) pairs.push_back({capital, small});
+  }
+  std::sort(pairs.begin(), pairs.end());
+  return pairs;
+}
+
 }  // namespace dictionary_builder

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "recognizers/dictionary/feature_tree.h"
@@ -68,6 +69,15 @@ std::vector<same_proba_table::GlyphPair> keep_pairs_apart_in_size(
 // the list sorted; a database that cannot be opened is a runtime_error.
 std::vector<same_proba_table::GlyphPair> small_kana_pairs(const std::vector<char16_t>& characters,
                                                           const std::filesystem::path& unicode_data);
+
+// The Latin small letters drawn as their capital made smaller.
+inline constexpr std::u16string_view kLettersOfOneShape = u"cosuvwxz";
+
+// Each of those letters and its capital, where the characters hold both:
+// a cut of x and a cut of X reach the recognizer as one square, and the
+// typographical model, which sees the line, decides. Pairs in character
+// order, the list sorted.
+std::vector<same_proba_table::GlyphPair> case_pairs_of_one_shape(const std::vector<char16_t>& characters);
 
 // The pairs, taken in order, that do not tie two different ASCII signs
 // into one group, directly or through the forms and the other pairs

@@ -4,7 +4,8 @@
 // the enclosure radical, the ideograph one and the long-vowel mark). Small
 // marks whose models lie near each other and that differ only in size or
 // place: the full stop and the middle dot, the hyphen and the low line.
-// The small kana and their full-size letters.
+// The small kana and their full-size letters, the letters drawn as their
+// capital made smaller.
 #include "tools/dictionary_builder/same_glyphs.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,14 @@ TEST(SmallKana, PairWithTheirFullSizeLetters) {
   const std::vector<GlyphPair> expected = {{u'ぁ', u'あ'}, {u'ク', u'ㇰ'}, {u'ッ', u'ツ'}, {u'ｧ', u'ｱ'}};
   EXPECT_EQ(pairs, expected);
   EXPECT_THROW(small_kana_pairs(characters, "/nonexistent/UnicodeData.txt"), std::runtime_error);
+}
+
+// The letters drawn as their capital made smaller pair with it, where the
+// characters hold both; the others (a, k, p) do not.
+TEST(CasePairs, LettersOfOneShapeWithTheirCapitals) {
+  const std::vector<char16_t> characters = {u'a', u'A', u'c', u'C', u'k', u'K', u'o', u'O', u'p', u'P', u'x', u'X', u'z'};
+  EXPECT_EQ(case_pairs_of_one_shape(characters),
+            (std::vector<GlyphPair>{{u'C', u'c'}, {u'O', u'o'}, {u'X', u'x'}}));
 }
 
 }  // namespace
