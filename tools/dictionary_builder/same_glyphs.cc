@@ -229,6 +229,7 @@ std::vector<same_proba_table::GlyphPair> small_kana_pairs(const std::vector<char
       by_name[line.substr(first + 1, second - first - 1)] = static_cast<char16_t>(code);
     }
   }
+  if (in.bad()) throw std::runtime_error("read error in the Unicode character database " + unicode_data.string());
   std::vector<same_proba_table::GlyphPair> pairs;
   static const std::string kSmall = " SMALL ";
   for (const auto& [name, small] : by_name) {
