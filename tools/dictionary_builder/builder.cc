@@ -332,7 +332,7 @@ BuildReport build_engine(const BuildConfig& config) {
       keep_pairs_apart_in_size(find_near_models(*tree), fonts, usable, config.nb_threads),
       same_proba_table::join_pairs(same_proba_table::read_variant_groups(config.unicode_data), drawn_alike));
   tree.reset();
-  const std::vector<same_proba_table::GlyphPair> small_kana = small_kana_pairs(characters, config.unicode_data);
+  const std::vector<same_proba_table::GlyphPair> small_kana = small_kana_pairs(characters, same_proba_table::read_character_names(config.unicode_data));
   const std::vector<same_proba_table::GlyphPair> cases = case_pairs_of_one_shape(characters);
   std::vector<same_proba_table::GlyphPair> same_pairs = drawn_alike;
   same_pairs.insert(same_pairs.end(), apart_in_size.begin(), apart_in_size.end());

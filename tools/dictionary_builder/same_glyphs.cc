@@ -5,11 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <unordered_map>
 
@@ -204,32 +202,15 @@ std::vector<same_proba_table::GlyphPair> keep_pairs_of_one_ascii_sign(
 }
 
 std::vector<same_proba_table::GlyphPair> small_kana_pairs(const std::vector<char16_t>& characters,
-                                                          const std::filesystem::path& unicode_data) {
-  std::ifstream in(unicode_data, std::ios::binary);
-  if (!in) {
-    throw std::runtime_error("cannot open the Unicode character database " + unicode_data.string() +
-                             " (Debian package unicode-data)");
-  }
-  const std::set<char16_t> wanted(characters.begin(), characters.end());
-  // The names of the kana the inventory holds: hiragana, katakana and its
+                                                          const std::map<char16_t, std::string>& names) {
+  // The names of the kana the characters hold: hiragana, katakana and its
   // phonetic extensions, the half-width katakana.
   std::map<std::string, char16_t> by_name;
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t first = line.find(';');
-    if (first == std::string::npos) continue;
-    const size_t second = line.find(';', first + 1);
-    if (second == std::string::npos) continue;
-    char* end = nullptr;
-    const unsigned long code = std::strtoul(line.c_str(), &end, 16);
-    if (end != line.c_str() + first || code > 0xFFFF) continue;
-    const bool kana = (code >= 0x3040 && code <= 0x30FF) || (code >= 0x31F0 && code <= 0x31FF) ||
-                      (code >= 0xFF65 && code <= 0xFF9F);
-    if (kana && wanted.count(static_cast<char16_t>(code))) {
-      by_name[line.substr(first + 1, second - first - 1)] = static_cast<char16_t>(code);
-    }
+  for (const char16_t c : characters) {
+    const bool kana = (c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF65 && c <= 0xFF9F);
+    const auto name = names.find(c);
+    if (kana && name != names.end()) by_name.emplace(name->second, c);
   }
-  if (in.bad()) throw std::runtime_error("read error in the Unicode character database " + unicode_data.string());
   std::vector<same_proba_table::GlyphPair> pairs;
   static const std::string kSmall = " SMALL ";
   for (const auto& [name, small] : by_name) {
@@ -250,8 +231,7 @@ std::vector<same_proba_table::GlyphPair> case_pairs_of_one_shape(const std::vect
     const char16_t capital = static_cast<char16_t>(small - 0x20);
     if (present.count(small) && present.count(capital)) pairs.push_back({capital, small});
   }
-  std::sort(pairs.begin(), pairs.end());
-  return pairs;
+  return pairs;  // sorted, as the letters are
 }
 
 }  // namespace dictionary_builder

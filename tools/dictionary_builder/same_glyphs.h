@@ -14,7 +14,8 @@
 #define TOOLS_DICTIONARY_BUILDER_SAME_GLYPHS_H_
 
 #include <cstdint>
-#include <filesystem>
+#include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -63,12 +64,12 @@ std::vector<same_proba_table::GlyphPair> keep_pairs_apart_in_size(
     const std::vector<bool>& usable, int32_t nb_threads);
 
 // The small kana and their full-size letters (ぁ and あ, ッ and ツ, ｧ and
-// ｱ), by their names in the Unicode character database, among the
-// characters: one shape at two sizes, which the recognizer's square cannot
-// tell apart, and the typographical model can. Pairs in character order,
-// the list sorted; a database that cannot be opened is a runtime_error.
+// ｱ), by their names in the Unicode character database
+// (same_proba_table::read_character_names), among the characters: one
+// shape at two sizes, which the recognizer's square cannot tell apart, and
+// the typographical model can. Pairs in character order, the list sorted.
 std::vector<same_proba_table::GlyphPair> small_kana_pairs(const std::vector<char16_t>& characters,
-                                                          const std::filesystem::path& unicode_data);
+                                                          const std::map<char16_t, std::string>& names);
 
 // The Latin small letters drawn as their capital made smaller.
 inline constexpr std::u16string_view kLettersOfOneShape = u"cosuvwxz";

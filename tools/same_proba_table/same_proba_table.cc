@@ -157,16 +157,12 @@ bool edge_of(uint32_t code, const std::string& decomposition, std::size_t line, 
   return true;
 }
 
-}  // namespace
-
-std::vector<Group> read_variant_groups(std::istream& unicode_data) {
-  // A first pass over the records: categories (a target's own record may
-  // come after its variant's) and the candidate edges.
-  std::vector<std::string> category(0x10000);
-  std::vector<Edge> edges;
+// Hands every record of the database to visit(line number, code point,
+// fields), in file order; throws on a malformed record or a read error.
+template <class Visit>
+void for_each_record(std::istream& unicode_data, Visit visit) {
   std::string line;
   std::size_t line_number = 0;
-  int64_t range_start = -1;
   while (std::getline(unicode_data, line)) {
     ++line_number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -177,7 +173,21 @@ std::vector<Group> read_variant_groups(std::istream& unicode_data) {
     }
     uint32_t code = 0;
     if (!parse_code(fields[0], code)) fail_at(line_number, "malformed code point \"" + fields[0] + "\"");
-    if (code > 0xFFFF) continue;
+    visit(line_number, code, fields);
+  }
+  if (unicode_data.bad()) throw std::runtime_error("UnicodeData: read error after line " + std::to_string(line_number));
+}
+
+}  // namespace
+
+std::vector<Group> read_variant_groups(std::istream& unicode_data) {
+  // A first pass over the records: categories (a target's own record may
+  // come after its variant's) and the candidate edges.
+  std::vector<std::string> category(0x10000);
+  std::vector<Edge> edges;
+  int64_t range_start = -1;
+  for_each_record(unicode_data, [&](std::size_t line_number, uint32_t code, const std::vector<std::string>& fields) {
+    if (code > 0xFFFF) return;
     category[code] = fields[2];
     // A range is two records, its first and its last code point.
     const std::string& name = fields[1];
@@ -192,8 +202,7 @@ std::vector<Group> read_variant_groups(std::istream& unicode_data) {
     }
     Edge edge{};
     if (edge_of(code, fields[5], line_number, edge)) edges.push_back(edge);
-  }
-  if (unicode_data.bad()) throw std::runtime_error("UnicodeData: read error after line " + std::to_string(line_number));
+  });
 
   UnionFind sets;
   std::vector<bool> member(kNodes, false);
@@ -217,17 +226,41 @@ std::vector<Group> read_variant_groups(std::istream& unicode_data) {
   return collect_groups(sets, member);
 }
 
-std::vector<Group> read_variant_groups(const std::filesystem::path& unicode_data) {
+namespace {
+
+// Runs the reader of a stream on the file, its failures named by the path.
+template <class Read>
+auto read_database_file(const std::filesystem::path& unicode_data, Read read) {
   std::ifstream in(unicode_data, std::ios::binary);
   if (!in) {
     throw std::runtime_error("cannot open the Unicode character database " + unicode_data.string() +
                              " (Debian package unicode-data)");
   }
   try {
-    return read_variant_groups(in);
+    return read(in);
   } catch (const std::runtime_error& e) {
     throw std::runtime_error(unicode_data.string() + ": " + e.what());
   }
+}
+
+}  // namespace
+
+std::vector<Group> read_variant_groups(const std::filesystem::path& unicode_data) {
+  return read_database_file(unicode_data, [](std::istream& in) { return read_variant_groups(in); });
+}
+
+std::map<char16_t, std::string> read_character_names(std::istream& unicode_data) {
+  std::map<char16_t, std::string> names;
+  for_each_record(unicode_data, [&](std::size_t, uint32_t code, const std::vector<std::string>& fields) {
+    // Ranges and controls are named in angle brackets.
+    if (code > 0xFFFF || fields[1].empty() || fields[1].front() == '<') return;
+    names.emplace(static_cast<char16_t>(code), fields[1]);
+  });
+  return names;
+}
+
+std::map<char16_t, std::string> read_character_names(const std::filesystem::path& unicode_data) {
+  return read_database_file(unicode_data, [](std::istream& in) { return read_character_names(in); });
 }
 
 std::vector<Group> join_pairs(const std::vector<Group>& groups, const std::vector<GlyphPair>& pairs) {

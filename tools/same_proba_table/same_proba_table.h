@@ -40,6 +40,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <istream>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -59,6 +61,12 @@ std::vector<Group> read_variant_groups(std::istream& unicode_data);
 // The same from a file; a file that cannot be opened is a runtime_error
 // naming it.
 std::vector<Group> read_variant_groups(const std::filesystem::path& unicode_data);
+
+// The name of every character of the Basic Multilingual Plane that the
+// database names (not the ranges, nor the controls, whose names are in
+// angle brackets). Malformed records and files fail as the groups' reader.
+std::map<char16_t, std::string> read_character_names(std::istream& unicode_data);
+std::map<char16_t, std::string> read_character_names(const std::filesystem::path& unicode_data);
 
 // Two characters drawn with one glyph that the database does not relate:
 // a Latin capital A and the Greek and Cyrillic ones look alike in most

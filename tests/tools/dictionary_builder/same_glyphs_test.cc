@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -115,10 +114,10 @@ TEST(SmallKana, PairWithTheirFullSizeLetters) {
       u'ゕ',         // small ka, without か
       u'ァ',         // small a, without ア
       u'a', u'ａ'};  // "LATIN SMALL LETTER A" is no kana
-  const std::vector<GlyphPair> pairs = small_kana_pairs(characters, same_proba_table::kDefaultUnicodeData);
+  const std::vector<GlyphPair> pairs =
+      small_kana_pairs(characters, same_proba_table::read_character_names(same_proba_table::kDefaultUnicodeData));
   const std::vector<GlyphPair> expected = {{u'ぁ', u'あ'}, {u'ク', u'ㇰ'}, {u'ッ', u'ツ'}, {u'ｧ', u'ｱ'}};
   EXPECT_EQ(pairs, expected);
-  EXPECT_THROW(small_kana_pairs(characters, "/nonexistent/UnicodeData.txt"), std::runtime_error);
 }
 
 // The letters drawn as their capital made smaller pair with it, where the

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -93,6 +94,20 @@ TEST(SameProbaTable, MalformedRecordsNameTheirLine) {
   }
   std::istringstream empty("");
   EXPECT_TRUE(same_proba_table::read_variant_groups(empty).empty());
+}
+
+// The names of the named characters; the ranges (named in angle brackets)
+// have none. A malformed record fails as in the groups' reader.
+TEST(SameProbaTable, CharacterNames) {
+  const std::map<char16_t, std::string> names = same_proba_table::read_character_names(kExcerpt);
+  EXPECT_EQ(names.at(0x41), "LATIN CAPITAL LETTER A");
+  EXPECT_EQ(names.at(0xFF21), "FULLWIDTH LATIN CAPITAL LETTER A");
+  EXPECT_EQ(names.at(0x3001), "IDEOGRAPHIC COMMA");
+  EXPECT_EQ(names.count(0x4E00), 0u);
+  std::istringstream short_record("0041;LATIN CAPITAL LETTER A;Lu\n");
+  EXPECT_THROW(same_proba_table::read_character_names(short_record), std::runtime_error);
+  EXPECT_THROW(same_proba_table::read_character_names(std::filesystem::path("/nonexistent/UnicodeData.txt")),
+               std::runtime_error);
 }
 
 TEST(SameProbaTable, AMissingDatabaseOrABadOutputIsRefusedBeforeAnythingIsWritten) {
