@@ -59,6 +59,7 @@ struct EntryResult {
   std::vector<LabelledSample> held_out;
   std::vector<LabelledSample> probes;  // the Hangul syllables' extra renders
   std::vector<LabelledSample> joined;  // the character and its right neighbour cut as one
+  std::vector<Features> refining;      // the training samples the means are refined on
   size_t nb_samples = 0;
 };
 
@@ -153,6 +154,10 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
   }
   r.nb_samples = samples.size();
   r.models = cluster_samples(e.value, samples, config.clusters, random);
+  if (config.refine.epochs > 0) {
+    const size_t n = std::min(samples.size(), config.refine_samples);
+    for (size_t i = 0; i < n; ++i) r.refining.push_back(std::move(samples[i * samples.size() / n]));
+  }
   return r;
 }
 
@@ -267,13 +272,20 @@ BuildReport build_engine(const BuildConfig& config) {
         if (d % 2000 == 0) config.progress("  models of " + std::to_string(d) + " characters");
       });
   std::vector<ClusterModel> models;
+  std::vector<int32_t> model_entry;  // the inventory entry of each model
+  std::vector<std::vector<Features>> refining(results.size());
   std::vector<LabelledSample> held_out;
   // Every held-out sample and the Hangul probes: the confusions' renders.
   std::vector<LabelledSample> probes;
   std::vector<LabelledSample> joined;
-  for (EntryResult& r : results) {
+  for (size_t i = 0; i < results.size(); ++i) {
+    EntryResult& r = results[i];
     report.nb_samples += r.nb_samples;
-    for (ClusterModel& m : r.models) models.push_back(std::move(m));
+    for (ClusterModel& m : r.models) {
+      models.push_back(std::move(m));
+      model_entry.push_back(static_cast<int32_t>(i));
+    }
+    refining[i] = std::move(r.refining);
     for (LabelledSample& s : r.joined) joined.push_back(std::move(s));
     for (LabelledSample& s : r.held_out) held_out.push_back(std::move(s));
     if (config.similar_characters) {
@@ -295,6 +307,68 @@ BuildReport build_engine(const BuildConfig& config) {
                   fixed(stage.seconds()) + " s)");
 
   stage = Stopwatch();
+  auto tree = assemble_dictionary(models, config.weights, ocr::GaborFeatureExtractorInlinedByBlock::kNbFeatures);
+  SearchSettings settings;
+  apply_search_settings(*tree, settings);
+  fill_similar_models(*tree, settings.max_nb_similar, config.nb_threads);
+  config.progress("dictionary and similar models (" + fixed(stage.seconds()) + " s)");
+
+  // The characters drawn with one glyph, for the same-probability table;
+  // the refinement leaves their models as they are against each other.
+  std::vector<char16_t> characters;
+  for (const InventoryEntry& e : inventory.entries) {
+    if (e.value.is_rotated == 0) characters.push_back(e.value.unicode);
+  }
+  const std::vector<same_proba_table::GlyphPair> drawn_alike =
+      find_pairs_drawn_alike(characters, fonts, usable, config.nb_threads);
+  const std::vector<same_proba_table::GlyphPair> apart_in_size = keep_pairs_of_one_ascii_sign(
+      keep_pairs_apart_in_size(find_near_models(*tree), fonts, usable, config.nb_threads),
+      same_proba_table::join_pairs(same_proba_table::read_variant_groups(config.unicode_data), drawn_alike));
+  const std::vector<same_proba_table::GlyphPair> small_kana = small_kana_pairs(characters, same_proba_table::read_character_names(config.unicode_data));
+  const std::vector<same_proba_table::GlyphPair> cases = case_pairs_of_one_shape(characters);
+  std::vector<same_proba_table::GlyphPair> same_pairs = drawn_alike;
+  same_pairs.insert(same_pairs.end(), apart_in_size.begin(), apart_in_size.end());
+  same_pairs.insert(same_pairs.end(), small_kana.begin(), small_kana.end());
+  same_pairs.insert(same_pairs.end(), cases.begin(), cases.end());
+  if (config.refine.epochs > 0) {
+    stage = Stopwatch();
+    std::map<common::ExtendedUnicode, int32_t> group_of_value;
+    {
+      const std::vector<same_proba_table::Group> groups =
+          same_proba_table::join_pairs(same_proba_table::read_variant_groups(config.unicode_data), same_pairs);
+      for (size_t g = 0; g < groups.size(); ++g) {
+        for (const common::ExtendedUnicode& v : groups[g]) group_of_value[v] = static_cast<int32_t>(g);
+      }
+    }
+    std::vector<int32_t> group_of_entry(inventory.entries.size(), -1);
+    for (size_t i = 0; i < inventory.entries.size(); ++i) {
+      const auto it = group_of_value.find(inventory.entries[i].value);
+      if (it != group_of_value.end()) group_of_entry[i] = it->second;
+    }
+    std::vector<RefineSample> samples;
+    for (size_t i = 0; i < refining.size(); ++i) {
+      for (const Features& x : refining[i]) samples.push_back({static_cast<int32_t>(i), &x});
+    }
+    const RefineReport refined = refine_means(models, model_entry, samples, group_of_entry, config.weights,
+                                              ocr::GaborFeatureExtractorInlinedByBlock::kNbFeatures, config.refine,
+                                              config.nb_threads);
+    std::string errors;
+    if (!refined.training_errors.empty()) {
+      errors = ", training samples nearer another character's model: " +
+               fixed(100 * refined.training_errors.front(), 2) + "% before, " +
+               fixed(100 * refined.training_errors.back(), 2) + "% in the last epoch, " + fixed(refined.search_seconds) + " s finding rivals";
+    }
+    config.progress("means refined on " + std::to_string(samples.size()) + " samples over " +
+                    std::to_string(config.refine.epochs) + " epochs" + errors + " (" + fixed(stage.seconds()) + " s)");
+    stage = Stopwatch();
+    tree = assemble_dictionary(models, config.weights, ocr::GaborFeatureExtractorInlinedByBlock::kNbFeatures);
+    apply_search_settings(*tree, settings);
+    fill_similar_models(*tree, settings.max_nb_similar, config.nb_threads);
+    config.progress("dictionary and similar models of the refined means (" + fixed(stage.seconds()) + " s)");
+  }
+  refining.clear();
+
+  stage = Stopwatch();
   if (config.clustering) {
     const auto clustered = build_clustered_dictionary(models, config.clustering_options, config.nb_threads);
     report.nb_clusters = clustered->all_clusters.size();
@@ -303,14 +377,8 @@ BuildReport build_engine(const BuildConfig& config) {
     config.progress("clustered dictionary: " + std::to_string(clustered->trans_pca_transform_stl.size()) +
                     " principal components, " + std::to_string(report.nb_clusters) + " clusters (" +
                     fixed(stage.seconds()) + " s)");
-    stage = Stopwatch();
   }
-  auto tree = assemble_dictionary(models, config.weights, ocr::GaborFeatureExtractorInlinedByBlock::kNbFeatures);
   models.clear();
-  SearchSettings settings;
-  apply_search_settings(*tree, settings);
-  fill_similar_models(*tree, settings.max_nb_similar, config.nb_threads);
-  config.progress("dictionary and similar models (" + fixed(stage.seconds()) + " s)");
 
   stage = Stopwatch();
   report.settings = tune_search_settings(*tree, held_out, config.nb_threads, report.tuning);
@@ -322,22 +390,6 @@ BuildReport build_engine(const BuildConfig& config) {
   dictionary_writer::save(report.dictionary_file,
                           dictionary_writer::feature_tree_bytes(*tree, dictionary_writer::Form::kBinary));
   report.same_proba_file = config.output_dir / kSameProbaFile;
-  std::vector<char16_t> characters;
-  for (const InventoryEntry& e : inventory.entries) {
-    if (e.value.is_rotated == 0) characters.push_back(e.value.unicode);
-  }
-  const std::vector<same_proba_table::GlyphPair> drawn_alike =
-      find_pairs_drawn_alike(characters, fonts, usable, config.nb_threads);
-  const std::vector<same_proba_table::GlyphPair> apart_in_size = keep_pairs_of_one_ascii_sign(
-      keep_pairs_apart_in_size(find_near_models(*tree), fonts, usable, config.nb_threads),
-      same_proba_table::join_pairs(same_proba_table::read_variant_groups(config.unicode_data), drawn_alike));
-  tree.reset();
-  const std::vector<same_proba_table::GlyphPair> small_kana = small_kana_pairs(characters, same_proba_table::read_character_names(config.unicode_data));
-  const std::vector<same_proba_table::GlyphPair> cases = case_pairs_of_one_shape(characters);
-  std::vector<same_proba_table::GlyphPair> same_pairs = drawn_alike;
-  same_pairs.insert(same_pairs.end(), apart_in_size.begin(), apart_in_size.end());
-  same_pairs.insert(same_pairs.end(), small_kana.begin(), small_kana.end());
-  same_pairs.insert(same_pairs.end(), cases.begin(), cases.end());
   const same_proba_table::TableSummary same =
       same_proba_table::write_same_proba_table(config.unicode_data, {report.same_proba_file}, same_pairs);
   config.progress("same-probability table: " + std::to_string(same.nb_groups) + " groups, " +

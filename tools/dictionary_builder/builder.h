@@ -3,9 +3,12 @@
 //   2. samples: every training font that has the character, at each
 //      training size, cut from rendered, degraded lines, through the
 //      library's block Gabor extractor; held-out samples at other sizes;
-//   3. models: k-means per character, weights, the computation cache; the
-//      clustered dictionary from them (principal components of the models,
-//      k-means of their projections);
+//   3. models: k-means per character, weights, the computation cache;
+//      the characters drawn with one glyph (for the same-probability
+//      table); the means refined against each other's training samples,
+//      those characters left alone against each other; the clustered
+//      dictionary from the refined models (principal components of the
+//      models, k-means of their projections);
 //   4. similar-model lists;
 //   5. search settings tuned on the held-out samples;
 //   6. output: the dictionary, the same-probability table (from the Unicode
@@ -90,6 +93,15 @@ struct BuildConfig {
   uint32_t seed = 1;
   ClusterOptions clusters;
   WeightOptions weights;
+  // The models' means refined against each other's samples (refine_means);
+  // each character lends at most refine_samples of its training samples,
+  // spread over them. Five designs held out whole read 76.3% against 72.0%
+  // unrefined; 16 epochs, a steepness of 40, 96 samples or 16 probes each
+  // gained at most 0.4 point more, the probes at twice the time. Rivals
+  // found again only every 10 epochs (20 epochs at twice the rate) read
+  // 66.0%: the means move past the candidates found for them.
+  RefineOptions refine{.epochs = 10, .rate = 0.5, .nb_candidates = 32, .probes_per_label = 8, .refresh_every = 2};
+  size_t refine_samples = 64;
   int32_t nb_alternates = 10;
   // The recognizer with clustering: its dictionary and how many of the
   // nearest clusters' characters the second stage searches.

@@ -103,6 +103,20 @@ ocr::LogisticFunction fit_runner_up_decay(const std::vector<HeldOutCandidates>& 
     gaps.push_back(value - x0);
     right.push_back(any);
   }
+  if (!gaps.empty()) {
+    std::vector<double> sorted = gaps;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const double limit = kRunnerUpGapsOfMedian * sorted[sorted.size() / 2];
+    size_t kept = 0;
+    for (size_t i = 0; i < gaps.size(); ++i) {
+      if (gaps[i] > limit) continue;
+      gaps[kept] = gaps[i];
+      right[kept] = right[i];
+      ++kept;
+    }
+    gaps.resize(kept);
+    right.resize(kept);
+  }
   return calibration::fit_scaled_exponential(gaps, right, {}, info);
 }
 

@@ -74,7 +74,13 @@ CalibrationFit fit_calibration(const std::vector<HeldOutCandidates>& candidates)
 // a exp(b d), fitted to whether the runner-up (the alternatives at the first
 // local value after the first alternative's) holds the right character,
 // over the candidates whose first alternative is wrong, d the runner-up's
-// gap.
+// gap, up to kRunnerUpGapsOfMedian times the median gap. The decay matters
+// near the first value, where the decision's filter keeps a runner-up; the
+// few answers far behind (box-drawing signs and letters whose models lie
+// far from any other, their runner-up right a quarter of the time at gaps
+// beyond 80, against 2% from 20 to 80) would make the fit rise with the
+// gap over all of them.
+inline constexpr double kRunnerUpGapsOfMedian = 4.0;
 ocr::LogisticFunction fit_runner_up_decay(const std::vector<HeldOutCandidates>& candidates,
                                           calibration::FitInfo* info);
 

@@ -14,7 +14,9 @@
 //       Environment: MAXMODELS, SIGMAFLOOR, SIGMACEIL, NORMALCOEF, SHRINK,
 //       RATIOW (weight of the ratio feature), THREADS (default 4), DUMP and
 //       DUMPTRAIN (directories for PGM files of the first test and training
-//       cuts).
+//       cuts); LVQ (epochs of the refinement of the means, none unless
+//       set), LVQRATE, LVQSTEEP, LVQCAND, LVQPROBES, LVQREFRESH (its
+//       options) and LVQSUB (samples a character it uses).
 //   dictionary_diagnose --engine ENGINE_FILE SCRIPT [unseen]
 //       the engine's answers (fitted wrapper, plain recognizer) beside its
 //       dictionary's search and an exact pass over every model, on clean
@@ -283,6 +285,24 @@ int main(int argc, char** argv) {
     }
   }
   const int32_t dims = 301;
+  if (const char* e = std::getenv("LVQ")) {
+    RefineOptions ro;
+    ro.epochs = std::atoi(e);
+    if (const char* r = std::getenv("LVQRATE")) ro.rate = std::atof(r);
+    if (const char* r = std::getenv("LVQSTEEP")) ro.steepness = std::atof(r);
+    std::vector<RefineSample> rs;
+    const size_t sub = std::getenv("LVQSUB") ? std::stoul(std::getenv("LVQSUB")) : 1000000;
+    for (size_t i = 0; i < chars.size(); ++i) {
+      for (size_t k = 0; k < train[i].size() && k < sub; ++k) rs.push_back({static_cast<int32_t>(i), &train[i][k * train[i].size() / std::min(sub, train[i].size())].x});
+    }
+    if (const char* r = std::getenv("LVQCAND")) ro.nb_candidates = std::atoi(r);
+    if (const char* r = std::getenv("LVQREFRESH")) ro.refresh_every = std::atoi(r);
+    if (const char* r = std::getenv("LVQPROBES")) ro.probes_per_label = std::atoi(r);
+    const RefineReport rr = refine_means(models, model_label, rs, {}, wo, dims, ro, nb_threads);
+    std::printf("refined:");
+    for (double t : rr.training_errors) std::printf(" %.4f", t);
+    std::printf("\n");
+  }
   std::vector<double> pooled = pooled_variance(models, dims);
   std::vector<double> inv_pooled(dims);
   for (int d = 0; d < dims; ++d) inv_pooled[d] = 1.0 / std::max(36.0, pooled[d]);

@@ -32,6 +32,15 @@ constexpr const char* kUsage =
     "  --shrink X           samples' worth of pooled variance in each model's (default 50)\n"
     "  --sigma-floor X      smallest spread of a feature (default 6)\n"
     "  --sigma-ceiling X    largest spread of a feature, times the pooled one (default 1.3)\n"
+    "  --refine-epochs N    epochs of the discriminative refinement of the models' means\n"
+    "                       (default 10; 0: the means of the samples)\n"
+    "  --refine-samples N   training samples per character the refinement uses (default 64)\n"
+    "  --refine-rate X      the refinement's step, falling to 0 over the epochs (default 0.5)\n"
+    "  --refine-steepness X steepness of the sigmoid over the relative margin (default 20)\n"
+    "  --refine-candidates N  models the search finds for each probe, among which a\n"
+    "                       sample's rival is sought (default 32; 0: every model)\n"
+    "  --refine-probes N    samples per character the candidates are searched for (default 8)\n"
+    "  --refine-refresh N   the candidates found again every N epochs (default 2)\n"
     "  --validate FONTS     keep these training font files (comma-separated names) out of\n"
     "                       the models and tune on their renders instead\n"
     "  --validate-chars FONTS  keep a fixed quarter of these training fonts' ideographs out of\n"
@@ -129,6 +138,20 @@ int main(int argc, char** argv) {
         build.samples_per_size = parse_int(arg, value_of(i, arg), 1, 100);
       } else if (arg == "--split-gain") {
         build.clusters.split_gain = parse_double(arg, value_of(i, arg), 0.0, 1.0);
+      } else if (arg == "--refine-epochs") {
+        build.refine.epochs = parse_int(arg, value_of(i, arg), 0, 1000);
+      } else if (arg == "--refine-samples") {
+        build.refine_samples = static_cast<size_t>(parse_int(arg, value_of(i, arg), 1, 100000));
+      } else if (arg == "--refine-probes") {
+        build.refine.probes_per_label = parse_int(arg, value_of(i, arg), 1, 100000);
+      } else if (arg == "--refine-candidates") {
+        build.refine.nb_candidates = parse_int(arg, value_of(i, arg), 0, 100000);
+      } else if (arg == "--refine-refresh") {
+        build.refine.refresh_every = parse_int(arg, value_of(i, arg), 1, 1000);
+      } else if (arg == "--refine-steepness") {
+        build.refine.steepness = parse_double(arg, value_of(i, arg), 0.1, 1000.0);
+      } else if (arg == "--refine-rate") {
+        build.refine.rate = parse_double(arg, value_of(i, arg), 0.0, 10.0);
       } else if (arg == "--max-models") {
         build.clusters.max_models = parse_int(arg, value_of(i, arg), 1, 16);
       } else if (arg == "--normal-coef") {

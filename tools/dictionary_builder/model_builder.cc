@@ -2,6 +2,7 @@
 #include "tools/dictionary_builder/model_builder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -187,31 +188,199 @@ std::vector<double> pooled_variance(const std::vector<ClusterModel>& models, int
   return pooled;
 }
 
-std::unique_ptr<ocr::FeatureTree> assemble_dictionary(const std::vector<ClusterModel>& models,
-                                                      const WeightOptions& options, int32_t nb_features) {
+ModelSpreads model_spreads(const std::vector<ClusterModel>& models, const WeightOptions& options, int32_t nb_features) {
   const std::vector<double> pooled = pooled_variance(models, nb_features);
   const size_t dims = static_cast<size_t>(nb_features);
-  const double unit_cost = options.weight_scale * options.weight_scale / 16.0;
-  const int32_t levels = 1 << kBitsPerDim;
-  const double step = kMaxAverage / levels;
-
-  // Spreads, weights and the Gaussian terms.
-  std::vector<std::vector<double>> sigmas(models.size(), std::vector<double>(dims));
-  std::vector<double> coefs(models.size(), 0.0);
-  double max_weight = 0.0;
+  ModelSpreads out;
+  out.sigmas.assign(models.size(), std::vector<double>(dims));
+  out.log_determinants.assign(models.size(), 0.0);
   for (size_t i = 0; i < models.size(); ++i) {
     const ClusterModel& m = models[i];
     for (size_t d = 0; d < dims; ++d) {
       const double v = (m.nb_samples * m.variance[d] + options.shrink * pooled[d]) / (m.nb_samples + options.shrink);
       const double sigma =
           std::max(options.sigma_floor, std::min(std::sqrt(v), options.sigma_ceiling * std::sqrt(pooled[d])));
-      sigmas[i][d] = sigma;
-      coefs[i] += 2.0 * std::log(sigma / std::max(options.sigma_floor, std::sqrt(pooled[d])));
-      max_weight = std::max(max_weight, std::round(options.weight_scale / sigma));
+      out.sigmas[i][d] = sigma;
+      out.log_determinants[i] += 2.0 * std::log(sigma / std::max(options.sigma_floor, std::sqrt(pooled[d])));
     }
   }
-  const double min_coef = models.empty() ? 0.0 : *std::min_element(coefs.begin(), coefs.end());
-  for (double& c : coefs) c = options.normal_coef_weight * unit_cost * (c - min_coef);
+  const double min_coef =
+      models.empty() ? 0.0 : *std::min_element(out.log_determinants.begin(), out.log_determinants.end());
+  for (double& c : out.log_determinants) c = options.normal_coef_weight * (c - min_coef);
+  return out;
+}
+
+RefineReport refine_means(std::vector<ClusterModel>& models, const std::vector<int32_t>& model_label,
+                          const std::vector<RefineSample>& samples, const std::vector<int32_t>& group_of_label,
+                          const WeightOptions& weights, int32_t nb_features, const RefineOptions& options,
+                          int32_t nb_threads) {
+  RefineReport report;
+  if (options.epochs <= 0 || models.empty() || samples.empty()) return report;
+  const size_t dims = static_cast<size_t>(nb_features);
+  const ModelSpreads spreads = model_spreads(models, weights, nb_features);
+  // Costs in units of one squared spread: sum ((x - mean) / sigma)^2 plus
+  // the Gaussian term.
+  std::vector<float> inverse_variance(models.size() * dims);
+  for (size_t m = 0; m < models.size(); ++m) {
+    for (size_t d = 0; d < dims; ++d) {
+      inverse_variance[m * dims + d] = static_cast<float>(1.0 / (spreads.sigmas[m][d] * spreads.sigmas[m][d]));
+    }
+  }
+  int32_t nb_labels = 0;
+  for (int32_t l : model_label) nb_labels = std::max(nb_labels, l + 1);
+  std::vector<std::vector<int32_t>> models_of(static_cast<size_t>(nb_labels));
+  for (size_t m = 0; m < models.size(); ++m) models_of[static_cast<size_t>(model_label[m])].push_back(static_cast<int32_t>(m));
+  const auto may_rival = [&](int32_t label, int32_t other) {
+    if (label == other) return false;
+    if (group_of_label.empty()) return true;
+    const int32_t g = group_of_label[static_cast<size_t>(label)];
+    return g < 0 || g != group_of_label[static_cast<size_t>(other)];
+  };
+  std::vector<float> means(models.size() * dims);
+  // Per label, the models a rival of its samples is sought among (every
+  // model when nb_candidates is 0): the nearest ones the dictionary's own
+  // search over the current means finds for some of its samples, found
+  // again every refresh_every epochs.
+  std::vector<std::vector<int32_t>> candidates;
+  std::vector<int32_t> every_model;
+  if (options.nb_candidates <= 0) {
+    for (size_t m = 0; m < models.size(); ++m) every_model.push_back(static_cast<int32_t>(m));
+  }
+  std::vector<std::vector<size_t>> samples_of(static_cast<size_t>(nb_labels));
+  for (size_t i = 0; i < samples.size(); ++i) samples_of[static_cast<size_t>(samples[i].label)].push_back(i);
+
+  for (int32_t epoch = 0; epoch < options.epochs; ++epoch) {
+    for (size_t m = 0; m < models.size(); ++m) {
+      for (size_t d = 0; d < dims; ++d) means[m * dims + d] = static_cast<float>(models[m].mean[d]);
+    }
+    if (options.nb_candidates > 0 && epoch % std::max(1, options.refresh_every) == 0) {
+      const auto started = std::chrono::steady_clock::now();
+      std::unique_ptr<ocr::FeatureTree> tree = assemble_dictionary(models, weights, nb_features);
+      tree->height_width_ratio_index = -1;
+      tree->nb_intermediate_elems = std::max(64, 4 * options.nb_candidates);
+      const ocr::OptimizedSingleCharacterProperties* base = tree->all_accurate_elems->data();
+      candidates.assign(static_cast<size_t>(nb_labels), {});
+      for_each_parallel(static_cast<size_t>(nb_labels), nb_threads, [&](size_t label) {
+        const std::vector<size_t>& of = samples_of[label];
+        const size_t n = std::min(of.size(), static_cast<size_t>(std::max(1, options.probes_per_label)));
+        std::vector<int32_t>& found = candidates[label];
+        for (size_t k = 0; k < n; ++k) {
+          ocr::ResultHeap heap(options.nb_candidates);
+          ocr::SearchOutValues out;
+          tree->search(*samples[of[k * of.size() / n]].x, heap, out, nullptr, true);
+          for (const auto& [c, m] : heap.sorted()) {
+            const int32_t index = static_cast<int32_t>(m - base);
+            if (may_rival(static_cast<int32_t>(label), model_label[static_cast<size_t>(index)])) found.push_back(index);
+          }
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+      });
+      report.search_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    const auto cost = [&](int32_t m, const float* x) {
+      const float* mu = means.data() + static_cast<size_t>(m) * dims;
+      const float* iv = inverse_variance.data() + static_cast<size_t>(m) * dims;
+      // Eight partial sums, so that the loop runs in vector registers.
+      float part[8] = {};
+      size_t d = 0;
+      for (; d + 8 <= dims; d += 8) {
+        for (size_t k = 0; k < 8; ++k) {
+          const float t = x[d + k] - mu[d + k];
+          part[k] += t * t * iv[d + k];
+        }
+      }
+      float s = 0.0f;
+      for (; d < dims; ++d) {
+        const float t = x[d] - mu[d];
+        s += t * t * iv[d];
+      }
+      for (float p : part) s += p;
+      return static_cast<double>(s) + spreads.log_determinants[static_cast<size_t>(m)];
+    };
+    // Each chunk's moves (model, weight, sample), summed afterwards model by
+    // model in the samples' order: the same sums whatever the threads.
+    struct Move {
+      int32_t model;
+      double weight;
+      size_t sample;
+    };
+    const size_t nb_chunks = std::min<size_t>(samples.size(), 64 * static_cast<size_t>(std::max(1, nb_threads)));
+    std::vector<std::vector<Move>> moves(nb_chunks);
+    std::vector<size_t> wrong(nb_chunks, 0);
+    for_each_parallel(nb_chunks, nb_threads, [&](size_t chunk) {
+      std::vector<float> point(dims);
+      for (size_t i = chunk * samples.size() / nb_chunks; i < (chunk + 1) * samples.size() / nb_chunks; ++i) {
+        const RefineSample& s = samples[i];
+        float* x = point.data();
+        for (size_t d = 0; d < dims; ++d) x[d] = static_cast<float>((*s.x)[d]);
+        int32_t own = -1, rival = -1;
+        double own_cost = std::numeric_limits<double>::max(), rival_cost = own_cost;
+        for (int32_t m : models_of[static_cast<size_t>(s.label)]) {
+          const double c = cost(m, x);
+          if (c < own_cost) own_cost = c, own = m;
+        }
+        if (own < 0) continue;
+        moves[chunk].push_back({own, 0.0, i});  // counts the sample as its own model's
+        for (int32_t m : options.nb_candidates > 0 ? candidates[static_cast<size_t>(s.label)] : every_model) {
+          if (!may_rival(s.label, model_label[static_cast<size_t>(m)])) continue;
+          const double c = cost(m, x);
+          if (c < rival_cost) rival_cost = c, rival = m;
+        }
+        if (rival < 0) continue;
+        if (rival_cost <= own_cost) ++wrong[chunk];
+        // The sigmoid of the relative margin: near 1 only where the sample
+        // lies about as near the rival as its own model.
+        const double margin = (own_cost - rival_cost) / std::max(1e-9, own_cost + rival_cost);
+        const double l = 1.0 / (1.0 + std::exp(-options.steepness * margin));
+        const double g = 4.0 * l * (1.0 - l);
+        if (g < 1e-3) continue;
+        moves[chunk].back().weight = g;
+        moves[chunk].push_back({rival, -g, i});
+      }
+    });
+    size_t nb_wrong = 0;
+    for (size_t w : wrong) nb_wrong += w;
+    report.training_errors.push_back(static_cast<double>(nb_wrong) / static_cast<double>(samples.size()));
+    std::vector<std::vector<std::pair<double, size_t>>> moves_of(models.size());
+    std::vector<double> own_count(models.size(), 0.0);  // per model: the samples it is the nearest own model of
+    for (const std::vector<Move>& chunk : moves) {
+      for (const Move& m : chunk) {
+        if (m.weight >= 0.0) own_count[static_cast<size_t>(m.model)] += 1.0;
+        if (m.weight != 0.0) moves_of[static_cast<size_t>(m.model)].emplace_back(m.weight, m.sample);
+      }
+    }
+    moves.clear();
+    const double rate = options.rate * (1.0 - static_cast<double>(epoch) / options.epochs);
+    for_each_parallel(models.size(), nb_threads, [&](size_t m) {
+      if (moves_of[m].empty()) return;
+      std::vector<double> sum(dims, 0.0);
+      for (const auto& [g, i] : moves_of[m]) {
+        const Features& x = *samples[i].x;
+        for (size_t d = 0; d < dims; ++d) sum[d] += g * (x[d] - models[m].mean[d]);
+      }
+      const double n = std::max(own_count[m], options.min_count);
+      for (size_t d = 0; d < dims; ++d) models[m].mean[d] = std::clamp(models[m].mean[d] + rate * sum[d] / n, 0.0, 1020.0);
+    });
+  }
+  return report;
+}
+
+std::unique_ptr<ocr::FeatureTree> assemble_dictionary(const std::vector<ClusterModel>& models,
+                                                      const WeightOptions& options, int32_t nb_features) {
+  const size_t dims = static_cast<size_t>(nb_features);
+  const double unit_cost = options.weight_scale * options.weight_scale / 16.0;
+  const int32_t levels = 1 << kBitsPerDim;
+  const double step = kMaxAverage / levels;
+
+  const ModelSpreads spreads = model_spreads(models, options, nb_features);
+  const std::vector<std::vector<double>>& sigmas = spreads.sigmas;
+  std::vector<double> coefs = spreads.log_determinants;
+  for (double& c : coefs) c *= unit_cost;
+  double max_weight = 0.0;
+  for (const std::vector<double>& s : sigmas) {
+    for (double sigma : s) max_weight = std::max(max_weight, std::round(options.weight_scale / sigma));
+  }
 
   // The fast weights and the tree of their codes.
   const double lambda =

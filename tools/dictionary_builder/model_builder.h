@@ -7,6 +7,10 @@
 // samples. Each cluster gives a model: its mean, its per-feature variance,
 // its sample count and the range of its ratio feature.
 //
+// Refinement. The means of the samples are where the samples of one
+// character crowd, not where the line between two characters falls; the
+// means are then moved against each other's samples (refine_means, below).
+//
 // Weights. A model's spread per feature is its variance shrunk towards the
 // pooled variance of all models (`shrink` samples' worth of the pooled
 // value), then kept between `sigma_floor` and `sigma_ceiling` times the
@@ -65,6 +69,55 @@ struct WeightOptions {
   double shrink = 50.0;
   double normal_coef_weight = 1.0;
 };
+
+// Each model's spread per feature (its variance shrunk towards the pooled
+// one, within the floor and the ceiling) and its Gaussian term in units of
+// one squared spread (the smallest 0, times `normal_coef_weight`).
+struct ModelSpreads {
+  std::vector<std::vector<double>> sigmas;
+  std::vector<double> log_determinants;
+};
+ModelSpreads model_spreads(const std::vector<ClusterModel>& models, const WeightOptions& options, int32_t nb_features);
+
+// Discriminative refinement of the models' means (learning vector
+// quantisation with a sigmoid over the relative margin). Each training
+// sample pulls the nearest model of its own character towards it and pushes
+// the nearest model of another character away, both in proportion to how
+// close the call is: 4 s (1 - s), s the sigmoid of `steepness` times
+// (own - rival) / (own + rival) over the models' costs (spreads and
+// Gaussian terms as the dictionary will have them). A sample read right by
+// a wide margin, or wrong by one, moves nothing. The moves of one epoch are
+// summed and applied together, each model's divided by the number of its
+// own samples (at least `min_count`), times a rate that falls linearly to
+// 0 over the epochs. Spreads and ratio bounds stay as they are.
+struct RefineOptions {
+  int32_t epochs = 0;  // 0: the means stay
+  double rate = 1.0;
+  double steepness = 20.0;
+  double min_count = 8.0;
+  // The rival of a sample is sought among the nb_candidates models the
+  // dictionary's search over the current means finds nearest to each of
+  // probes_per_label samples of its label, found again every refresh_every
+  // epochs; 0: among every model.
+  int32_t nb_candidates = 0;
+  int32_t probes_per_label = 8;
+  int32_t refresh_every = 5;
+};
+struct RefineSample {
+  int32_t label = 0;             // as in model_label
+  const Features* x = nullptr;
+};
+struct RefineReport {
+  std::vector<double> training_errors;  // per epoch, before its moves: share of samples nearer a rival
+  double search_seconds = 0.0;          // finding the candidates
+};
+// A model is no rival of a sample when their labels share a group of
+// group_of_label (one glyph: nothing in the image tells them apart); -1
+// and an empty group_of_label: no group.
+RefineReport refine_means(std::vector<ClusterModel>& models, const std::vector<int32_t>& model_label,
+                          const std::vector<RefineSample>& samples, const std::vector<int32_t>& group_of_label,
+                          const WeightOptions& weights, int32_t nb_features, const RefineOptions& options,
+                          int32_t nb_threads);
 
 // The search settings the builder tunes.
 struct SearchSettings {

@@ -63,6 +63,22 @@ TEST(RunnerUpDecay, FollowsTheRunnerUpOfTheWrongFirstAlternatives) {
   }
 }
 
+TEST(RunnerUpDecay, LeavesOutTheAnswersFarBehind) {
+  // A few answers whose runner-up, always right, comes far behind: beyond
+  // four times the median gap they are left out, and the decay is the one
+  // near the first value.
+  std::vector<HeldOutCandidates> answers = runner_up_answers(0.6, -0.05);
+  for (int i = 0; i < 300; ++i) {
+    HeldOutCandidates c;
+    c.alternatives = {alternative(500, false), alternative(500 + 200 + i % 50, true)};
+    answers.push_back(c);
+  }
+  calibration::FitInfo info;
+  const ocr::LogisticFunction f = fit_runner_up_decay(answers, &info);
+  EXPECT_EQ(info.nb_samples, 40u * 200u);
+  EXPECT_NEAR(f.b, -0.05, 0.005);
+}
+
 TEST(RunnerUpDecay, TheWrapperDecayStartsLevelWithATie) {
   // First alternatives right and wrong at several local values, so that
   // has_a_solution has a fit.

@@ -1,7 +1,9 @@
 // The builder's models and dictionary: k-means splits what is spread and
 // keeps what is not, the assembled dictionary reads back through the
 // library's loader and finds each model's character, the weights and fast
-// positions stay in range, and every model has a similar list, ascending.
+// positions stay in range, and every model has a similar list, ascending;
+// the refinement of the means reads unseen samples better, the same on any
+// number of threads, and leaves characters of one glyph alone.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -111,6 +113,148 @@ TEST_F(AssembledDictionary, EveryModelHasAnAscendingSimilarList) {
     for (size_t i = 1; i < list.size(); ++i) EXPECT_LE(list[i - 1].first, list[i].first);
     for (const auto& [d, other] : list) EXPECT_NE(other, &m);
   }
+}
+
+// Characters whose samples come in two styles each, one model a character:
+// the means of the samples lie where the other character's second style
+// draws samples nearer to them than to their own.
+struct TwoStyleCharacters {
+  std::vector<ClusterModel> models;
+  std::vector<int32_t> label;
+  std::vector<std::vector<Features>> training, test;
+};
+
+TwoStyleCharacters two_style_characters(int32_t nb_characters, uint32_t seed, double toward_next = 0.7) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> offset(0.0, 25.0), noise(0.0, 30.0);
+  TwoStyleCharacters out;
+  ClusterOptions one;
+  one.max_models = 1;
+  // Each character's main style a little off a common design; its second
+  // style (a quarter of its samples) most of the way to the next
+  // character's main one.
+  Features common_design(kDims);
+  for (size_t d = 0; d < common_design.size(); ++d) common_design[d] = 300 + static_cast<int32_t>(d % 13) * 30;
+  std::vector<std::vector<double>> main(static_cast<size_t>(nb_characters), std::vector<double>(kDims));
+  for (auto& m : main) {
+    for (size_t d = 0; d < m.size(); ++d) m[d] = common_design[d] + offset(random);
+  }
+  for (int32_t c = 0; c < nb_characters; ++c) {
+    const std::vector<double>& a = main[static_cast<size_t>(c)];
+    const std::vector<double>& b = main[static_cast<size_t>((c + 1) % nb_characters)];
+    auto draw = [&](int32_t n) {
+      std::vector<Features> xs;
+      for (int32_t i = 0; i < n; ++i) {
+        const double t = i % 4 == 3 ? toward_next : 0.0;
+        Features x(kDims);
+        for (size_t d = 0; d < x.size(); ++d) {
+          x[d] = std::clamp(static_cast<int32_t>(a[d] + t * (b[d] - a[d]) + noise(random)), 0, 1020);
+        }
+        xs.push_back(std::move(x));
+      }
+      return xs;
+    };
+    out.training.push_back(draw(80));
+    out.test.push_back(draw(80));
+    for (ClusterModel& m : cluster_samples(common::ExtendedUnicode{static_cast<char16_t>(0x4E00 + c), 0},
+                                           out.training.back(), one, random)) {
+      out.models.push_back(std::move(m));
+      out.label.push_back(c);
+    }
+  }
+  return out;
+}
+
+// The share of samples whose nearest model (the dictionary's exhaustive
+// search) is another character's.
+double error_rate(const std::vector<ClusterModel>& models, const std::vector<std::vector<Features>>& samples) {
+  auto tree = assemble_dictionary(models, WeightOptions{}, kDims);
+  apply_search_settings(*tree, SearchSettings{});
+  size_t wrong = 0, n = 0;
+  for (size_t c = 0; c < samples.size(); ++c) {
+    for (const Features& x : samples[c]) {
+      ocr::ResultHeap heap(1);
+      tree->search_accurate(x, nullptr, heap);
+      wrong += heap.sorted().front().second->value.unicode != 0x4E00 + c;
+      ++n;
+    }
+  }
+  return static_cast<double>(wrong) / static_cast<double>(n);
+}
+
+std::vector<RefineSample> refine_samples(const std::vector<std::vector<Features>>& training) {
+  std::vector<RefineSample> out;
+  for (size_t c = 0; c < training.size(); ++c) {
+    for (const Features& x : training[c]) out.push_back({static_cast<int32_t>(c), &x});
+  }
+  return out;
+}
+
+TEST(RefineMeans, ReadsUnseenSamplesBetter) {
+  TwoStyleCharacters set = two_style_characters(40, 11);
+  const double before = error_rate(set.models, set.test);
+  ASSERT_GT(before, 0.1);  // the fixture must leave something to learn
+  std::vector<ClusterModel> models = set.models;
+  RefineOptions options;
+  options.epochs = 10;
+  const RefineReport report =
+      refine_means(models, set.label, refine_samples(set.training), {}, WeightOptions{}, kDims, options, 3);
+  ASSERT_EQ(report.training_errors.size(), 10u);
+  EXPECT_LT(report.training_errors.back(), 0.5 * report.training_errors.front());
+  EXPECT_LT(error_rate(models, set.test), 0.5 * before);
+  // Spreads and ratio bounds stay.
+  for (size_t m = 0; m < models.size(); ++m) {
+    EXPECT_EQ(models[m].variance, set.models[m].variance);
+    EXPECT_EQ(models[m].min_ratio, set.models[m].min_ratio);
+    EXPECT_EQ(models[m].max_ratio, set.models[m].max_ratio);
+    EXPECT_EQ(models[m].nb_samples, set.models[m].nb_samples);
+  }
+  // Rivals sought among the dictionary's nearest models: when those are
+  // every model, the moves are the exhaustive ones.
+  std::vector<ClusterModel> searched = set.models;
+  options.nb_candidates = static_cast<int32_t>(set.models.size());
+  options.refresh_every = 3;
+  refine_means(searched, set.label, refine_samples(set.training), {}, WeightOptions{}, kDims, options, 3);
+  for (size_t m = 0; m < models.size(); ++m) EXPECT_EQ(searched[m].mean, models[m].mean) << m;
+}
+
+TEST(RefineMeans, SameResultOnAnyNumberOfThreads) {
+  TwoStyleCharacters set = two_style_characters(12, 4);
+  RefineOptions options;
+  options.epochs = 4;
+  options.nb_candidates = 5;
+  std::vector<ClusterModel> one = set.models, many = set.models;
+  refine_means(one, set.label, refine_samples(set.training), {}, WeightOptions{}, kDims, options, 1);
+  refine_means(many, set.label, refine_samples(set.training), {}, WeightOptions{}, kDims, options, 7);
+  for (size_t m = 0; m < one.size(); ++m) EXPECT_EQ(one[m].mean, many[m].mean) << m;
+}
+
+TEST(RefineMeans, CharactersOfOneGlyphAreNoRivals) {
+  // Two characters drawn alike: one sample set, a hair apart.
+  TwoStyleCharacters set = two_style_characters(2, 8);
+  set.training[1] = set.training[0];
+  for (Features& x : set.training[1]) {
+    for (int32_t& v : x) v += 3;
+  }
+  std::mt19937 random(2);
+  set.models[1] =
+      cluster_samples(common::ExtendedUnicode{0x4E01, 0}, set.training[1], ClusterOptions{.max_models = 1}, random)[0];
+  RefineOptions options;
+  options.epochs = 5;
+  const std::vector<RefineSample> samples = refine_samples(set.training);
+  // In one group they pull and push nothing against each other.
+  std::vector<ClusterModel> grouped = set.models;
+  refine_means(grouped, set.label, samples, {0, 0}, WeightOptions{}, kDims, options, 2);
+  for (size_t m = 0; m < 2; ++m) EXPECT_EQ(grouped[m].mean, set.models[m].mean);
+  // Apart, every sample is a near call, and both move.
+  std::vector<ClusterModel> apart = set.models;
+  refine_means(apart, set.label, samples, {0, 1}, WeightOptions{}, kDims, options, 2);
+  for (size_t m = 0; m < 2; ++m) EXPECT_NE(apart[m].mean, set.models[m].mean);
+  // No epochs, or no samples: nothing moves.
+  std::vector<ClusterModel> same = set.models;
+  refine_means(same, set.label, samples, {}, WeightOptions{}, kDims, RefineOptions{}, 2);
+  refine_means(same, set.label, {}, {}, WeightOptions{}, kDims, options, 2);
+  for (size_t m = 0; m < 2; ++m) EXPECT_EQ(same[m].mean, set.models[m].mean);
 }
 
 TEST(Inventory, FullPagesAndSmallSpread) {
