@@ -321,9 +321,10 @@ BuildReport build_engine(const BuildConfig& config) {
   }
   const std::vector<same_proba_table::GlyphPair> drawn_alike =
       find_pairs_drawn_alike(characters, fonts, usable, config.nb_threads);
+  const std::vector<same_proba_table::Group> variant_groups = same_proba_table::read_variant_groups(config.unicode_data);
   const std::vector<same_proba_table::GlyphPair> apart_in_size = keep_pairs_of_one_ascii_sign(
       keep_pairs_apart_in_size(find_near_models(*tree), fonts, usable, config.nb_threads),
-      same_proba_table::join_pairs(same_proba_table::read_variant_groups(config.unicode_data), drawn_alike));
+      same_proba_table::join_pairs(variant_groups, drawn_alike));
   const std::vector<same_proba_table::GlyphPair> small_kana = small_kana_pairs(characters, same_proba_table::read_character_names(config.unicode_data));
   const std::vector<same_proba_table::GlyphPair> cases = case_pairs_of_one_shape(characters);
   std::vector<same_proba_table::GlyphPair> same_pairs = drawn_alike;
@@ -335,7 +336,7 @@ BuildReport build_engine(const BuildConfig& config) {
     std::map<common::ExtendedUnicode, int32_t> group_of_value;
     {
       const std::vector<same_proba_table::Group> groups =
-          same_proba_table::join_pairs(same_proba_table::read_variant_groups(config.unicode_data), same_pairs);
+          same_proba_table::join_pairs(variant_groups, same_pairs);
       for (size_t g = 0; g < groups.size(); ++g) {
         for (const common::ExtendedUnicode& v : groups[g]) group_of_value[v] = static_cast<int32_t>(g);
       }

@@ -100,7 +100,7 @@ struct BuildConfig {
   // gained at most 0.4 point more, the probes at twice the time. Rivals
   // found again only every 10 epochs (20 epochs at twice the rate) read
   // 66.0%: the means move past the candidates found for them.
-  RefineOptions refine{.epochs = 10, .rate = 0.5, .nb_candidates = 32, .probes_per_label = 8, .refresh_every = 2};
+  RefineOptions refine{.epochs = 10};
   size_t refine_samples = 64;
   int32_t nb_alternates = 10;
   // The recognizer with clustering: its dictionary and how many of the

@@ -92,16 +92,16 @@ ModelSpreads model_spreads(const std::vector<ClusterModel>& models, const Weight
 // 0 over the epochs. Spreads and ratio bounds stay as they are.
 struct RefineOptions {
   int32_t epochs = 0;  // 0: the means stay
-  double rate = 1.0;
+  double rate = 0.5;
   double steepness = 20.0;
   double min_count = 8.0;
   // The rival of a sample is sought among the nb_candidates models the
   // dictionary's search over the current means finds nearest to each of
   // probes_per_label samples of its label, found again every refresh_every
   // epochs; 0: among every model.
-  int32_t nb_candidates = 0;
+  int32_t nb_candidates = 32;
   int32_t probes_per_label = 8;
-  int32_t refresh_every = 5;
+  int32_t refresh_every = 2;
 };
 struct RefineSample {
   int32_t label = 0;             // as in model_label

@@ -197,6 +197,7 @@ TEST(RefineMeans, ReadsUnseenSamplesBetter) {
   std::vector<ClusterModel> models = set.models;
   RefineOptions options;
   options.epochs = 10;
+  options.nb_candidates = 0;  // every model, costed exactly
   const RefineReport report =
       refine_means(models, set.label, refine_samples(set.training), {}, WeightOptions{}, kDims, options, 3);
   ASSERT_EQ(report.training_errors.size(), 10u);
