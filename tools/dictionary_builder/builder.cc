@@ -63,6 +63,24 @@ struct EntryResult {
   size_t nb_samples = 0;
 };
 
+}  // namespace
+
+JoinedRenders joined_renders(const BuildConfig& config, const Inventory& inventory, const InventoryEntry& e) {
+  const auto is_latin = [](const InventoryEntry& x) { return (x.scripts & script_bit(Script::kLatin)) != 0; };
+  if (!is_latin(e)) return {config.joined_per_character, &script_neighbours(inventory, e)};
+  // Turned entries have no joined render (a vertical column sets them alone).
+  int64_t latin = 0, others = 0;
+  for (const InventoryEntry& x : inventory.entries) {
+    if (x.value.is_rotated != 0) continue;
+    ++(is_latin(x) ? latin : others);
+  }
+  const int64_t count = (others * config.joined_per_character + latin - 1) / std::max<int64_t>(latin, 1);
+  return {static_cast<int32_t>(std::max<int64_t>(count, config.joined_per_character)),
+          &inventory.by_script[static_cast<size_t>(Script::kLatin)]};
+}
+
+namespace {
+
 // Samples, held-out samples and models of one inventory entry.
 EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, size_t index, SampleMaker& maker,
                         ocr::GaborFeatureExtractorInlinedByBlock& extractor, const std::vector<bool>& validation,
@@ -139,10 +157,18 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
   }
   // A page's segmentation also hands the recognizer two neighbours joined
   // into one image; the calibration learns that those hold no character.
-  for (size_t i = 0; i < covering.size() && i < static_cast<size_t>(config.joined_per_character); ++i) {
+  // The fonts take turns when there are more renders than fonts. The
+  // renders draw from a generator of their own, so that the models (whose
+  // k-means seeds come later from the entry's) do not depend on how many
+  // there are.
+  const JoinedRenders joined = joined_renders(config, inventory, e);
+  std::mt19937 joined_random(static_cast<uint32_t>(random()));
+  for (size_t i = 0; !covering.empty() && i < static_cast<size_t>(joined.count); ++i) {
     const int32_t size = config.held_out_sizes[i % config.held_out_sizes.size()];
     const Degradation d = i % 2 == 0 ? Degradation::kLight : Degradation::kTraining;
-    if (maker.make_pair(covering[i], e.value, neighbours, size, d, random, image)) keep(r.joined, kNoCharacter);
+    if (maker.make_pair(covering[i % covering.size()], e.value, *joined.neighbours, size, d, joined_random, image)) {
+      keep(r.joined, kNoCharacter);
+    }
   }
   const bool hangul = e.value.is_rotated == 0 && is_hangul_syllable(e.value.unicode);
   if (hangul && config.similar_characters && !covering.empty()) {
@@ -303,7 +329,8 @@ BuildReport build_engine(const BuildConfig& config) {
   report.nb_models = models.size();
   report.nb_held_out = held_out.size();
   config.progress("samples and models: " + std::to_string(report.nb_samples) + " samples, " +
-                  std::to_string(models.size()) + " models, " + std::to_string(held_out.size()) + " held out (" +
+                  std::to_string(models.size()) + " models, " + std::to_string(held_out.size()) + " held out, " +
+                  std::to_string(joined.size()) + " joined (" +
                   fixed(stage.seconds()) + " s)");
 
   stage = Stopwatch();

@@ -165,6 +165,29 @@ void drop_tiny_cuts(const std::vector<bool>& tiny, std::vector<Features>& sample
 std::vector<int32_t> samples_per_font(const BuildConfig& config, const std::vector<int32_t>& covering,
                                       const std::vector<int32_t>& style_of_font);
 
+// The joined renders of an entry: how many, and the characters the
+// neighbour cut with it is drawn from. A character of the Latin script is
+// joined with Latin ones, as in a word, and the Latin characters together
+// get as many joined renders as the other entries (joined_per_character
+// each, their neighbours from their first script).
+//
+// Two letters cut as one are the joined images that lie nearest a model
+// (the squared unit signs ㎝ and ㎱ are drawn from two letters), so they are
+// what the calibration must learn from. At one render a character they
+// were about 100 among 20,000 pairs whose ideographs lie far from any
+// model; the calibration then gave a pair of letters read as such a sign
+// 0.8 or more, and on a page that stopped the growth of smaller cuts before
+// a letter alone was tried. With the Latin pairs as many as the others,
+// running text read better in every script (character error rate of the
+// Latin sentences 0.147 -> 0.083, of the Chinese ones 0.083 -> 0.073 and
+// 0.066); three renders of every character and 90 of a Latin one read
+// about as well.
+struct JoinedRenders {
+  int32_t count = 0;
+  const std::vector<char16_t>* neighbours = nullptr;
+};
+JoinedRenders joined_renders(const BuildConfig& config, const Inventory& inventory, const InventoryEntry& e);
+
 // Runs every stage; throws a std::string on a missing font or a write failure.
 BuildReport build_engine(const BuildConfig& config);
 

@@ -1,12 +1,15 @@
 // How many training renders each font of a character gets: the fonts of a
 // style that few fonts draw get more, up to the boost, so that the styles
-// weigh in the models more evenly than the fonts do; and which of them the
-// models keep when some cuts are tiny.
+// weigh in the models more evenly than the fonts do; which of them the
+// models keep when some cuts are tiny; and how many joined renders a
+// character gets for the calibration, with which neighbours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tools/dictionary_builder/builder.h"
+#include "tools/dictionary_builder/inventory.h"
 
 namespace dictionary_builder {
 namespace {
@@ -59,6 +62,40 @@ TEST(DropTinyCuts, TinyCutsGoUnlessNothingElseIsLeft) {
     for (const Features& x : samples) kept.push_back(x.at(0));
     EXPECT_EQ(kept, c.kept) << c.what;
     EXPECT_EQ(marked, c.marked_after) << c.what;
+  }
+}
+
+TEST(JoinedRenders, LatinCharactersTogetherGetAsManyAsTheOthersWithLatinNeighbours) {
+  const Inventory inventory = make_inventory({kScripts.begin(), kScripts.end()}, 40);
+  const auto& latin_chars = inventory.by_script[static_cast<size_t>(Script::kLatin)];
+  int64_t latin = 0, others = 0;
+  for (const InventoryEntry& e : inventory.entries) {
+    if (e.value.is_rotated == 0) ++((e.scripts & script_bit(Script::kLatin)) ? latin : others);
+  }
+  ASSERT_GT(latin, 0);
+  ASSERT_GT(others, latin);
+  const auto entry = [&](char16_t c) -> const InventoryEntry* {
+    const auto it = std::find_if(inventory.entries.begin(), inventory.entries.end(),
+                                 [c](const InventoryEntry& e) { return e.value == common::ExtendedUnicode{c, 0}; });
+    return it == inventory.entries.end() ? nullptr : &*it;
+  };
+  const InventoryEntry* letter_entry = entry(u'a');
+  const InventoryEntry* last_japanese_entry = entry(inventory.by_script[static_cast<size_t>(Script::kJapanese)].back());
+  ASSERT_NE(letter_entry, nullptr);
+  ASSERT_NE(last_japanese_entry, nullptr);
+  const InventoryEntry& letter = *letter_entry;
+  const InventoryEntry& last_japanese = *last_japanese_entry;
+  for (int32_t per_character : {0, 1, 3}) {
+    BuildConfig config;
+    config.joined_per_character = per_character;
+    const JoinedRenders of_letter = joined_renders(config, inventory, letter);
+    const JoinedRenders of_last_japanese = joined_renders(config, inventory, last_japanese);
+    EXPECT_EQ(of_last_japanese.count, per_character);
+    EXPECT_EQ(of_last_japanese.neighbours, &script_neighbours(inventory, last_japanese));
+    EXPECT_EQ(of_letter.neighbours, &latin_chars) << "an ASCII letter is in every script, yet joins Latin ones";
+    // The fewest a Latin character that make the Latin total reach the others'.
+    EXPECT_GE(of_letter.count * latin, others * per_character) << per_character;
+    EXPECT_LT((of_letter.count - 1) * latin, std::max<int64_t>(others * per_character, 1)) << per_character;
   }
 }
 
