@@ -28,6 +28,9 @@ namespace {
 // over, words cut at a line end).
 constexpr int64_t kMinPairCount = 2;
 constexpr int64_t kMinWordCount = 2;
+// A conditional value from fewer starts is no estimate: it steps by a tenth
+// or more, where the bigram model already gives its highest weight.
+constexpr int64_t kMinPairStartCount = 10;
 
 std::string read_file(const fs::path& path) {
   std::string bytes;
@@ -97,7 +100,7 @@ int main(int argc, char** argv) {
         ++files;
       }
     }
-    const ocr::Bigrams bigrams = statistics.build_bigrams(kMinPairCount);
+    const ocr::Bigrams bigrams = statistics.build_bigrams(kMinPairCount, kMinPairStartCount);
     const ocr::Lexicon lexicon = statistics.build_lexicon(kMinWordCount);
     const auto write_bigrams = [](auto& w, const ocr::Bigrams& b) { language_data::write_bigrams(w, b, 2); };
     const auto write_lexicon = [](auto& w, const ocr::Lexicon& l) { language_data::write_lexicon(w, l); };

@@ -74,7 +74,7 @@ void TextStatistics::add_text(const std::u16string& text) {
   end_word(word);
 }
 
-ocr::Bigrams TextStatistics::build_bigrams(int64_t min_pair_count) const {
+ocr::Bigrams TextStatistics::build_bigrams(int64_t min_pair_count, int64_t min_start_count) const {
   ocr::Bigrams b;
   b.skipSpaces_ = true;
   b.totalNbBigrams_ = pairs_;
@@ -86,8 +86,9 @@ ocr::Bigrams TextStatistics::build_bigrams(int64_t min_pair_count) const {
   double sum = 0.0;
   float smallest = 1.0f;
   for (const auto& [key, count] : bigrams_) {
-    if (count < min_pair_count) continue;
-    const float value = static_cast<float>(static_cast<double>(count) / static_cast<double>(pair_starts_.at(key.first)));
+    const int64_t starts = pair_starts_.at(key.first);
+    if (count < min_pair_count || starts < min_start_count) continue;
+    const float value = static_cast<float>(static_cast<double>(count) / static_cast<double>(starts));
     pairs.emplace_back(key, value);
     sum += value;
     smallest = std::min(smallest, value);

@@ -13,7 +13,10 @@
 // The tables hold: a monogram probability, count(c) / all counted
 // characters; a pair value, the conditional probability count(c1 c2) /
 // count(c1 followed by anything), for pairs seen at least min_pair_count
-// times; minimumRelativeProbability_, the smallest pair value kept, so that
+// times, of a c1 followed by something at least min_start_count times (the
+// Cyrillic Р, seen twice in the sources and both times before a C, would
+// otherwise say that C always follows it, and "PC" would read as "РC");
+// minimumRelativeProbability_, the smallest pair value kept, so that
 // a pair the table does not hold never weighs more than the rarest pair it
 // does; averageProba, the mean of the kept values; totalNbBigrams_, the pairs
 // counted. The direction tables stay empty (the sources are horizontal).
@@ -37,7 +40,7 @@ class TextStatistics {
  public:
   void add_text(const std::u16string& text);
 
-  ocr::Bigrams build_bigrams(int64_t min_pair_count) const;
+  ocr::Bigrams build_bigrams(int64_t min_pair_count, int64_t min_start_count = 1) const;
   ocr::Lexicon build_lexicon(int64_t min_word_count) const;
 
   int64_t character_count() const { return characters_; }

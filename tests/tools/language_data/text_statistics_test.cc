@@ -43,6 +43,21 @@ TEST(TextStatistics, ConditionalValues) {
   EXPECT_FLOAT_EQ(b.averageProba, (2.0f / 3 + 1.0f / 3 + 1.0f) / 3);
 }
 
+TEST(TextStatistics, RareFirstCharactersGiveNoPairs) {
+  TextStatistics s;
+  s.add_text(u"xaxaxb");  // x starts three pairs, a two
+  s.add_text(u"yb");
+  s.add_text(u"yb");  // y starts two, both before b
+  const ocr::Bigrams b = s.build_bigrams(1, 3);
+  EXPECT_FLOAT_EQ(b.bigram_probability(u'x', u'a', 2), 2.0f / 3);
+  EXPECT_FLOAT_EQ(b.bigram_probability(u'x', u'b', 2), 1.0f / 3);
+  EXPECT_EQ(b.bigramsMap_.size(), 2u);
+  EXPECT_FLOAT_EQ(b.minimumRelativeProbability_, 1.0f / 3);
+  // y b is left to the monograms, as a pair never seen.
+  EXPECT_FLOAT_EQ(b.bigram_probability(u'y', u'b', 2), 0.2f * 0.3f);
+  EXPECT_FLOAT_EQ(s.build_bigrams(1, 2).bigram_probability(u'y', u'b', 2), 1.0f);
+}
+
 TEST(TextStatistics, KoreanWordsAreHangulRuns) {
   TextStatistics s;
   s.add_text(u"학교에 갑니다. 학교에서 (학교에) abc학교에");
