@@ -30,11 +30,36 @@ std::u16string text_of(char* utf8) {
   return text;
 }
 
-Rect box_of(const tesseract::PageIterator& it, tesseract::PageIteratorLevel level) {
+// Tesseract misreads ink that touches the image's edge (the first digits
+// of a tightly cut "400-123" came out "AQO"), so every image is read inside
+// a white border of this many pixels.
+constexpr int kBorder = 10;
+
+// The box on the image without its border.
+Rect box_of(const tesseract::PageIterator& it, tesseract::PageIteratorLevel level, const PageImage& image) {
   int left = 0, top = 0, right = 0, bottom = 0;
   Rect box;
-  if (it.BoundingBox(level, &left, &top, &right, &bottom)) box = Rect{left, right, top, bottom};
+  if (it.BoundingBox(level, &left, &top, &right, &bottom)) {
+    box = Rect{std::clamp(left - kBorder, 0, image.width), std::clamp(right - kBorder, 0, image.width),
+               std::clamp(top - kBorder, 0, image.height), std::clamp(bottom - kBorder, 0, image.height)};
+  }
   return box;
+}
+
+PageImage with_white_border(const PageImage& image) {
+  PageImage out;
+  out.width = image.width + 2 * kBorder;
+  out.height = image.height + 2 * kBorder;
+  out.bytes_per_pixel = image.bytes_per_pixel;
+  const size_t row = static_cast<size_t>(image.width) * static_cast<size_t>(image.bytes_per_pixel);
+  const size_t out_row = static_cast<size_t>(out.width) * static_cast<size_t>(out.bytes_per_pixel);
+  out.pixels.assign(out_row * static_cast<size_t>(out.height), 255);
+  const size_t left = static_cast<size_t>(kBorder) * static_cast<size_t>(image.bytes_per_pixel);
+  for (int y = 0; y < image.height; ++y) {
+    std::copy_n(image.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row), row,
+                out.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y + kBorder) * out_row + left));
+  }
+  return out;
 }
 
 // Whether any pixel is darker than mid-grey.
@@ -100,14 +125,15 @@ class TesseractReader::Impl {
     // The page layout first; a small image (one word or one character)
     // that it finds nothing in is read again as one line, then as one
     // character.
+    const PageImage framed = with_white_border(image);
     for (const auto mode : {tesseract::PSM_AUTO, tesseract::PSM_SINGLE_LINE, tesseract::PSM_SINGLE_CHAR}) {
       api_.SetPageSegMode(mode);
-      api_.SetImage(image.pixels.data(), image.width, image.height, image.bytes_per_pixel,
-                    image.width * image.bytes_per_pixel);
+      api_.SetImage(framed.pixels.data(), framed.width, framed.height, framed.bytes_per_pixel,
+                    framed.width * framed.bytes_per_pixel);
       api_.SetSourceResolution(dpi);
       if (api_.Recognize(nullptr) == 0) {
         std::unique_ptr<tesseract::ResultIterator> it(api_.GetIterator());
-        if (it != nullptr) copy_page(*it, page);
+        if (it != nullptr) copy_page(*it, image, page);
       }
       api_.Clear();
       if (!page.blobs.empty() || (mode == tesseract::PSM_AUTO && (image.height > 400 || !has_ink(image)))) break;
@@ -118,7 +144,7 @@ class TesseractReader::Impl {
   }
 
  private:
-  static void copy_page(tesseract::ResultIterator& it, Page& page) {
+  static void copy_page(tesseract::ResultIterator& it, const PageImage& image, Page& page) {
     using tesseract::RIL_BLOCK;
     using tesseract::RIL_SYMBOL;
     using tesseract::RIL_TEXTLINE;
@@ -129,22 +155,22 @@ class TesseractReader::Impl {
     do {
       if (it.Empty(RIL_BLOCK)) continue;
       if (!zone_open || it.IsAtBeginningOf(RIL_BLOCK)) {
-        builder.add_zone(is_picture(it.BlockType()) ? 1 : 0, box_of(it, RIL_BLOCK));
+        builder.add_zone(is_picture(it.BlockType()) ? 1 : 0, box_of(it, RIL_BLOCK, image));
         zone_open = true;
         line_open = word_open = false;
       }
       if (it.Empty(RIL_SYMBOL)) continue;
       if (!line_open || it.IsAtBeginningOf(RIL_TEXTLINE)) {
-        line_open = builder.add_line(box_of(it, RIL_TEXTLINE));
+        line_open = builder.add_line(box_of(it, RIL_TEXTLINE, image));
         word_open = false;
       }
       bool bold = false, italic = false, underlined = false, mono = false, serif = false, caps = false;
       int points = 0, font = 0;
       if (!word_open || it.IsAtBeginningOf(RIL_WORD)) {
-        word_open = builder.add_word(box_of(it, RIL_WORD));
+        word_open = builder.add_word(box_of(it, RIL_WORD, image));
       }
       Blob blob;
-      blob.box = box_of(it, RIL_SYMBOL);
+      blob.box = box_of(it, RIL_SYMBOL, image);
       blob.solution = text_of(it.GetUTF8Text(RIL_SYMBOL));
       const uint8_t own = distance_of(it.Confidence(RIL_SYMBOL));
       if (it.WordFontAttributes(&bold, &italic, &underlined, &mono, &serif, &caps, &points, &font) != nullptr) {

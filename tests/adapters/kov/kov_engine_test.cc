@@ -118,6 +118,35 @@ TEST_F(KovEngine, ReadsALineInEveryPixelType) {
   }
 }
 
+TEST_F(KovEngine, ReadsInkThatTouchesTheImageEdges) {
+  // Cut to the ink, as the decision hands a Latin run over.
+  const auto page = render(U"400-123-4567");
+  const common::BasicImage& grey = page.grey;
+  int32_t x0 = grey.get_width(), y0 = grey.get_height(), x1 = -1, y1 = -1;
+  for (int32_t y = 0; y < grey.get_height(); ++y) {
+    for (int32_t x = 0; x < grey.get_width(); ++x) {
+      if (grey.get_row(y)[x] >= 128) continue;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  }
+  ASSERT_GE(x1, x0);
+  common::BasicImage cut(y1 - y0 + 1, x1 - x0 + 1, grey.get_type(), 300, 300);
+  for (int32_t y = 0; y < cut.get_height(); ++y) {
+    std::copy_n(grey.get_row(y0 + y) + x0, cut.get_width(), cut.get_row(y));
+  }
+  const auto result = loaded_engine()->read(cut, nullptr, nullptr);
+  EXPECT_EQ(page_text(*result), u"400-123-4567");
+  const int32_t first = result->get_first_blob(result->get_first_word(result->get_first_line(
+      result->get_first_text_zone(result->get_first_page()))));
+  for (int32_t b = first; b >= 0; b = result->get_next_blob(b)) {
+    const Box box = result->get_blob_box(b);
+    EXPECT_GE(box.x_min, 0);
+    EXPECT_GE(box.y_min, 0);
+    EXPECT_LE(box.x_max, cut.get_width());
+    EXPECT_LE(box.y_max, cut.get_height());
+  }
+}
+
 TEST_F(KovEngine, ClonesOfAnOwnedInstanceGetTheirOwn) {
   const auto engine = loaded_engine();
   engine->current_char_index = 5;
