@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <set>
 
 #include "features/gabor_block_extractor.h"
 #include "foundation/resources/ressources_manager.h"
@@ -37,6 +38,14 @@ class Stopwatch {
  private:
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
+
+// The Latin letters end here (the typographical model's Latin, too).
+constexpr char16_t kLastLatinCharacter = 0x024F;
+// What a look-alike of a Latin letter costs more than the letter, as a
+// share of its model's mean cost to its own samples: enough that a model
+// of the look-alike a hair nearer no longer wins, small beside the gap to
+// a character of another shape.
+constexpr double kLookAlikeCostShare = 0.05;
 
 std::string fixed(double x, int decimals = 1) {
   char text[32];
@@ -354,10 +363,28 @@ BuildReport build_engine(const BuildConfig& config) {
       same_proba_table::join_pairs(variant_groups, drawn_alike));
   const std::vector<same_proba_table::GlyphPair> small_kana = small_kana_pairs(characters, same_proba_table::read_character_names(config.unicode_data));
   const std::vector<same_proba_table::GlyphPair> cases = case_pairs_of_one_shape(characters);
+  // The Greek and Cyrillic letters drawn like a Latin one read as well as
+  // it but never better: their lists lend them the letter's score, the
+  // letter's own lends it none, and their models cost a little more. Where
+  // nothing but the shape decides (a letter set alone, or beside other
+  // scripts), the Latin letter is what a page holds.
+  std::vector<same_proba_table::GlyphPair> alike_in_table;
+  std::vector<same_proba_table::LentPair> look_alikes;
+  for (const auto& [a, b] : drawn_alike) {
+    const bool latin_a = a <= kLastLatinCharacter, latin_b = b <= kLastLatinCharacter;
+    if (latin_a == latin_b) {
+      alike_in_table.push_back({a, b});
+    } else {
+      look_alikes.push_back(latin_a ? same_proba_table::LentPair{b, a} : same_proba_table::LentPair{a, b});
+    }
+  }
   std::vector<same_proba_table::GlyphPair> same_pairs = drawn_alike;
   same_pairs.insert(same_pairs.end(), apart_in_size.begin(), apart_in_size.end());
   same_pairs.insert(same_pairs.end(), small_kana.begin(), small_kana.end());
   same_pairs.insert(same_pairs.end(), cases.begin(), cases.end());
+  std::vector<same_proba_table::GlyphPair> table_pairs = alike_in_table;
+  table_pairs.insert(table_pairs.end(), same_pairs.begin() + static_cast<std::ptrdiff_t>(drawn_alike.size()),
+                     same_pairs.end());
   if (config.refine.epochs > 0) {
     stage = Stopwatch();
     std::map<common::ExtendedUnicode, int32_t> group_of_value;
@@ -388,11 +415,21 @@ BuildReport build_engine(const BuildConfig& config) {
     }
     config.progress("means refined on " + std::to_string(samples.size()) + " samples over " +
                     std::to_string(config.refine.epochs) + " epochs" + errors + " (" + fixed(stage.seconds()) + " s)");
+  }
+  std::set<char16_t> look_alike_values;
+  for (const auto& [look_alike, letter] : look_alikes) look_alike_values.insert(look_alike);
+  for (ClusterModel& m : models) {
+    if (m.value.is_rotated == 0 && look_alike_values.count(m.value.unicode) != 0) m.extra_cost_share = kLookAlikeCostShare;
+  }
+  if (config.refine.epochs > 0 || !look_alike_values.empty()) {
     stage = Stopwatch();
     tree = assemble_dictionary(models, config.weights, ocr::GaborFeatureExtractorInlinedByBlock::kNbFeatures);
     apply_search_settings(*tree, settings);
     fill_similar_models(*tree, settings.max_nb_similar, config.nb_threads);
-    config.progress("dictionary and similar models of the refined means (" + fixed(stage.seconds()) + " s)");
+    config.progress("dictionary and similar models" +
+                    std::string(config.refine.epochs > 0 ? " of the refined means" : "") + ", " +
+                    std::to_string(look_alike_values.size()) + " look-alikes of Latin letters costing " +
+                    fixed(100 * kLookAlikeCostShare) + "% more (" + fixed(stage.seconds()) + " s)");
   }
   refining.clear();
 
@@ -419,7 +456,7 @@ BuildReport build_engine(const BuildConfig& config) {
                           dictionary_writer::feature_tree_bytes(*tree, dictionary_writer::Form::kBinary));
   report.same_proba_file = config.output_dir / kSameProbaFile;
   const same_proba_table::TableSummary same =
-      same_proba_table::write_same_proba_table(config.unicode_data, {report.same_proba_file}, same_pairs);
+      same_proba_table::write_same_proba_table(config.unicode_data, {report.same_proba_file}, table_pairs, look_alikes);
   config.progress("same-probability table: " + std::to_string(same.nb_groups) + " groups, " +
                   std::to_string(same.nb_entries) + " entries (" + std::to_string(drawn_alike.size()) +
                   " pairs of characters drawn alike, " + std::to_string(apart_in_size.size()) +

@@ -425,18 +425,19 @@ std::unique_ptr<ocr::FeatureTree> assemble_dictionary(const std::vector<ClusterM
       a.sqrt_inverse_covariance_matrix_diag_bytes.push_back(static_cast<uint8_t>(weight));
       own += m.variance[d] / (sigmas[i][d] * sigmas[i][d]);
     }
-    a.normal_distribution_coef = coefs[i];
     a.min_width_height_ratio = m.min_ratio;
     a.max_width_height_ratio = m.max_ratio;
     a.nb_samples_used_for_current_candidate_ = m.nb_samples;
     a.averageDistanceFromSamplesToDicoElement_ = std::max(1.0, unit_cost * own + coefs[i]);
     sum_sample_distance += a.averageDistanceFromSamplesToDicoElement_;
+    const double coef = coefs[i] + m.extra_cost_share * a.averageDistanceFromSamplesToDicoElement_;
+    a.normal_distribution_coef = coef;
 
     ocr::FastSingleCharacterProperties f;
     f.value = m.value;
     f.computation_cache = cache;
     f.compressed_normal_dist_coef =
-        static_cast<int16_t>(std::clamp(std::round(lambda * lambda * coefs[i]), -32768.0, 32767.0));
+        static_cast<int16_t>(std::clamp(std::round(lambda * lambda * coef), -32768.0, 32767.0));
     for (int32_t d : ocr::kGroupSelection) {
       const double w = lambda * 2.5 * options.weight_scale / sigmas[i][static_cast<size_t>(d)];
       const int32_t s = static_cast<int32_t>(cache->sqrt_inv_cov_discretiser.encode(w));

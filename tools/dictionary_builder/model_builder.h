@@ -50,6 +50,9 @@ struct ClusterModel {
   std::vector<double> variance;  // biased, per feature
   double min_ratio = 0.0;
   double max_ratio = 0.0;
+  // Added to the model's cost, as a share of its samples' mean cost: a
+  // look-alike that must read worse than the letter drawn like it.
+  double extra_cost_share = 0.0;
 };
 
 struct ClusterOptions {

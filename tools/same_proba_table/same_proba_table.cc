@@ -283,12 +283,47 @@ std::vector<Group> join_pairs(const std::vector<Group>& groups, const std::vecto
   return collect_groups(sets, member);
 }
 
-std::vector<ocr::SameProbaEntry> table_entries(const std::vector<Group>& groups, int32_t buckets) {
-  if (buckets <= 0) throw std::runtime_error("a same-probability table needs at least one bucket");
+std::vector<ocr::SameProbaEntry> unordered_entries(const std::vector<Group>& groups,
+                                                   const std::vector<LentPair>& lent) {
   std::vector<ocr::SameProbaEntry> entries;
-  for (const Group& group : groups) {
-    for (const common::ExtendedUnicode& key : group) entries.push_back({key, group});
+  std::map<common::ExtendedUnicode, std::size_t> group_of;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    for (const common::ExtendedUnicode& key : groups[g]) {
+      entries.push_back({key, groups[g]});
+      group_of.emplace(key, g);
+    }
   }
+  std::map<common::ExtendedUnicode, std::size_t> entry_of;
+  for (std::size_t i = 0; i < entries.size(); ++i) entry_of.emplace(entries[i].key, i);
+  const auto own_group = [&](const common::ExtendedUnicode& c) {
+    const auto it = group_of.find(c);
+    return it == group_of.end() ? Group{c} : groups[it->second];
+  };
+  for (const auto& [borrower, lender] : lent) {
+    if (borrower == lender) continue;
+    for (const uint8_t rotated : {uint8_t{0}, uint8_t{1}}) {
+      const common::ExtendedUnicode key{borrower, rotated};
+      auto it = entry_of.find(key);
+      if (it == entry_of.end()) {
+        it = entry_of.emplace(key, entries.size()).first;
+        entries.push_back({key, own_group(key)});
+      }
+      std::vector<common::ExtendedUnicode>& list = entries[it->second].list;
+      const Group borrowed = own_group({lender, rotated});
+      list.insert(list.end(), borrowed.begin(), borrowed.end());
+      std::sort(list.begin(), list.end());
+      list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+  }
+  return entries;
+}
+
+std::vector<ocr::SameProbaEntry> table_entries(const std::vector<Group>& groups, int32_t buckets) {
+  return in_bucket_order(unordered_entries(groups), buckets);
+}
+
+std::vector<ocr::SameProbaEntry> in_bucket_order(std::vector<ocr::SameProbaEntry> entries, int32_t buckets) {
+  if (buckets <= 0) throw std::runtime_error("a same-probability table needs at least one bucket");
   const auto bucket = [buckets](const ocr::SameProbaEntry& e) {
     return ocr::SameProbaTraits::hash(e.key) % static_cast<uint32_t>(buckets);
   };
@@ -315,7 +350,7 @@ int32_t bucket_count_for(std::size_t nb_entries) {
 
 TableSummary write_same_proba_table(const std::filesystem::path& unicode_data,
                                     const std::vector<std::filesystem::path>& outputs,
-                                    const std::vector<GlyphPair>& drawn_alike) {
+                                    const std::vector<GlyphPair>& drawn_alike, const std::vector<LentPair>& lent) {
   if (outputs.empty()) throw std::runtime_error("no output file given");
   std::vector<dictionary_writer::Form> forms;
   for (const auto& output : outputs) {
@@ -331,9 +366,10 @@ TableSummary write_same_proba_table(const std::filesystem::path& unicode_data,
   const std::vector<Group> groups = join_pairs(read_variant_groups(unicode_data), drawn_alike);
   TableSummary summary;
   summary.nb_groups = groups.size();
-  for (const Group& g : groups) summary.nb_entries += g.size();
+  std::vector<ocr::SameProbaEntry> entries = unordered_entries(groups, lent);
+  summary.nb_entries = entries.size();
   summary.buckets = bucket_count_for(summary.nb_entries);
-  const std::vector<ocr::SameProbaEntry> entries = table_entries(groups, summary.buckets);
+  entries = in_bucket_order(std::move(entries), summary.buckets);
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     if (outputs[i].has_parent_path()) std::filesystem::create_directories(outputs[i].parent_path());
     try {

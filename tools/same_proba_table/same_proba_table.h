@@ -78,6 +78,20 @@ using GlyphPair = std::pair<char16_t, char16_t>;
 // them); a pair of characters of no group makes a group of its own.
 std::vector<Group> join_pairs(const std::vector<Group>& groups, const std::vector<GlyphPair>& pairs);
 
+// A character whose list also holds another character's group, one way:
+// the Cyrillic Р that reads as well as the Latin P lends P its score, but
+// P lends it none, so the look-alike never reads better than the letter.
+// The first character borrows the group of the second (upright and turned
+// forms alike).
+using LentPair = std::pair<char16_t, char16_t>;
+
+// One entry per member of every group, and one for every borrower that is
+// in no group, unordered; a borrower's list is its group and the groups it
+// borrows, in character order.
+std::vector<ocr::SameProbaEntry> unordered_entries(const std::vector<Group>& groups,
+                                                   const std::vector<LentPair>& lent = {});
+// The entries in the bucket order of the given bucket count (> 0).
+std::vector<ocr::SameProbaEntry> in_bucket_order(std::vector<ocr::SameProbaEntry> entries, int32_t buckets);
 // One entry per member of every group, in the bucket order of the given
 // bucket count (> 0).
 std::vector<ocr::SameProbaEntry> table_entries(const std::vector<Group>& groups, int32_t buckets);
@@ -91,13 +105,15 @@ struct TableSummary {
   int32_t buckets = 0;
 };
 
-// Reads the database, joins the pairs drawn alike in, and writes the table
+// Reads the database, joins the pairs drawn alike in, lends the groups of
+// the lent pairs, and writes the table
 // to every output path, each in the form of its extension (".bin" or
 // ".xml", exactly). Paths are checked before anything is read or written;
 // failures are std::runtime_error with the path in the message.
 TableSummary write_same_proba_table(const std::filesystem::path& unicode_data,
                                     const std::vector<std::filesystem::path>& outputs,
-                                    const std::vector<GlyphPair>& drawn_alike = {});
+                                    const std::vector<GlyphPair>& drawn_alike = {},
+                                    const std::vector<LentPair>& lent = {});
 
 }  // namespace same_proba_table
 

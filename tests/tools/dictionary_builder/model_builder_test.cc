@@ -115,6 +115,31 @@ TEST_F(AssembledDictionary, EveryModelHasAnAscendingSimilarList) {
   }
 }
 
+TEST(AssembleDictionary, ALookAlikeCostsItsShareMoreThanTheLetterOfItsGlyph) {
+  std::mt19937 random(3);
+  const auto samples = blob(100, 0, 30, 12.0, 4);
+  std::vector<ClusterModel> models = cluster_samples({u'P', 0}, samples, {}, random);
+  ASSERT_EQ(models.size(), 1u);
+  models.push_back(models.front());
+  models.back().value = {0x0420, 0};  // the Cyrillic Р, drawn alike
+  models.back().extra_cost_share = 0.05;
+  const auto tree = assemble_dictionary(models, WeightOptions{}, kDims);
+  apply_search_settings(*tree, SearchSettings{});
+  const auto& letter = (*tree->all_accurate_elems)[0];
+  const auto& look_alike = (*tree->all_accurate_elems)[1];
+  EXPECT_DOUBLE_EQ(look_alike.normal_distribution_coef - letter.normal_distribution_coef,
+                   0.05 * letter.averageDistanceFromSamplesToDicoElement_);
+  EXPECT_DOUBLE_EQ(look_alike.averageDistanceFromSamplesToDicoElement_, letter.averageDistanceFromSamplesToDicoElement_);
+  EXPECT_GT((*tree->all_fast_elems)[1].compressed_normal_dist_coef, (*tree->all_fast_elems)[0].compressed_normal_dist_coef);
+  for (const Features& x : samples) {
+    ocr::ResultHeap heap(2);
+    ocr::SearchOutValues out;
+    tree->search(x, heap, out, nullptr, true);
+    ASSERT_FALSE(heap.empty());
+    EXPECT_EQ(heap.sorted().front().second->value.unicode, u'P');
+  }
+}
+
 // Characters whose samples come in two styles each, one model a character:
 // the means of the samples lie where the other character's second style
 // draws samples nearer to them than to their own.

@@ -69,6 +69,31 @@ TEST(SameProbaTable, PairsDrawnAlikeJoinTheGroups) {
   EXPECT_EQ(same_proba_table::join_pairs(groups, {}), groups);
 }
 
+TEST(SameProbaTable, LentGroupsGoOneWay) {
+  // The Cyrillic capital A borrows the group of A (A and its full-width
+  // form) and the Greek one gets an entry of its own holding it; A's entries
+  // stay as they were. The hyphen borrows nothing from itself.
+  const std::vector<Group> groups = same_proba_table::join_pairs(same_proba_table::read_variant_groups(kExcerpt),
+                                                                 {{0x391, 0x410}});
+  const auto entries = same_proba_table::unordered_entries(groups, {{0x410, 0x41}, {0x2D, 0x2D}});
+  std::map<ExtendedUnicode, std::vector<ExtendedUnicode>> list_of;
+  for (const auto& e : entries) list_of[e.key] = e.list;
+  EXPECT_EQ(list_of.at(up(0x41)), (std::vector<ExtendedUnicode>{up(0x41), up(0xFF21)}));
+  EXPECT_EQ(list_of.at(up(0xFF21)), (std::vector<ExtendedUnicode>{up(0x41), up(0xFF21)}));
+  EXPECT_EQ(list_of.at(up(0x410)), (std::vector<ExtendedUnicode>{up(0x41), up(0x391), up(0x410), up(0xFF21)}));
+  EXPECT_EQ(list_of.at(up(0x391)), (std::vector<ExtendedUnicode>{up(0x391), up(0x410)}));
+  EXPECT_EQ(list_of.at(turned(0x410)),
+            (std::vector<ExtendedUnicode>{turned(0x41), turned(0x391), turned(0x410), turned(0xFF21)}));
+  EXPECT_EQ(list_of.count(up(0x2D)), 0u);
+  EXPECT_EQ(entries.size(), same_proba_table::unordered_entries(groups).size());
+
+  // A borrower in no group gets an entry of its own and its lender's group.
+  const auto alone = same_proba_table::unordered_entries({}, {{0x440, 0x70}});
+  ASSERT_EQ(alone.size(), 2u);
+  EXPECT_EQ(alone[0].key, up(0x440));
+  EXPECT_EQ(alone[0].list, (std::vector<ExtendedUnicode>{up(0x70), up(0x440)}));
+}
+
 TEST(SameProbaTable, MalformedRecordsNameTheirLine) {
   struct Case {
     const char* name;
