@@ -39,8 +39,6 @@ class Stopwatch {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-// The Latin letters end here (the typographical model's Latin, too).
-constexpr char16_t kLastLatinCharacter = 0x024F;
 // What a look-alike of a Latin letter costs more than the letter, as a
 // share of its model's mean cost to its own samples: enough that a model
 // of the look-alike a hair nearer no longer wins, small beside the gap to
@@ -355,34 +353,22 @@ BuildReport build_engine(const BuildConfig& config) {
   for (const InventoryEntry& e : inventory.entries) {
     if (e.value.is_rotated == 0) characters.push_back(e.value.unicode);
   }
+  std::vector<same_proba_table::GlyphPair> drawn_alike_twice;
   const std::vector<same_proba_table::GlyphPair> drawn_alike =
-      find_pairs_drawn_alike(characters, fonts, usable, config.nb_threads);
+      find_pairs_drawn_alike(characters, fonts, usable, config.nb_threads, &drawn_alike_twice);
   const std::vector<same_proba_table::Group> variant_groups = same_proba_table::read_variant_groups(config.unicode_data);
   const std::vector<same_proba_table::GlyphPair> apart_in_size = keep_pairs_of_one_ascii_sign(
       keep_pairs_apart_in_size(find_near_models(*tree), fonts, usable, config.nb_threads),
       same_proba_table::join_pairs(variant_groups, drawn_alike));
   const std::vector<same_proba_table::GlyphPair> small_kana = small_kana_pairs(characters, same_proba_table::read_character_names(config.unicode_data));
   const std::vector<same_proba_table::GlyphPair> cases = case_pairs_of_one_shape(characters);
-  // The Greek and Cyrillic letters drawn like a Latin one read as well as
-  // it but never better: their lists lend them the letter's score, the
-  // letter's own lends it none, and their models cost a little more. Where
-  // nothing but the shape decides (a letter set alone, or beside other
-  // scripts), the Latin letter is what a page holds.
-  std::vector<same_proba_table::GlyphPair> alike_in_table;
-  std::vector<same_proba_table::LentPair> look_alikes;
-  for (const auto& [a, b] : drawn_alike) {
-    const bool latin_a = a <= kLastLatinCharacter, latin_b = b <= kLastLatinCharacter;
-    if (latin_a == latin_b) {
-      alike_in_table.push_back({a, b});
-    } else {
-      look_alikes.push_back(latin_a ? same_proba_table::LentPair{b, a} : same_proba_table::LentPair{a, b});
-    }
-  }
+  const LatinLookAlikes latin = latin_look_alikes(drawn_alike, drawn_alike_twice);
+  const std::vector<same_proba_table::LentPair>& look_alikes = latin.look_alikes;
   std::vector<same_proba_table::GlyphPair> same_pairs = drawn_alike;
   same_pairs.insert(same_pairs.end(), apart_in_size.begin(), apart_in_size.end());
   same_pairs.insert(same_pairs.end(), small_kana.begin(), small_kana.end());
   same_pairs.insert(same_pairs.end(), cases.begin(), cases.end());
-  std::vector<same_proba_table::GlyphPair> table_pairs = alike_in_table;
+  std::vector<same_proba_table::GlyphPair> table_pairs = latin.alike;
   table_pairs.insert(table_pairs.end(), same_pairs.begin() + static_cast<std::ptrdiff_t>(drawn_alike.size()),
                      same_pairs.end());
   if (config.refine.epochs > 0) {

@@ -125,9 +125,9 @@ std::vector<same_proba_table::GlyphPair> keep_pairs_apart_in_size(
   return pairs;
 }
 
-std::vector<same_proba_table::GlyphPair> find_pairs_drawn_alike(const std::vector<char16_t>& characters,
-                                                                const std::vector<ResolvedFont>& fonts,
-                                                                const std::vector<bool>& usable, int32_t nb_threads) {
+std::vector<same_proba_table::GlyphPair> find_pairs_drawn_alike(
+    const std::vector<char16_t>& characters, const std::vector<ResolvedFont>& fonts, const std::vector<bool>& usable,
+    int32_t nb_threads, std::vector<same_proba_table::GlyphPair>* drawn_alike_twice) {
   // The fingerprint of each character a font draws with ink.
   std::vector<std::unordered_map<char16_t, uint64_t>> prints(fonts.size());
   render_in_fonts(characters, fonts, usable, nb_threads,
@@ -153,8 +153,46 @@ std::vector<same_proba_table::GlyphPair> find_pairs_drawn_alike(const std::vecto
       ++(x->second == y->second ? same : apart);
     }
     if (same >= 2 && same >= apart) pairs.push_back({a, b});
+    if (same >= 2 && drawn_alike_twice != nullptr) drawn_alike_twice->push_back({a, b});
   }
   return pairs;
+}
+
+namespace {
+
+bool is_latin_letter(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+         (c >= 0xC0 && c <= kLastLatinCharacter && c != 0xD7 && c != 0xF7);
+}
+
+// The phonetic, Greek and Cyrillic letters.
+bool is_foreign_letter(char16_t c) {
+  return (c >= 0x0250 && c <= 0x02AF) || (c >= 0x0391 && c <= 0x03C9) || (c >= 0x0400 && c <= 0x045F);
+}
+
+}  // namespace
+
+LatinLookAlikes latin_look_alikes(const std::vector<same_proba_table::GlyphPair>& drawn_alike,
+                                  const std::vector<same_proba_table::GlyphPair>& drawn_alike_twice) {
+  LatinLookAlikes out;
+  for (const same_proba_table::Group& group : same_proba_table::join_pairs({}, drawn_alike)) {
+    std::vector<char16_t> letters, others;
+    for (const common::ExtendedUnicode& c : group) {
+      if (c.is_rotated == 0) (c.unicode <= kLastLatinCharacter ? letters : others).push_back(c.unicode);
+    }
+    for (char16_t o : others) {
+      for (char16_t l : letters) out.look_alikes.push_back({o, l});
+    }
+  }
+  for (const auto& [a, b] : drawn_alike) {
+    if ((a <= kLastLatinCharacter) == (b <= kLastLatinCharacter)) out.alike.push_back({a, b});
+  }
+  for (const auto& [a, b] : drawn_alike_twice) {
+    if (is_latin_letter(a) && is_foreign_letter(b)) out.look_alikes.push_back({b, a});
+  }
+  std::sort(out.look_alikes.begin(), out.look_alikes.end());
+  out.look_alikes.erase(std::unique(out.look_alikes.begin(), out.look_alikes.end()), out.look_alikes.end());
+  return out;
 }
 
 std::vector<same_proba_table::GlyphPair> keep_pairs_of_one_ascii_sign(

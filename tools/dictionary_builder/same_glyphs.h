@@ -28,10 +28,29 @@ namespace dictionary_builder {
 inline constexpr int32_t kSameGlyphEm = 40;
 
 // The pairs among characters (each pair in character order, the list
-// sorted), judged on the fonts (usable[f] false leaves font f out).
-std::vector<same_proba_table::GlyphPair> find_pairs_drawn_alike(const std::vector<char16_t>& characters,
-                                                                const std::vector<ResolvedFont>& fonts,
-                                                                const std::vector<bool>& usable, int32_t nb_threads);
+// sorted), judged on the fonts (usable[f] false leaves font f out). When
+// drawn_alike_twice is given, it gets the pairs that at least two fonts
+// draw the same, however many draw them apart.
+std::vector<same_proba_table::GlyphPair> find_pairs_drawn_alike(
+    const std::vector<char16_t>& characters, const std::vector<ResolvedFont>& fonts, const std::vector<bool>& usable,
+    int32_t nb_threads, std::vector<same_proba_table::GlyphPair>* drawn_alike_twice = nullptr);
+
+// The Greek, Cyrillic and phonetic letters drawn like a Latin one, which
+// read as well as it but never better: in the same-probability table each
+// borrows the letter's group and the letter's lends it none, and their
+// models cost a little more. Where nothing but the shape decides (a letter
+// set alone, or beside other scripts), the Latin letter is what a page
+// holds. A look-alike is a letter of those scripts that the pairs drawn
+// alike join with a Latin letter, directly or through another look-alike
+// (the Greek Ρ like the Cyrillic Р, like P), or that at least two fonts
+// draw like one (the phonetic ɡ like a sans-serif g).
+inline constexpr char16_t kLastLatinCharacter = 0x024F;  // the typographical model's Latin, too
+struct LatinLookAlikes {
+  std::vector<same_proba_table::GlyphPair> alike;       // the pairs drawn alike that stay two-way
+  std::vector<same_proba_table::LentPair> look_alikes;  // (look-alike, Latin letter), sorted
+};
+LatinLookAlikes latin_look_alikes(const std::vector<same_proba_table::GlyphPair>& drawn_alike,
+                                  const std::vector<same_proba_table::GlyphPair>& drawn_alike_twice);
 
 // Small marks that differ only in size or place: the full stop and the
 // circle-shaped letter ㅇ, the full stop and the middle dots, the comma and

@@ -50,6 +50,19 @@ TEST(SameGlyphs, TwoFontsMustDrawThePairAlike) {
   EXPECT_EQ(find_pairs_drawn_alike(letters, fonts, sans_and_bold, 2), (std::vector<GlyphPair>{{u'A', u'\u0410'}}));
 }
 
+TEST(LatinLookAlikes, ForeignLettersBorrowTheLatinLetterOneWay) {
+  // P with the Cyrillic Р, and the Greek Ρ only with the Cyrillic one; the
+  // hyphen with the soft hyphen and the wave dash with the full-width
+  // tilde stay two-way; the phonetic ɡ is drawn like g in two fonts only,
+  // the Roman numeral one like l, which is no letter.
+  const std::vector<GlyphPair> alike = {{u'-', 0xAD}, {u'P', 0x0420}, {0x03A1, 0x0420}, {0x301C, 0xFF5E}};
+  const std::vector<GlyphPair> twice = {{u'-', 0xAD}, {u'g', 0x0261}, {u'l', 0x2160}, {u'P', 0x0420}};
+  const LatinLookAlikes split = latin_look_alikes(alike, twice);
+  EXPECT_EQ(split.alike, (std::vector<GlyphPair>{{u'-', 0xAD}, {0x03A1, 0x0420}, {0x301C, 0xFF5E}}));
+  EXPECT_EQ(split.look_alikes,
+            (std::vector<same_proba_table::LentPair>{{0x0261, u'g'}, {0x03A1, u'P'}, {0x0420, u'P'}}));
+}
+
 // A full stop and a middle dot a hair apart; an ideograph far from both,
 // whose nearest model is one of the two but not the other way round
 // (similar lists of one model); and two letters a hair apart, one of them
