@@ -39,10 +39,10 @@ class Stopwatch {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-// What a look-alike of a Latin letter costs more than the letter, as a
-// share of its model's mean cost to its own samples: enough that a model
-// of the look-alike a hair nearer no longer wins, small beside the gap to
-// a character of another shape.
+// What a look-alike costs more than the character it is drawn like (a
+// Latin letter's, a jamo's), as a share of its model's mean cost to its
+// own samples: enough that a model of the look-alike a hair nearer no
+// longer wins, small beside the gap to a character of another shape.
 constexpr double kLookAlikeCostShare = 0.05;
 
 std::string fixed(double x, int decimals = 1) {
@@ -363,14 +363,16 @@ BuildReport build_engine(const BuildConfig& config) {
   const std::vector<same_proba_table::GlyphPair> small_kana = small_kana_pairs(characters, same_proba_table::read_character_names(config.unicode_data));
   const std::vector<same_proba_table::GlyphPair> cases = case_pairs_of_one_shape(characters);
   const LatinLookAlikes latin = latin_look_alikes(drawn_alike, drawn_alike_twice);
-  const std::vector<same_proba_table::LentPair>& look_alikes = latin.look_alikes;
   std::vector<same_proba_table::GlyphPair> same_pairs = drawn_alike;
   same_pairs.insert(same_pairs.end(), apart_in_size.begin(), apart_in_size.end());
   same_pairs.insert(same_pairs.end(), small_kana.begin(), small_kana.end());
   same_pairs.insert(same_pairs.end(), cases.begin(), cases.end());
-  std::vector<same_proba_table::GlyphPair> table_pairs = latin.alike;
-  table_pairs.insert(table_pairs.end(), same_pairs.begin() + static_cast<std::ptrdiff_t>(drawn_alike.size()),
-                     same_pairs.end());
+  std::vector<same_proba_table::GlyphPair> two_way = latin.alike;
+  two_way.insert(two_way.end(), same_pairs.begin() + static_cast<std::ptrdiff_t>(drawn_alike.size()), same_pairs.end());
+  const JamoLookAlikes jamo = jamo_look_alikes(variant_groups, two_way);
+  const std::vector<same_proba_table::GlyphPair>& table_pairs = jamo.pairs;
+  std::vector<same_proba_table::LentPair> look_alikes = latin.look_alikes;
+  look_alikes.insert(look_alikes.end(), jamo.look_alikes.begin(), jamo.look_alikes.end());
   if (config.refine.epochs > 0) {
     stage = Stopwatch();
     std::map<common::ExtendedUnicode, int32_t> group_of_value;
@@ -402,20 +404,36 @@ BuildReport build_engine(const BuildConfig& config) {
     config.progress("means refined on " + std::to_string(samples.size()) + " samples over " +
                     std::to_string(config.refine.epochs) + " epochs" + errors + " (" + fixed(stage.seconds()) + " s)");
   }
-  std::set<char16_t> look_alike_values;
-  for (const auto& [look_alike, letter] : look_alikes) look_alike_values.insert(look_alike);
-  for (ClusterModel& m : models) {
-    if (m.value.is_rotated == 0 && look_alike_values.count(m.value.unicode) != 0) m.extra_cost_share = kLookAlikeCostShare;
+  // The character a look-alike is drawn like also takes a copy of each of
+  // the look-alike's models: fewer fonts draw the look-alike, and where
+  // their design fits a page better than the character's own models (the
+  // Cyrillic Р's models, from fonts that set Cyrillic, are nearer a DejaVu
+  // Serif P than P's own), the character must still read first.
+  std::map<char16_t, std::vector<char16_t>> drawn_like;
+  for (const auto& [look_alike, character] : look_alikes) drawn_like[look_alike].push_back(character);
+  const size_t nb_own_models = models.size();
+  for (size_t i = 0; i < nb_own_models; ++i) {
+    const auto it = models[i].value.is_rotated == 0 ? drawn_like.find(models[i].value.unicode) : drawn_like.end();
+    if (it == drawn_like.end()) continue;
+    models[i].extra_cost_share = kLookAlikeCostShare;
+    for (char16_t character : it->second) {
+      ClusterModel copy = models[i];
+      copy.value = {character, 0};
+      copy.extra_cost_share = 0.0;
+      models.push_back(std::move(copy));
+    }
   }
-  if (config.refine.epochs > 0 || !look_alike_values.empty()) {
+  const size_t nb_look_alikes = drawn_like.size(), nb_lent_models = models.size() - nb_own_models;
+  if (config.refine.epochs > 0 || nb_look_alikes > 0) {
     stage = Stopwatch();
     tree = assemble_dictionary(models, config.weights, ocr::GaborFeatureExtractorInlinedByBlock::kNbFeatures);
     apply_search_settings(*tree, settings);
     fill_similar_models(*tree, settings.max_nb_similar, config.nb_threads);
     config.progress("dictionary and similar models" +
                     std::string(config.refine.epochs > 0 ? " of the refined means" : "") + ", " +
-                    std::to_string(look_alike_values.size()) + " look-alikes of Latin letters costing " +
-                    fixed(100 * kLookAlikeCostShare) + "% more (" + fixed(stage.seconds()) + " s)");
+                    std::to_string(nb_look_alikes) + " look-alikes costing " + fixed(100 * kLookAlikeCostShare) +
+                    "% more, their " + std::to_string(nb_lent_models) + " models lent to the characters drawn like them (" +
+                    fixed(stage.seconds()) + " s)");
   }
   refining.clear();
 

@@ -170,7 +170,34 @@ bool is_foreign_letter(char16_t c) {
   return (c >= 0x0250 && c <= 0x02AF) || (c >= 0x0391 && c <= 0x03C9) || (c >= 0x0400 && c <= 0x045F);
 }
 
+bool is_hangul_jamo(char16_t c) {
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3131 && c <= 0x318E) || (c >= 0xFFA0 && c <= 0xFFDC);
+}
+
 }  // namespace
+
+JamoLookAlikes jamo_look_alikes(const std::vector<same_proba_table::Group>& variant_groups,
+                                const std::vector<same_proba_table::GlyphPair>& pairs) {
+  JamoLookAlikes out;
+  std::set<char16_t> split;  // the characters of the groups that lose their jamo
+  for (const same_proba_table::Group& group : same_proba_table::join_pairs(variant_groups, pairs)) {
+    std::vector<char16_t> jamo, others;
+    for (const common::ExtendedUnicode& c : group) {
+      if (c.is_rotated == 0) (is_hangul_jamo(c.unicode) ? jamo : others).push_back(c.unicode);
+    }
+    if (jamo.empty() || others.empty()) continue;
+    for (size_t i = 1; i < others.size(); ++i) out.pairs.push_back({others.front(), others[i]});
+    for (char16_t j : jamo) out.look_alikes.push_back({j, others.front()});
+    split.insert(jamo.begin(), jamo.end());
+    split.insert(others.begin(), others.end());
+  }
+  for (const auto& [a, b] : pairs) {
+    const bool crossing = split.count(a) != 0 && split.count(b) != 0 && is_hangul_jamo(a) != is_hangul_jamo(b);
+    if (!crossing) out.pairs.push_back({a, b});
+  }
+  std::sort(out.look_alikes.begin(), out.look_alikes.end());
+  return out;
+}
 
 LatinLookAlikes latin_look_alikes(const std::vector<same_proba_table::GlyphPair>& drawn_alike,
                                   const std::vector<same_proba_table::GlyphPair>& drawn_alike_twice) {

@@ -37,8 +37,8 @@ std::vector<same_proba_table::GlyphPair> find_pairs_drawn_alike(
 
 // The Greek, Cyrillic and phonetic letters drawn like a Latin one, which
 // read as well as it but never better: in the same-probability table each
-// borrows the letter's group and the letter's lends it none, and their
-// models cost a little more. Where nothing but the shape decides (a letter
+// borrows the letter's group and the letter's lends it none, their models
+// cost a little more, and the letter takes a copy of them (the builder). Where nothing but the shape decides (a letter
 // set alone, or beside other scripts), the Latin letter is what a page
 // holds. A look-alike is a letter of those scripts that the pairs drawn
 // alike join with a Latin letter, directly or through another look-alike
@@ -51,6 +51,21 @@ struct LatinLookAlikes {
 };
 LatinLookAlikes latin_look_alikes(const std::vector<same_proba_table::GlyphPair>& drawn_alike,
                                   const std::vector<same_proba_table::GlyphPair>& drawn_alike_twice);
+
+// The Hangul letters set alone (the compatibility jamo, their half-width
+// forms and the conjoining jamo) that the pairs join with other characters
+// are their look-alikes the same way: a page holds the long-vowel mark, the
+// ideograph one and the full stop far more often than the ㅡ and the ㅇ
+// drawn like them, and the jamo's metrics beside katakana would otherwise
+// read ユーザー as ユㅡザㅡ. The pairs that join a jamo to another
+// character give way to pairs that keep the other characters of the group
+// together; each jamo borrows their group.
+struct JamoLookAlikes {
+  std::vector<same_proba_table::GlyphPair> pairs;       // the pairs for the table
+  std::vector<same_proba_table::LentPair> look_alikes;  // (jamo, character), sorted
+};
+JamoLookAlikes jamo_look_alikes(const std::vector<same_proba_table::Group>& variant_groups,
+                                const std::vector<same_proba_table::GlyphPair>& pairs);
 
 // Small marks that differ only in size or place: the full stop and the
 // circle-shaped letter ㅇ, the full stop and the middle dots, the comma and

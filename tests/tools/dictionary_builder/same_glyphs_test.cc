@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,28 @@ TEST(LatinLookAlikes, ForeignLettersBorrowTheLatinLetterOneWay) {
   EXPECT_EQ(split.alike, (std::vector<GlyphPair>{{u'-', 0xAD}, {0x03A1, 0x0420}, {0x301C, 0xFF5E}}));
   EXPECT_EQ(split.look_alikes,
             (std::vector<same_proba_table::LentPair>{{0x0261, u'g'}, {0x03A1, u'P'}, {0x0420, u'P'}}));
+}
+
+TEST(JamoLookAlikes, TheJamoLeaveTheGroupAndBorrowIt) {
+  // ㅡ and its half-width form (a width group) are joined with the
+  // long-vowel mark and the ideograph one; the box-drawing bar only with the
+  // long-vowel mark. The ideographs 口 and 囗 stay as they are.
+  const std::vector<same_proba_table::Group> variants = {{{0x3161, 0}, {0xFFDA, 0}}};
+  const std::vector<GlyphPair> pairs = {{0x30FC, 0x3161}, {0x3161, 0x4E00}, {0x2500, 0x30FC}, {0x53E3, 0x56D7}};
+  const JamoLookAlikes split = jamo_look_alikes(variants, pairs);
+  EXPECT_EQ(split.pairs, (std::vector<GlyphPair>{{0x2500, 0x30FC}, {0x2500, 0x4E00}, {0x2500, 0x30FC}, {0x53E3, 0x56D7}}));
+  EXPECT_EQ(split.look_alikes, (std::vector<same_proba_table::LentPair>{{0x3161, 0x2500}, {0xFFDA, 0x2500}}));
+  const auto entries = same_proba_table::unordered_entries(same_proba_table::join_pairs(variants, split.pairs),
+                                                           split.look_alikes);
+  for (const auto& e : entries) {
+    if (e.key.is_rotated != 0) continue;
+    const bool has_jamo = std::find(e.list.begin(), e.list.end(), common::ExtendedUnicode{0x3161, 0}) != e.list.end();
+    if (e.key.unicode == 0x3161 || e.key.unicode == 0xFFDA) {
+      EXPECT_EQ(e.list.size(), 5u) << e.key.unicode;
+    } else {
+      EXPECT_FALSE(has_jamo) << e.key.unicode;
+    }
+  }
 }
 
 // A full stop and a middle dot a hair apart; an ideograph far from both,
