@@ -363,12 +363,13 @@ BuildReport build_engine(const BuildConfig& config) {
   const std::vector<same_proba_table::GlyphPair> small_kana = small_kana_pairs(characters, same_proba_table::read_character_names(config.unicode_data));
   const std::vector<same_proba_table::GlyphPair> cases = case_pairs_of_one_shape(characters);
   const LatinLookAlikes latin = latin_look_alikes(drawn_alike, drawn_alike_twice);
+  std::vector<same_proba_table::GlyphPair> not_drawn_alike = apart_in_size;
+  not_drawn_alike.insert(not_drawn_alike.end(), small_kana.begin(), small_kana.end());
+  not_drawn_alike.insert(not_drawn_alike.end(), cases.begin(), cases.end());
   std::vector<same_proba_table::GlyphPair> same_pairs = drawn_alike;
-  same_pairs.insert(same_pairs.end(), apart_in_size.begin(), apart_in_size.end());
-  same_pairs.insert(same_pairs.end(), small_kana.begin(), small_kana.end());
-  same_pairs.insert(same_pairs.end(), cases.begin(), cases.end());
+  same_pairs.insert(same_pairs.end(), not_drawn_alike.begin(), not_drawn_alike.end());
   std::vector<same_proba_table::GlyphPair> two_way = latin.alike;
-  two_way.insert(two_way.end(), same_pairs.begin() + static_cast<std::ptrdiff_t>(drawn_alike.size()), same_pairs.end());
+  two_way.insert(two_way.end(), not_drawn_alike.begin(), not_drawn_alike.end());
   const JamoLookAlikes jamo = jamo_look_alikes(variant_groups, two_way);
   const std::vector<same_proba_table::GlyphPair>& table_pairs = jamo.pairs;
   std::vector<same_proba_table::LentPair> look_alikes = latin.look_alikes;

@@ -38,12 +38,12 @@ std::vector<same_proba_table::GlyphPair> find_pairs_drawn_alike(
 // The Greek, Cyrillic and phonetic letters drawn like a Latin one, which
 // read as well as it but never better: in the same-probability table each
 // borrows the letter's group and the letter's lends it none, their models
-// cost a little more, and the letter takes a copy of them (the builder). Where nothing but the shape decides (a letter
-// set alone, or beside other scripts), the Latin letter is what a page
-// holds. A look-alike is a letter of those scripts that the pairs drawn
-// alike join with a Latin letter, directly or through another look-alike
-// (the Greek Ρ like the Cyrillic Р, like P), or that at least two fonts
-// draw like one (the phonetic ɡ like a sans-serif g).
+// cost a little more, and the letter takes a copy of them (the builder).
+// Where nothing but the shape decides (a letter set alone, or beside other
+// scripts), the Latin letter is what a page holds. A look-alike is a letter
+// of those scripts that the pairs drawn alike join with a Latin letter,
+// directly or through another look-alike (the Greek Ρ like the Cyrillic Р,
+// like P), or that at least two fonts draw like one (the Greek ο like o).
 inline constexpr char16_t kLastLatinCharacter = 0x024F;  // the typographical model's Latin, too
 struct LatinLookAlikes {
   std::vector<same_proba_table::GlyphPair> alike;       // the pairs drawn alike that stay two-way

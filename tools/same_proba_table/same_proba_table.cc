@@ -295,6 +295,7 @@ std::vector<ocr::SameProbaEntry> unordered_entries(const std::vector<Group>& gro
   }
   std::map<common::ExtendedUnicode, std::size_t> entry_of;
   for (std::size_t i = 0; i < entries.size(); ++i) entry_of.emplace(entries[i].key, i);
+  // The groups as given: a lender that also borrows lends its own group only.
   const auto own_group = [&](const common::ExtendedUnicode& c) {
     const auto it = group_of.find(c);
     return it == group_of.end() ? Group{c} : groups[it->second];
@@ -306,7 +307,7 @@ std::vector<ocr::SameProbaEntry> unordered_entries(const std::vector<Group>& gro
       auto it = entry_of.find(key);
       if (it == entry_of.end()) {
         it = entry_of.emplace(key, entries.size()).first;
-        entries.push_back({key, own_group(key)});
+        entries.push_back({key, {key}});  // a borrower in no group
       }
       std::vector<common::ExtendedUnicode>& list = entries[it->second].list;
       const Group borrowed = own_group({lender, rotated});
