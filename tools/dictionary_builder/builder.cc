@@ -588,9 +588,30 @@ BuildReport build_engine(const BuildConfig& config) {
     description.latin_engine = LatinEngineSettings{};
   }
   dictionary_writer::save(report.engine_file, engine_description_xml(description));
+  if (config.scripts.size() > 1) {
+    for (Script script : config.scripts) {
+      if (script == Script::kLatin) continue;
+      EngineDescription first = description;
+      first.scripts = with_script_first(config.scripts, script);
+      report.language_engine_files.push_back(config.output_dir / language_engine_file(script));
+      dictionary_writer::save(report.language_engine_files.back(), engine_description_xml(first));
+    }
+  }
   config.progress(std::string("recognizer chosen: ") + chosen->file + " (" + fixed(stage.seconds()) + " s)");
   config.progress("built in " + fixed(total.seconds()) + " s");
   return report;
+}
+
+std::string language_engine_file(Script script) {
+  return std::string("default_engine_") + script_name(script) + ".xml";
+}
+
+std::vector<Script> with_script_first(const std::vector<Script>& scripts, Script first) {
+  std::vector<Script> out{first};
+  for (Script s : scripts) {
+    if (s != first) out.push_back(s);
+  }
+  return out;
 }
 
 }  // namespace dictionary_builder

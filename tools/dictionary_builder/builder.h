@@ -138,6 +138,8 @@ struct BuildReport {
   SearchSettings settings;
   TuningReport tuning;
   std::filesystem::path engine_file;
+  // With several scripts, the engine file of each CJK script's language.
+  std::vector<std::filesystem::path> language_engine_files;
   std::filesystem::path dictionary_file;
   bool calibrated = false;
   std::optional<FittedFunctions> fitted;
@@ -195,6 +197,16 @@ BuildReport build_engine(const BuildConfig& config);
 inline constexpr const char* kEngineFile = "default_engine.xml";
 inline constexpr const char* kDictionaryFile = "dictionary.bin";
 inline constexpr const char* kSameProbaFile = "same_proba.bin";
+
+// The engine file of an engine of several scripts that puts one CJK
+// script's language first ("default_engine_ko.xml"): the special
+// characters follow that language's usage (Korean takes ASCII punctuation
+// after Hangul), and the segmentation and the final pass work under it
+// (the Korean word spaces and line ends, the Japanese look-alike kana).
+std::string language_engine_file(Script script);
+
+// The scripts with the given one first, the others in their order.
+std::vector<Script> with_script_first(const std::vector<Script>& scripts, Script first);
 
 }  // namespace dictionary_builder
 

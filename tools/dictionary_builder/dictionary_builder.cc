@@ -241,6 +241,9 @@ int main(int argc, char** argv) {
     build.progress = [](const std::string& line) { std::cout << "==> " << line << std::endl; };
     const BuildReport report = build_engine(build);
     std::cout << "engine: " << report.engine_file.string() << " (recognizer as in " << report.chosen << ")\n";
+    for (const std::filesystem::path& f : report.language_engine_files) {
+      std::cout << "engine with its script's language first: " << f.string() << "\n";
+    }
     return 0;
   } catch (const std::string& e) {
     std::cerr << "dictionary_builder: " << e << "\n";

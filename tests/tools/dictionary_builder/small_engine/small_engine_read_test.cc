@@ -17,6 +17,7 @@
 #include "asian_ocr.h"
 #include "foundation/text/utf8.h"
 #include "tests/tools/dictionary_builder/script_pages.h"
+#include "tools/dictionary_builder/builder.h"
 
 namespace {
 
@@ -31,10 +32,7 @@ class SmallEngineRead : public testing::Test {
     if (!script_pages::fonts_available()) GTEST_SKIP() << "a page font is missing";
     const std::filesystem::path engine(ASIAN_SMALL_ENGINE);
     directory_ = engine.parent_path().string();
-    const char* dirs[] = {directory_.c_str()};
-    ASSERT_EQ(asian_create_engine(&engine_, engine.filename().string().c_str(), dirs, dirs + 1, true, nullptr),
-              ASIAN_OK)
-        << asian_get_last_error(engine_);
+    open(engine.filename().string(), &engine_);
     result_ = asian_create_ocr_result();
   }
   void TearDown() override {
@@ -42,9 +40,16 @@ class SmallEngineRead : public testing::Test {
     if (engine_ != nullptr) asian_close(engine_);
   }
 
+  // An engine file of the small engine's directory.
+  void open(const std::string& file, EngineHandle** engine) {
+    const char* dirs[] = {directory_.c_str()};
+    ASSERT_EQ(asian_create_engine(engine, file.c_str(), dirs, dirs + 1, true, nullptr), ASIAN_OK)
+        << asian_get_last_error(*engine);
+  }
+
   int read(const common::BasicImage& image, const double* box = nullptr, asian_progress_callback callback = nullptr,
-           void* callback_handle = nullptr) {
-    return asian_read(engine_, result_, const_cast<uint8_t*>(image.get_data()), image.get_width(),
+           void* callback_handle = nullptr, EngineHandle* engine = nullptr) {
+    return asian_read(engine != nullptr ? engine : engine_, result_, const_cast<uint8_t*>(image.get_data()), image.get_width(),
                       image.get_height(), image.get_bytes_per_row(), image.get_type(), 300, 300, box, callback,
                       callback_handle, 0, 100);
   }
@@ -136,6 +141,55 @@ TEST_F(SmallEngineRead, EveryPixelFormatAndASubRectangleReadTheSame) {
   ASSERT_EQ(asian_get_bbox_line(result_, line, line_box), ASIAN_OK);
   EXPECT_GE(line_box[0], dx);
   EXPECT_GE(line_box[2], dy);
+}
+
+// The engine file with Korean first reads Korean punctuation as Korean text
+// sets it, in ASCII after Hangul; the engine of every script, under the
+// Chinese usage of its first language, reads the full-width forms there.
+TEST_F(SmallEngineRead, TheKoreanEngineReadsAsciiPunctuationAfterHangul) {
+  std::vector<char16_t> syllables = dictionary_builder::make_inventory({Script::kKorean}, kSmallInventory)
+                                        .by_script[static_cast<size_t>(Script::kKorean)];
+  syllables.erase(std::remove_if(syllables.begin(), syllables.end(),
+                                 [](char16_t c) { return !dictionary_builder::is_hangul_syllable(c); }),
+                  syllables.end());
+  ASSERT_GE(syllables.size(), 28u);
+  // The marks inside the lines: the small engine loses most full stops at
+  // the end of a line, whatever the language.
+  std::vector<std::u32string> lines;
+  for (size_t l = 0; l < 4; ++l) {
+    std::u32string line;
+    for (size_t i = 0; i < 7; ++i) {
+      line.push_back(syllables[7 * l + i]);
+      if (i == 2) line += U", ";
+      if (i == 4) line += U". ";
+    }
+    lines.push_back(line);
+  }
+  const ScriptPage page = script_pages::make_text_page(script_pages::page_fonts()[3], lines);
+  const auto full_width_marks = [](const std::u16string& text) {
+    return std::count_if(text.begin(), text.end(), [](char16_t c) { return c == u'\uFF0E' || c == u'\uFF0C'; });
+  };
+  const auto ascii_marks = [](const std::u16string& text) {
+    return std::count_if(text.begin(), text.end(), [](char16_t c) { return c == u'.' || c == u','; });
+  };
+  ASSERT_EQ(ascii_marks(page.truth), 8);
+
+  EngineHandle* korean = nullptr;
+  open(dictionary_builder::language_engine_file(Script::kKorean), &korean);
+  ASSERT_NE(korean, nullptr);
+  ASSERT_EQ(read(page.page.grey, nullptr, nullptr, nullptr, korean), ASIAN_OK) << asian_get_last_error(korean);
+  const std::u16string text = script_pages::result_text(result_);
+  asian_close(korean);
+  EXPECT_EQ(full_width_marks(text), 0) << common::encode_utf8(text);
+
+  ASSERT_EQ(read(page.page.grey), ASIAN_OK) << asian_get_last_error(engine_);
+  const std::u16string every_script = script_pages::result_text(result_);
+  EXPECT_GT(full_width_marks(every_script), 0) << common::encode_utf8(every_script);
+  // The small engine loses some of the small marks either way (most of the
+  // full stops); the Korean engine reads as many.
+  EXPECT_GE(ascii_marks(text), full_width_marks(every_script) + ascii_marks(every_script))
+      << common::encode_utf8(text) << common::encode_utf8(every_script);
+  EXPECT_GE(ascii_marks(text), 3) << common::encode_utf8(text);
 }
 
 struct Cancel {
