@@ -10,6 +10,7 @@
 
 #include "features/gabor_block_extractor.h"
 #include "foundation/resources/ressources_manager.h"
+#include "foundation/text/character_set.h"
 #include "tools/dictionary_builder/calibration.h"
 #include "tools/dictionary_builder/engine_description.h"
 #include "tools/dictionary_builder/engine_resources.h"
@@ -593,6 +594,7 @@ BuildReport build_engine(const BuildConfig& config) {
       if (script == Script::kLatin) continue;
       EngineDescription first = description;
       first.scripts = with_script_first(config.scripts, script);
+      first.character_set = script_character_set(inventory, script);
       report.language_engine_files.push_back(config.output_dir / language_engine_file(script));
       dictionary_writer::save(report.language_engine_files.back(), engine_description_xml(first));
     }
@@ -604,6 +606,15 @@ BuildReport build_engine(const BuildConfig& config) {
 
 std::string language_engine_file(Script script) {
   return std::string("default_engine_") + script_name(script) + ".xml";
+}
+
+std::u16string script_character_set(const Inventory& inventory, Script script) {
+  const std::vector<char16_t> of_pages = script_characters(script);
+  CharacterSet set(false);
+  for (const InventoryEntry& e : inventory.entries) {
+    if (std::binary_search(of_pages.begin(), of_pages.end(), e.value.unicode)) set.add(e.value);
+  }
+  return set.to_text(false, true);
 }
 
 std::vector<Script> with_script_first(const std::vector<Script>& scripts, Script first) {

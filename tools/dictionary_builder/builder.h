@@ -198,12 +198,18 @@ inline constexpr const char* kEngineFile = "default_engine.xml";
 inline constexpr const char* kDictionaryFile = "dictionary.bin";
 inline constexpr const char* kSameProbaFile = "same_proba.bin";
 
-// The engine file of an engine of several scripts that puts one CJK
-// script's language first ("default_engine_ko.xml"): the special
-// characters follow that language's usage (Korean takes ASCII punctuation
-// after Hangul), and the segmentation and the final pass work under it
-// (the Korean word spaces and line ends, the Japanese look-alike kana).
+// The engine file of an engine of several scripts for the pages of one CJK
+// script ("default_engine_ko.xml"). Its language comes first, so the
+// special characters follow that language's usage (Korean takes ASCII
+// punctuation after Hangul) and the segmentation and the final pass work
+// under it (the Korean word spaces and line ends, the Japanese look-alike
+// kana); and the recognizers read only the characters of the script's
+// pages, so a simplified character is not read as its traditional twin.
 std::string language_engine_file(Script script);
+
+// The text of a character-set record holding the inventory's entries, their
+// rotated forms included, whose character is one of the script's pages.
+std::u16string script_character_set(const Inventory& inventory, Script script);
 
 // The scripts with the given one first, the others in their order.
 std::vector<Script> with_script_first(const std::vector<Script>& scripts, Script first);

@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
     const BuildReport report = build_engine(build);
     std::cout << "engine: " << report.engine_file.string() << " (recognizer as in " << report.chosen << ")\n";
     for (const std::filesystem::path& f : report.language_engine_files) {
-      std::cout << "engine with its script's language first: " << f.string() << "\n";
+      std::cout << "engine for the pages of one script: " << f.string() << "\n";
     }
     return 0;
   } catch (const std::string& e) {

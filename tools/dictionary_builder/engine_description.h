@@ -87,6 +87,9 @@ struct EngineDescription {
   std::vector<std::string> dictionaries;  // file names, found through the search directories
   std::string same_proba_file;            // empty: none
   std::vector<Script> scripts;
+  // The recognizers' character set, in the text form of a character-set
+  // record; empty: every character.
+  std::u16string character_set;
   int32_t nb_alternates = 10;
   int32_t nb_alternates_for_fast_pass = 20;
   std::optional<FittedFunctions> fitted;  // none: the plain recognizer

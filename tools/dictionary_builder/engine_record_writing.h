@@ -71,10 +71,10 @@ void write_languages(W& w, const EngineDescription& d) {
 }
 
 template <class W>
-void write_full_charset(W& w, const char* name) {
+void write_charset(W& w, const char* name, const EngineDescription& d) {
   w.begin_object(name, 0);
-  w.write_wstring("values", u"");
-  w.write_bool("is_full", true);
+  w.write_wstring("values", d.character_set);
+  w.write_bool("is_full", d.character_set.empty());
   w.end_object(name);
 }
 
@@ -100,10 +100,7 @@ void write_feature_based_body(W& w, const char* object_name, const EngineDescrip
   w.write_class_names("", "");
   w.end_member("sub_recognizer");
   w.write_int("nb_alternates_for_fast_pass", d.nb_alternates_for_fast_pass);
-  w.begin_object("charset", 0);
-  w.write_wstring("values", u"");
-  w.write_bool("is_full", true);
-  w.end_object("charset");
+  write_charset(w, "charset", d);
   w.end_object(object_name);
 }
 
@@ -144,7 +141,7 @@ void write_similar_stage(W& w, const EngineDescription& d, const char* base_name
   w.begin_member("sub_single_char_recognizer");
   write_feature_based(w, d, "SingleCharRecognizerFromFeatureVec", ReferenceKind::kShared, next_id);
   w.end_member("sub_single_char_recognizer");
-  write_full_charset(w, "charset");
+  write_charset(w, "charset", d);
   w.end_object(object);
 }
 
@@ -185,7 +182,7 @@ void write_recognizer_chain(W& w, const EngineDescription& d, const char* base_n
   w.write_int("max_fast_distance", c.max_fast_distance);
   w.write_int("max_nb_searched_clusters", c.max_nb_searched_clusters);
   w.write_bool("one_char_per_cluster", c.one_char_per_cluster);
-  write_full_charset(w, "character_set");
+  write_charset(w, "character_set", d);
   w.end_object(object);
 }
 

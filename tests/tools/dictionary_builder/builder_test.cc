@@ -2,12 +2,14 @@
 // style that few fonts draw get more, up to the boost, so that the styles
 // weigh in the models more evenly than the fonts do; which of them the
 // models keep when some cuts are tiny; and how many joined renders a
-// character gets for the calibration, with which neighbours.
+// character gets for the calibration, with which neighbours; and the
+// engine files for one script's pages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "foundation/text/character_set.h"
 #include "tools/dictionary_builder/builder.h"
 #include "tools/dictionary_builder/inventory.h"
 
@@ -97,6 +99,33 @@ TEST(JoinedRenders, LatinCharactersTogetherGetAsManyAsTheOthersWithLatinNeighbou
     EXPECT_GE(of_letter.count * latin, others * per_character) << per_character;
     EXPECT_LT((of_letter.count - 1) * latin, std::max<int64_t>(others * per_character, 1)) << per_character;
   }
+}
+
+// The engine for Japanese pages reads the inventory's characters of the
+// Japanese pages, their rotated forms too, and none of those of Chinese
+// alone; its file puts Japanese first.
+TEST(LanguageEngines, AScriptsEngineReadsTheCharactersOfItsPages) {
+  const Inventory inventory = make_inventory({Script::kSimplifiedChinese, Script::kJapanese}, 150);
+  const std::vector<char16_t> of_pages = script_characters(Script::kJapanese);
+  const CharacterSet set(script_character_set(inventory, Script::kJapanese), false);
+  EXPECT_FALSE(set.all_characters());
+  size_t in = 0, out = 0, rotated = 0;
+  for (const InventoryEntry& e : inventory.entries) {
+    const bool of_japanese = std::binary_search(of_pages.begin(), of_pages.end(), e.value.unicode);
+    EXPECT_EQ(set.test(e.value), of_japanese) << std::hex << e.value.unicode << " rotated " << int(e.value.is_rotated);
+    (of_japanese ? in : out) += 1;
+    if (of_japanese && e.value.is_rotated != 0) ++rotated;
+  }
+  EXPECT_GT(in, 100u);
+  EXPECT_GT(out, 10u);  // simplified characters that Japanese pages lack
+  EXPECT_GT(rotated, 0u);
+
+  EXPECT_EQ(language_engine_file(Script::kKorean), "default_engine_ko.xml");
+  const std::vector<Script> all{Script::kSimplifiedChinese, Script::kTraditionalChinese, Script::kJapanese,
+                                Script::kKorean, Script::kLatin};
+  EXPECT_EQ(with_script_first(all, Script::kKorean),
+            (std::vector<Script>{Script::kKorean, Script::kSimplifiedChinese, Script::kTraditionalChinese,
+                                 Script::kJapanese, Script::kLatin}));
 }
 
 }  // namespace
