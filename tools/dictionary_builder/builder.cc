@@ -612,6 +612,10 @@ std::u16string script_character_set(const Inventory& inventory, Script script) {
   const std::vector<char16_t> of_pages = script_characters(script);
   CharacterSet set(false);
   for (const InventoryEntry& e : inventory.entries) {
+    // Korean text sets Latin letters, digits and punctuation in ASCII, which
+    // shares its score with the full-width form: the engine for Korean pages
+    // reads the ASCII one.
+    if (script == Script::kKorean && e.value.unicode >= 0xFF01 && e.value.unicode <= 0xFF5E) continue;
     if (std::binary_search(of_pages.begin(), of_pages.end(), e.value.unicode)) set.add(e.value);
   }
   return set.to_text(false, true);

@@ -204,11 +204,13 @@ inline constexpr const char* kSameProbaFile = "same_proba.bin";
 // punctuation after Hangul) and the segmentation and the final pass work
 // under it (the Korean word spaces and line ends, the Japanese look-alike
 // kana); and the recognizers read only the characters of the script's
-// pages, so a simplified character is not read as its traditional twin.
+// pages, so a simplified character is not read as its traditional twin
+// (and Korean pages get ASCII letters and digits, not full-width ones).
 std::string language_engine_file(Script script);
 
 // The text of a character-set record holding the inventory's entries, their
-// rotated forms included, whose character is one of the script's pages.
+// rotated forms included, whose character is one of the script's pages;
+// for Korean, without the full-width forms of ASCII.
 std::u16string script_character_set(const Inventory& inventory, Script script);
 
 // The scripts with the given one first, the others in their order.

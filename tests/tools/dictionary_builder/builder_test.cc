@@ -101,24 +101,32 @@ TEST(JoinedRenders, LatinCharactersTogetherGetAsManyAsTheOthersWithLatinNeighbou
   }
 }
 
-// The engine for Japanese pages reads the inventory's characters of the
-// Japanese pages, their rotated forms too, and none of those of Chinese
-// alone; its file puts Japanese first.
+// The engine for one script's pages reads the inventory's characters of
+// that script's pages, their rotated forms too, and none of another
+// script's alone; the Korean one reads ASCII and not its full-width forms.
 TEST(LanguageEngines, AScriptsEngineReadsTheCharactersOfItsPages) {
-  const Inventory inventory = make_inventory({Script::kSimplifiedChinese, Script::kJapanese}, 150);
-  const std::vector<char16_t> of_pages = script_characters(Script::kJapanese);
-  const CharacterSet set(script_character_set(inventory, Script::kJapanese), false);
-  EXPECT_FALSE(set.all_characters());
-  size_t in = 0, out = 0, rotated = 0;
-  for (const InventoryEntry& e : inventory.entries) {
-    const bool of_japanese = std::binary_search(of_pages.begin(), of_pages.end(), e.value.unicode);
-    EXPECT_EQ(set.test(e.value), of_japanese) << std::hex << e.value.unicode << " rotated " << int(e.value.is_rotated);
-    (of_japanese ? in : out) += 1;
-    if (of_japanese && e.value.is_rotated != 0) ++rotated;
+  for (const Script script : {Script::kJapanese, Script::kKorean}) {
+    const Inventory inventory = make_inventory({Script::kSimplifiedChinese, script}, 400);
+    const std::vector<char16_t> of_pages = script_characters(script);
+    const CharacterSet set(script_character_set(inventory, script), false);
+    EXPECT_FALSE(set.all_characters());
+    size_t in = 0, out = 0, rotated = 0, full_width = 0;
+    for (const InventoryEntry& e : inventory.entries) {
+      const char16_t c = e.value.unicode;
+      const bool is_full_width = c >= 0xFF01 && c <= 0xFF5E;
+      const bool expected = std::binary_search(of_pages.begin(), of_pages.end(), c) &&
+                            !(script == Script::kKorean && is_full_width);
+      EXPECT_EQ(set.test(e.value), expected)
+          << script_name(script) << " " << std::hex << static_cast<int>(c) << " rotated " << int(e.value.is_rotated);
+      (expected ? in : out) += 1;
+      if (expected && e.value.is_rotated != 0) ++rotated;
+      if (is_full_width && std::binary_search(of_pages.begin(), of_pages.end(), c)) ++full_width;
+    }
+    EXPECT_GT(in, 100u) << script_name(script);
+    EXPECT_GT(out, 10u) << script_name(script);  // simplified characters the script's pages lack
+    EXPECT_GT(rotated, 0u) << script_name(script);
+    EXPECT_GT(full_width, 0u) << script_name(script);  // the inventory holds full-width forms of its pages
   }
-  EXPECT_GT(in, 100u);
-  EXPECT_GT(out, 10u);  // simplified characters that Japanese pages lack
-  EXPECT_GT(rotated, 0u);
 
   EXPECT_EQ(language_engine_file(Script::kKorean), "default_engine_ko.xml");
   const std::vector<Script> all{Script::kSimplifiedChinese, Script::kTraditionalChinese, Script::kJapanese,
