@@ -7,7 +7,7 @@
 //
 //   bench_read_engine [--engine=FILE] [--pages=N] [--lines=N] [--chars=N]
 //                     [--inventory=N] [--vertical] [--unseen] [--text]
-//                     [benchmark flags]
+//                     [--script-engines] [benchmark flags]
 //
 // FILE defaults to the suite's small engine (build/test_engines/small,
 // made by the test dictionary_builder.BuildSmallEngine); N pages a script
@@ -24,6 +24,9 @@
 // rate is given twice: as read, and with the full-width forms of ASCII
 // counted as their ASCII twins (CER_widths_folded), since the decision
 // takes the full-width form of a letter or digit beside CJK characters.
+// --script-engines reads the pages of each CJK script with the engine file
+// for that script's pages beside FILE (default_engine_ko.xml and the
+// others, when the builder wrote them); creation and memory are FILE's.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -43,6 +46,7 @@
 #include "engine/ocr_engine.h"
 #include "foundation/text/utf8.h"
 #include "tests/tools/dictionary_builder/script_pages.h"
+#include "tools/dictionary_builder/builder.h"
 
 namespace {
 
@@ -57,6 +61,7 @@ struct Options {
   bool vertical = false;
   bool unseen = false;
   bool text = false;
+  bool script_engines = false;
 };
 
 const std::vector<script_pages::PageFont>& unseen_page_fonts() {
@@ -89,8 +94,8 @@ double current_rss_mb() {
   return 0.0;
 }
 
-EngineHandle* create_engine(std::string& error) {
-  const std::filesystem::path engine = std::filesystem::absolute(options().engine);
+EngineHandle* create_engine(std::string& error, const std::filesystem::path& file = options().engine) {
+  const std::filesystem::path engine = std::filesystem::absolute(file);
   const std::string directory = engine.parent_path().string();
   const std::string name = engine.filename().string();
   const char* dirs[] = {directory.c_str()};
@@ -127,6 +132,26 @@ SharedEngine& shared_engine() {
   return e;
 }
 
+// The engine of a script's pages: the shared one, or with --script-engines
+// the one for the script's pages when its file is there, created once.
+std::map<Script, EngineHandle*>& script_engines() {
+  static std::map<Script, EngineHandle*> engines;
+  return engines;
+}
+
+EngineHandle* engine_for(Script script, std::string& error) {
+  SharedEngine& shared = shared_engine();
+  error = shared.error;
+  if (!options().script_engines || script == Script::kLatin) return shared.handle;
+  const std::filesystem::path file = std::filesystem::absolute(options().engine).parent_path() /
+                                     dictionary_builder::language_engine_file(script);
+  if (!std::filesystem::is_regular_file(file)) return shared.handle;
+  auto [it, inserted] = script_engines().emplace(script, nullptr);
+  if (inserted) it->second = create_engine(error, file);
+  if (it->second == nullptr && error.empty()) error = "cannot create " + file.string();
+  return it->second;
+}
+
 void BM_CreateEngine(benchmark::State& state) {
   for (auto _ : state) {
     std::string error;
@@ -144,9 +169,10 @@ void BM_CreateEngine(benchmark::State& state) {
 }
 
 void BM_ReadPages(benchmark::State& state, Script script) {
-  SharedEngine& e = shared_engine();
-  if (e.handle == nullptr) {
-    state.SkipWithError(e.error.c_str());
+  std::string engine_error;
+  EngineHandle* const engine = engine_for(script, engine_error);
+  if (engine == nullptr) {
+    state.SkipWithError(engine_error.c_str());
     return;
   }
   const script_pages::PageFont* font = nullptr;
@@ -186,13 +212,13 @@ void BM_ReadPages(benchmark::State& state, Script script) {
   std::map<std::string, double> stage_seconds;
   for (const script_pages::ScriptPage& page : pages) {
     ocr::MetaData meta_data;
-    const std::shared_ptr<ocr::OCRResult> read = e.handle->engine_->read(page.page.grey, nullptr, &meta_data);
+    const std::shared_ptr<ocr::OCRResult> read = engine->engine_->read(page.page.grey, nullptr, &meta_data);
     for (const common::TimeResult& t : meta_data) stage_seconds[t.name] += t.duration.total_microseconds() * 1e-6;
     const common::BasicImage& image = page.page.grey;
-    if (asian_read(e.handle, result, const_cast<uint8_t*>(image.get_data()), image.get_width(), image.get_height(),
+    if (asian_read(engine, result, const_cast<uint8_t*>(image.get_data()), image.get_width(), image.get_height(),
                    image.get_bytes_per_row(), image.get_type(), 300, 300, nullptr, nullptr, nullptr, 0, 100) !=
         ASIAN_OK) {
-      state.SkipWithError(asian_get_last_error(e.handle));
+      state.SkipWithError(asian_get_last_error(engine));
       asian_delete_ocr_result(result);
       return;
     }
@@ -206,11 +232,11 @@ void BM_ReadPages(benchmark::State& state, Script script) {
   size_t next = 0;
   for (auto _ : state) {
     const common::BasicImage& image = pages[next++ % pages.size()].page.grey;
-    const int code = asian_read(e.handle, result, const_cast<uint8_t*>(image.get_data()), image.get_width(),
+    const int code = asian_read(engine, result, const_cast<uint8_t*>(image.get_data()), image.get_width(),
                                 image.get_height(), image.get_bytes_per_row(), image.get_type(), 300, 300, nullptr,
                                 nullptr, nullptr, 0, 100);
     if (code != ASIAN_OK) {
-      state.SkipWithError(asian_get_last_error(e.handle));
+      state.SkipWithError(asian_get_last_error(engine));
       break;
     }
   }
@@ -250,6 +276,8 @@ void parse_own_flags(int& argc, char** argv) {
       options().unseen = true;
     } else if (a == "--text") {
       options().text = true;
+    } else if (a == "--script-engines") {
+      options().script_engines = true;
     } else {
       argv[kept++] = argv[i];
     }
@@ -275,6 +303,9 @@ int main(int argc, char** argv) {
   shared_engine();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  for (const auto& [script, handle] : script_engines()) {
+    if (handle != nullptr) asian_close(handle);
+  }
   if (shared_engine().handle != nullptr) asian_close(shared_engine().handle);
   return 0;
 }
