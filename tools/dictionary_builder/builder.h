@@ -138,7 +138,7 @@ struct BuildReport {
   SearchSettings settings;
   TuningReport tuning;
   std::filesystem::path engine_file;
-  // With several scripts, the engine file of each CJK script's language.
+  // With several scripts, the engine file for each CJK script's pages.
   std::vector<std::filesystem::path> language_engine_files;
   std::filesystem::path dictionary_file;
   bool calibrated = false;
