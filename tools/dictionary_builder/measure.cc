@@ -79,10 +79,13 @@ class CeilingCounter {
 
 }  // namespace
 
-LoadedEngine load_engine_file(const std::filesystem::path& engine_file) {
+LoadedEngine load_engine_file(const std::filesystem::path& engine_file,
+                              const std::filesystem::path& search_directory) {
   LoadedEngine loaded;
   ocr::api::register_resource_classes();
-  const std::vector<std::u16string> dirs{std::filesystem::absolute(engine_file).parent_path().u16string()};
+  const std::vector<std::u16string> dirs{(search_directory.empty() ? std::filesystem::absolute(engine_file).parent_path()
+                                                                    : std::filesystem::absolute(search_directory))
+                                              .u16string()};
   ocr::api::load_engine(loaded.engine, std::filesystem::absolute(engine_file).u16string(), dirs);
   // The engine's recognizer, or the engine itself for a file whose root is
   // the recognizer: the scorer. Through the fitted wrapper to the

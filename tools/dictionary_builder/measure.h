@@ -32,10 +32,12 @@ struct LoadedEngine {
   std::shared_ptr<ocr::SingleCharRecognizer> scorer;
 };
 
-// Loads the engine with its own directory as the search directory; throws a
-// std::string when the file names no feature-based recognizer (as the
-// engine, as a decision engine's recognizer, or inside the wrappers).
-LoadedEngine load_engine_file(const std::filesystem::path& engine_file);
+// Loads the engine with the given search directory, by default its own
+// directory; throws a std::string when the file names no feature-based
+// recognizer (as the engine, as a decision engine's recognizer, or inside
+// the wrappers).
+LoadedEngine load_engine_file(const std::filesystem::path& engine_file,
+                              const std::filesystem::path& search_directory = {});
 
 enum class FontSet { kTraining, kUnseen };
 

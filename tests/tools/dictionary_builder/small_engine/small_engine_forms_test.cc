@@ -2,7 +2,8 @@
 // rebuilt from what the engine directory holds and checked to write the
 // builder's XML file byte for byte, then written in the binary form beside
 // it; the two files load through the exports and read rendered pages of
-// every script alike.
+// every script alike. The same for the engine file for Korean pages, with
+// its order of languages and its character set.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -137,6 +138,40 @@ TEST_F(SmallEngineForms, BothFormsOfTheSmallEngineReadPagesAlike) {
     EXPECT_GE(2 * characters(xml_read), characters(page.truth)) << common::encode_utf8(xml_read);
     EXPECT_EQ(read(from_binary, page.page.grey), xml_read);
   }
+}
+
+TEST_F(SmallEngineForms, BothFormsOfTheEngineForKoreanPagesReadAlike) {
+  if (!script_pages::fonts_available()) GTEST_SKIP() << "a page font is missing";
+  const fs::path xml_file = fs::path(ASIAN_SMALL_ENGINE).parent_path() / language_engine_file(Script::kKorean);
+  EngineDescription description = rebuilt_description(ASIAN_SMALL_ENGINE);
+  description.scripts = with_script_first(description.scripts, Script::kKorean);
+  description.character_set =
+      script_character_set(make_inventory(description.scripts, kSmallInventory), Script::kKorean);
+  ASSERT_EQ(engine_description_xml(description), file_text(xml_file))
+      << "the rebuilt description does not write the builder's file";
+  const fs::path binary_file = test_support::test_out_dir("small_engine_forms") / "default_engine_ko.bin";
+  dictionary_writer::save(binary_file, engine_description_binary(description));
+
+  const std::string directory = xml_file.parent_path().string();
+  EngineHandle* from_xml = create(xml_file, directory);
+  EngineHandle* from_binary = create(binary_file, directory);
+  ASSERT_NE(from_xml, nullptr);
+  ASSERT_NE(from_binary, nullptr);
+  EXPECT_EQ(asian_get_nth_language(from_binary, 0), asian_get_nth_language(from_xml, 0));
+  // The recognizer of each form reads the same characters, not all of them.
+  const LoadedEngine xml_engine = load_engine_file(xml_file);
+  const LoadedEngine binary_engine = load_engine_file(binary_file, xml_file.parent_path());
+  ASSERT_NE(xml_engine.recognizer, nullptr);
+  ASSERT_NE(binary_engine.recognizer, nullptr);
+  EXPECT_FALSE(xml_engine.recognizer->charset().all_characters());
+  EXPECT_TRUE(xml_engine.recognizer->charset() == binary_engine.recognizer->charset());
+  const auto korean = std::find_if(script_pages::page_fonts().begin(), script_pages::page_fonts().end(),
+                                   [](const script_pages::PageFont& f) { return f.script == Script::kKorean; });
+  ASSERT_NE(korean, script_pages::page_fonts().end());
+  const script_pages::ScriptPage page = script_pages::make_page(*korean, kSmallInventory, 2, 8, 22);
+  const std::u16string xml_read = read(from_xml, page.page.grey);
+  EXPECT_FALSE(xml_read.empty());
+  EXPECT_EQ(read(from_binary, page.page.grey), xml_read);
 }
 
 }  // namespace
