@@ -108,22 +108,28 @@ class SmallEngineForms : public testing::Test {
     return script_pages::result_text(result_);
   }
 
+  // Checks that the description writes the builder's XML file, writes its
+  // binary form under binary_name, and creates an engine from each (null
+  // when one fails), both reading the XML file's directory.
+  std::pair<EngineHandle*, EngineHandle*> both_forms(const EngineDescription& description, const fs::path& xml_file,
+                                                     const std::string& binary_name) {
+    EXPECT_EQ(engine_description_xml(description), file_text(xml_file))
+        << "the rebuilt description does not write the builder's file";
+    binary_file_ = test_support::test_out_dir("small_engine_forms") / binary_name;
+    dictionary_writer::save(binary_file_, engine_description_binary(description));
+    const std::string directory = xml_file.parent_path().string();
+    return {create(xml_file, directory), create(binary_file_, directory)};
+  }
+
   std::vector<EngineHandle*> engines_;
   ResultHandle* result_ = nullptr;
+  fs::path binary_file_;
 };
 
 TEST_F(SmallEngineForms, BothFormsOfTheSmallEngineReadPagesAlike) {
   if (!script_pages::fonts_available()) GTEST_SKIP() << "a page font is missing";
   const fs::path xml_file(ASIAN_SMALL_ENGINE);
-  const EngineDescription description = rebuilt_description(xml_file);
-  ASSERT_EQ(engine_description_xml(description), file_text(xml_file))
-      << "the rebuilt description does not write the builder's file";
-  const fs::path binary_file = test_support::test_out_dir("small_engine_forms") / "default_engine.bin";
-  dictionary_writer::save(binary_file, engine_description_binary(description));
-
-  const std::string directory = xml_file.parent_path().string();
-  EngineHandle* from_xml = create(xml_file, directory);
-  EngineHandle* from_binary = create(binary_file, directory);
+  const auto [from_xml, from_binary] = both_forms(rebuilt_description(xml_file), xml_file, "default_engine.bin");
   ASSERT_NE(from_xml, nullptr);
   ASSERT_NE(from_binary, nullptr);
   for (const script_pages::PageFont& font : script_pages::page_fonts()) {
@@ -147,20 +153,13 @@ TEST_F(SmallEngineForms, BothFormsOfTheEngineForKoreanPagesReadAlike) {
   description.scripts = with_script_first(description.scripts, Script::kKorean);
   description.character_set =
       script_character_set(make_inventory(description.scripts, kSmallInventory), Script::kKorean);
-  ASSERT_EQ(engine_description_xml(description), file_text(xml_file))
-      << "the rebuilt description does not write the builder's file";
-  const fs::path binary_file = test_support::test_out_dir("small_engine_forms") / "default_engine_ko.bin";
-  dictionary_writer::save(binary_file, engine_description_binary(description));
-
-  const std::string directory = xml_file.parent_path().string();
-  EngineHandle* from_xml = create(xml_file, directory);
-  EngineHandle* from_binary = create(binary_file, directory);
+  const auto [from_xml, from_binary] = both_forms(description, xml_file, "default_engine_ko.bin");
   ASSERT_NE(from_xml, nullptr);
   ASSERT_NE(from_binary, nullptr);
   EXPECT_EQ(asian_get_nth_language(from_binary, 0), asian_get_nth_language(from_xml, 0));
   // The recognizer of each form reads the same characters, not all of them.
   const LoadedEngine xml_engine = load_engine_file(xml_file);
-  const LoadedEngine binary_engine = load_engine_file(binary_file, xml_file.parent_path());
+  const LoadedEngine binary_engine = load_engine_file(binary_file_, xml_file.parent_path());
   ASSERT_NE(xml_engine.recognizer, nullptr);
   ASSERT_NE(binary_engine.recognizer, nullptr);
   EXPECT_FALSE(xml_engine.recognizer->charset().all_characters());
