@@ -142,7 +142,7 @@ std::map<Script, EngineHandle*>& script_engines() {
 EngineHandle* engine_for(Script script, std::string& error) {
   SharedEngine& shared = shared_engine();
   error = shared.error;
-  if (!options().script_engines || script == Script::kLatin) return shared.handle;
+  if (!options().script_engines) return shared.handle;
   const std::filesystem::path file = std::filesystem::absolute(options().engine).parent_path() /
                                      dictionary_builder::language_engine_file(script);
   if (!std::filesystem::is_regular_file(file)) return shared.handle;

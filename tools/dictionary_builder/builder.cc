@@ -372,7 +372,6 @@ BuildReport build_engine(const BuildConfig& config) {
   std::vector<same_proba_table::GlyphPair> two_way = latin.alike;
   two_way.insert(two_way.end(), not_drawn_alike.begin(), not_drawn_alike.end());
   const JamoLookAlikes jamo = jamo_look_alikes(variant_groups, two_way);
-  const std::vector<same_proba_table::GlyphPair>& table_pairs = jamo.pairs;
   std::vector<same_proba_table::LentPair> look_alikes = latin.look_alikes;
   look_alikes.insert(look_alikes.end(), jamo.look_alikes.begin(), jamo.look_alikes.end());
   if (config.refine.epochs > 0) {
@@ -462,7 +461,7 @@ BuildReport build_engine(const BuildConfig& config) {
                           dictionary_writer::feature_tree_bytes(*tree, dictionary_writer::Form::kBinary));
   report.same_proba_file = config.output_dir / kSameProbaFile;
   const same_proba_table::TableSummary same =
-      same_proba_table::write_same_proba_table(config.unicode_data, {report.same_proba_file}, table_pairs, look_alikes);
+      same_proba_table::write_same_proba_table(config.unicode_data, {report.same_proba_file}, jamo.pairs, look_alikes);
   config.progress("same-probability table: " + std::to_string(same.nb_groups) + " groups, " +
                   std::to_string(same.nb_entries) + " entries (" + std::to_string(drawn_alike.size()) +
                   " pairs of characters drawn alike, " + std::to_string(apart_in_size.size()) +

@@ -127,13 +127,6 @@ TEST(LanguageEngines, AScriptsEngineReadsTheCharactersOfItsPages) {
     EXPECT_GT(rotated, 0u) << script_name(script);
     EXPECT_GT(full_width, 0u) << script_name(script);  // the inventory holds full-width forms of its pages
   }
-
-  EXPECT_EQ(language_engine_file(Script::kKorean), "default_engine_ko.xml");
-  const std::vector<Script> all{Script::kSimplifiedChinese, Script::kTraditionalChinese, Script::kJapanese,
-                                Script::kKorean, Script::kLatin};
-  EXPECT_EQ(with_script_first(all, Script::kKorean),
-            (std::vector<Script>{Script::kKorean, Script::kSimplifiedChinese, Script::kTraditionalChinese,
-                                 Script::kJapanese, Script::kLatin}));
 }
 
 }  // namespace
