@@ -208,9 +208,21 @@ ASIAN_API int asian_read_from_file(EngineHandle* engine, ResultHandle* result, c
     ReadMonitor monitor(callback, callback_handle, range_start, range_end);
     common::BasicImage image;
     common::read_image(image, file);
-    check_resolutions(image.get_x_resolution(), image.get_y_resolution(), "asian_read_from_file");
+    // A TIFF file without resolution tags reads as 0 dpi; it is read, as a
+    // PNG or JPEG file that names no resolution is, at the resolution of an
+    // image none was given to.
+    const common::BasicImage none_given;
+    const int32_t x_resolution = image.get_x_resolution() == 0 ? none_given.get_x_resolution() : image.get_x_resolution();
+    const int32_t y_resolution = image.get_y_resolution() == 0 ? none_given.get_y_resolution() : image.get_y_resolution();
+    check_resolutions(x_resolution, y_resolution, "asian_read_from_file");
+    std::optional<common::BasicImage> at_default;
+    if (x_resolution != image.get_x_resolution() || y_resolution != image.get_y_resolution()) {
+      at_default.emplace(image.get_data(), image.get_width(), image.get_height(), image.get_bytes_per_row(),
+                         image.get_type(), x_resolution, y_resolution);
+    }
     ocr::MetaData meta_data;
-    std::shared_ptr<ocr::OCRResult> read = engine->engine_->read(image, monitor.get(), &meta_data);
+    std::shared_ptr<ocr::OCRResult> read =
+        engine->engine_->read(at_default ? *at_default : image, monitor.get(), &meta_data);
     if (read == nullptr) throw std::string("asian_read_from_file: the engine returned no result");
     result->result_ = std::move(read);
     return ASIAN_OK;

@@ -3,6 +3,7 @@
 // and resolutions no image has, handles without an engine, null memory
 // hooks, failure texts that are not UTF-8, reused handle addresses.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +21,8 @@
 #include "asian_ocr.h"
 #include "engine/ocr_engine.h"
 #include "engine/result/basic_ocr_result.h"
+#include "foundation/image/basic_image.h"
+#include "foundation/imageio/image_files.h"
 #include "foundation/resources/ressources_manager.h"
 #include "serialization/loader_catalogue.h"
 #include "tests/support/allocation_counter.h"
@@ -43,7 +46,8 @@ class SharingEngine : public ocr::OCREngine {
                        common::RessourcesManager& manager) override {
     loaded_with = &manager;
   }
-  std::shared_ptr<ocr::OCRResult> read(const common::Image&, common::ProgressMonitor*, ocr::MetaData*) override {
+  std::shared_ptr<ocr::OCRResult> read(const common::Image& image, common::ProgressMonitor*, ocr::MetaData*) override {
+    read_resolutions = {image.get_x_resolution(), image.get_y_resolution()};
     throw failure_text;
   }
   int get_nb_languages() const override { return 1; }
@@ -59,6 +63,7 @@ class SharingEngine : public ocr::OCREngine {
   int32_t marker = 0;
   common::RessourcesManager* loaded_with = nullptr;
   std::string failure_text = "read failed";
+  std::pair<int32_t, int32_t> read_resolutions{-1, -1};  // of the last image read
 };
 
 }  // namespace hostile_test
@@ -283,6 +288,60 @@ TEST_F(HostileHost, HostileCallsGetTheirCodeAndAText) {
   }
   asian_delete_ocr_result(result);
   asian_close(empty);
+  asian_close(engine);
+}
+
+// A bilevel TIFF file of 16 x 4 white pixels, with the resolution tags only
+// when dpi is positive.
+void write_tiff(const fs::path& path, float dpi) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tiff, nullptr);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 16);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 4);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 4);
+  if (dpi > 0) {
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, dpi);
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, dpi);
+  }
+  uint8_t row[2] = {0, 0};
+  for (uint32_t y = 0; y < 4; ++y) TIFFWriteScanline(tiff, row, y, 0);
+  TIFFClose(tiff);
+}
+
+// A file that names no resolution is read as a PNG file without one is, at
+// the resolution of an image none was given to, not refused as 0 dpi.
+TEST_F(HostileHost, AnImageFileThatNamesNoResolutionIsReadAtTheDefault) {
+  EngineHandle* engine = nullptr;
+  ASSERT_EQ(create(&engine), 0);
+  auto* sharing = static_cast<SharingEngine*>(engine->engine_.get());
+  ResultHandle* result = asian_create_ocr_result();
+  write_tiff(dir_ / "none.tif", 0);
+  write_tiff(dir_ / "200.tif", 200);
+  common::save_image(common::BasicImage(4, 16, common::kGreyImage, 150, 150), (dir_ / "none.png").u16string());
+  const common::BasicImage none_given;
+  const struct {
+    const char* file;
+    std::pair<int32_t, int32_t> read_at;
+  } cases[] = {
+      {"none.tif", {none_given.get_x_resolution(), none_given.get_y_resolution()}},
+      {"200.tif", {200, 200}},
+      {"none.png", {none_given.get_x_resolution(), none_given.get_y_resolution()}},
+  };
+  for (const auto& c : cases) {
+    sharing->read_resolutions = {-1, -1};
+    // The engine's read fails by design once it has seen the image.
+    EXPECT_EQ(asian_read_from_file(engine, result, (dir_ / c.file).c_str(), nullptr, nullptr, 0, 100), -10004);
+    EXPECT_STREQ(asian_get_last_error(engine), "read failed") << c.file;
+    EXPECT_EQ(sharing->read_resolutions, c.read_at) << c.file;
+  }
+  EXPECT_EQ(asian_read_from_file(engine, result, (dir_ / "missing.tif").c_str(), nullptr, nullptr, 0, 100), -10004);
+  EXPECT_NE(std::string(asian_get_last_error(engine)).find("missing.tif"), std::string::npos)
+      << asian_get_last_error(engine);
+  asian_delete_ocr_result(result);
   asian_close(engine);
 }
 
