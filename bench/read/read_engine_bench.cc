@@ -24,7 +24,7 @@
 // rate is given twice: as read, and with the full-width forms of ASCII
 // counted as their ASCII twins (CER_widths_folded), since the decision
 // takes the full-width form of a letter or digit beside CJK characters.
-// --script-engines reads the pages of each CJK script with the engine file
+// --script-engines reads the pages of each script with the engine file
 // for that script's pages beside FILE (default_engine_ko.xml and the
 // others, when the builder wrote them); creation and memory are FILE's.
 #include <benchmark/benchmark.h>

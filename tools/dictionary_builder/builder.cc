@@ -590,7 +590,6 @@ BuildReport build_engine(const BuildConfig& config) {
   dictionary_writer::save(report.engine_file, engine_description_xml(description));
   if (config.scripts.size() > 1) {
     for (Script script : config.scripts) {
-      if (script == Script::kLatin) continue;
       EngineDescription first = description;
       first.scripts = with_script_first(config.scripts, script);
       first.character_set = script_character_set(inventory, script);

@@ -138,7 +138,7 @@ struct BuildReport {
   SearchSettings settings;
   TuningReport tuning;
   std::filesystem::path engine_file;
-  // With several scripts, the engine file for each CJK script's pages.
+  // With several scripts, the engine file for each script's pages.
   std::vector<std::filesystem::path> language_engine_files;
   std::filesystem::path dictionary_file;
   bool calibrated = false;
@@ -198,14 +198,17 @@ inline constexpr const char* kEngineFile = "default_engine.xml";
 inline constexpr const char* kDictionaryFile = "dictionary.bin";
 inline constexpr const char* kSameProbaFile = "same_proba.bin";
 
-// The engine file of an engine of several scripts for the pages of one CJK
+// The engine file of an engine of several scripts for the pages of one
 // script ("default_engine_ko.xml"). Its language comes first, so the
 // special characters follow that language's usage (Korean takes ASCII
 // punctuation after Hangul) and the segmentation and the final pass work
 // under it (the Korean word spaces and line ends, the Japanese look-alike
 // kana); and the recognizers read only the characters of the script's
-// pages, so a simplified character is not read as its traditional twin
-// (and Korean pages get ASCII letters and digits, not full-width ones).
+// pages, so a simplified character is not read as its traditional twin,
+// Korean pages get ASCII letters and digits, not full-width ones, and Latin
+// pages get ASCII alone, not the signs drawn like two letters (Ⅱ for ll,
+// ㎝ for cm) that stopped the re-reading of their words by the general
+// OCR engine.
 std::string language_engine_file(Script script);
 
 // The text of a character-set record holding the inventory's entries, their

@@ -192,6 +192,43 @@ TEST_F(SmallEngineRead, TheKoreanEngineReadsAsciiPunctuationAfterHangul) {
   EXPECT_GE(ascii_marks(text), 3) << common::encode_utf8(text);
 }
 
+// The engine file for Latin pages reads ASCII alone: no full-width form, no
+// Greek or Cyrillic twin and no sign drawn like two letters, which would
+// also stop the re-reading of the word by the general OCR engine; and it
+// reads the Latin pages at least as well as the engine of every script. The
+// lone letters of the second page are the CJK recognizer's own answers,
+// since the general engine re-reads runs of two or more.
+TEST_F(SmallEngineRead, TheLatinEngineReadsLatinPagesInAscii) {
+  const script_pages::PageFont& font = script_pages::page_fonts()[4];
+  ASSERT_EQ(font.script, Script::kLatin);
+  const ScriptPage pages[] = {
+      script_pages::make_text_page(font, {U"Please install all the tools.", U"Hello, call 555-0123 at ten.",
+                                          U"The cell was full (see page 12)."}),
+      script_pages::make_text_page(font, {U"a b c d e f g h i j k l m", U"n o p q r s t u v w x y z",
+                                          U"A B C D E F G H I J K L M", U"1 2 3 4 5 6 7 8 9 0 ( ) ."}),
+      script_pages::make_page(font, kSmallInventory, 4, 10, 11),
+  };
+  EngineHandle* latin = nullptr;
+  open(dictionary_builder::language_engine_file(Script::kLatin), &latin);
+  ASSERT_NE(latin, nullptr);
+  for (const ScriptPage& page : pages) {
+    ASSERT_EQ(read(page.page.grey, nullptr, nullptr, nullptr, latin), ASIAN_OK) << asian_get_last_error(latin);
+    const std::u16string text = script_pages::result_text(result_);
+    ASSERT_EQ(read(page.page.grey), ASIAN_OK) << asian_get_last_error(engine_);
+    const std::u16string every_script = script_pages::result_text(result_);
+    const double cer = script_pages::character_error_rate(page.truth, text);
+    const double every_script_cer = script_pages::character_error_rate(page.truth, every_script);
+    std::cout << "Latin engine: CER " << cer << ", engine of every script: " << every_script_cer << "\n  truth:\n"
+              << common::encode_utf8(page.truth) << "  read:\n"
+              << common::encode_utf8(text) << "  every script:\n"
+              << common::encode_utf8(every_script);
+    EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u'\n' || (c >= 0x21 && c <= 0x7E); }))
+        << common::encode_utf8(text);
+    EXPECT_LE(cer, every_script_cer);
+  }
+  asian_close(latin);
+}
+
 struct Cancel {
   int calls = 0;
   int cancel_at = 0;
