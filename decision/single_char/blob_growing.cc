@@ -225,7 +225,7 @@ void EarlyStopOCRResultBuilder::grow_blobs_at_start_point(StartPoint& s, uint32_
           !single_latin) {
         try_cut = true;
       }
-      if (!outcome.ink_beyond_window && outcome.proba > 0.8) {
+      if (!outcome.ink_beyond_window && outcome.proba > kEarlyStopProbability) {
         if (logging()) log() << "got a good proba, breaking..." << std::endl;
         if (!outcome.latin_like) break;
       }

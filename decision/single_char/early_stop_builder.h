@@ -100,6 +100,11 @@ struct BlobTryOutcome {
   const SingleBlobResult* recognition = nullptr;  // the recognizer's own
 };
 
+// Above this probability a growing try stops the growing at its start
+// point (unless the reading may be a piece of a larger one, or ink lies
+// beyond its window): the smaller groups are not tried.
+inline constexpr double kEarlyStopProbability = 0.8;
+
 // The character tests of a try.
 bool is_latin_like_char(char16_t c);
 bool may_be_part_of_larger_char(char16_t c, bool vertical, common::LanguageTag language);

@@ -3,14 +3,19 @@
 #include "tools/dictionary_builder/builder.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <set>
 
+#include "decision/single_char/early_stop_builder.h"
 #include "features/gabor_block_extractor.h"
 #include "foundation/resources/ressources_manager.h"
+#include "foundation/text/character_classes.h"
 #include "foundation/text/character_set.h"
+#include "foundation/text/utf8.h"
 #include "tools/dictionary_builder/calibration.h"
 #include "tools/dictionary_builder/engine_description.h"
 #include "tools/dictionary_builder/engine_resources.h"
@@ -233,6 +238,104 @@ std::vector<int32_t> samples_per_font(const BuildConfig& config, const std::vect
     out.push_back(config.samples_per_size * boost);
   }
   return out;
+}
+
+namespace {
+
+// The renders of each Latin pair (in as many fonts), their sizes (text of 6
+// to 12 pt at 300 dpi), the reads of one sign among them that leave it out,
+// and the rounds of the search.
+constexpr int32_t kPairRenders = 8;
+constexpr std::array<int32_t, 3> kPairSizes{26, 36, 48};
+constexpr int32_t kMinSignReads = 2;
+constexpr int32_t kSignRounds = 3;
+
+// A sign of the punctuation, symbol, number-form, enclosed and
+// compatibility blocks: no letter, digit, ideograph, kana or Hangul.
+bool is_sign(char16_t c) {
+  return (c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F) || (c >= 0x3200 && c <= 0x33FF) ||
+         (c >= 0xFE10 && c <= 0xFE6F) || (c >= 0xFFE0 && c <= 0xFFEE);
+}
+
+}  // namespace
+
+std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem::path& engine_file,
+                                                          const Inventory& inventory,
+                                                          const std::vector<Script>& scripts,
+                                                          const std::vector<ResolvedFont>& fonts,
+                                                          const std::vector<bool>& usable, const BuildConfig& config) {
+  std::vector<std::set<char16_t>> left_out(inventory.by_script.size());
+  // Every pair of the small letters and digits of the inventory, as the
+  // words and numbers of running text set them, and each of them before a
+  // full stop (3. as ⒊).
+  std::vector<char16_t> lefts;
+  for (char16_t c : inventory.by_script[static_cast<size_t>(Script::kLatin)]) {
+    if ((c >= u'a' && c <= u'z') || common::is_ascii_digit(c)) lefts.push_back(c);
+  }
+  std::vector<char16_t> rights = lefts;
+  rights.push_back(u'.');
+  std::vector<int32_t> usable_fonts;
+  for (size_t f = 0; f < fonts.size(); ++f) {
+    if (usable[f]) usable_fonts.push_back(static_cast<int32_t>(f));
+  }
+  if (lefts.empty() || usable_fonts.empty()) return left_out;
+  struct Reader {
+    Reader(const std::filesystem::path& file, const std::vector<ResolvedFont>& fonts)
+        : engine(load_engine_file(file)), maker(fonts) {}
+    LoadedEngine engine;
+    SampleMaker maker;
+    common::BasicImage image;
+  };
+  for (Script script : scripts) {
+    if (script == Script::kLatin) continue;
+    std::set<char16_t>& signs = left_out[static_cast<size_t>(script)];
+    // Once a sign is left out, another one may take its place.
+    for (int32_t round = 0; round < kSignRounds; ++round) {
+      const CharacterSet set(script_character_set(inventory, script, signs), false);
+      std::mutex lock;
+      std::map<char16_t, int32_t> reads;
+      for_each_parallel(
+          lefts.size(), config.nb_threads,
+          [&] {
+            auto reader = std::make_unique<Reader>(engine_file, fonts);
+            reader->engine.scorer->set_character_set(set);
+            return reader;
+          },
+          [&](size_t i, Reader& reader) {
+            std::map<char16_t, int32_t> found;
+            std::mt19937 random(config.seed + static_cast<uint32_t>(i));
+            for (size_t j = 0; j < rights.size(); ++j) {
+              const std::vector<char16_t> neighbour{rights[j]};
+              for (int32_t r = 0; r < kPairRenders; ++r) {
+                // Each pair in fonts of its own, each font at every size.
+                const size_t k = (i * rights.size() + j) * kPairRenders + static_cast<size_t>(r);
+                const int32_t font = usable_fonts[k % usable_fonts.size()];
+                const int32_t size = kPairSizes[(k / usable_fonts.size()) % kPairSizes.size()];
+                if (!reader.maker.covers(font, lefts[i]) || !reader.maker.covers(font, rights[j]) ||
+                    !reader.maker.make_pair(font, common::ExtendedUnicode{lefts[i], 0}, neighbour, size,
+                                            Degradation::kNone, random, reader.image)) {
+                  continue;
+                }
+                const ocr::SingleBlobResult* answer =
+                    reader.engine.scorer->recognise(reader.image, nullptr, nullptr, true, nullptr, nullptr);
+                if (answer == nullptr || answer->get_best_proba() <= ocr::kEarlyStopProbability) continue;
+                const int32_t first = answer->get_first_alternative();
+                if (first < 0 || answer->is_alternative_rotated(first)) continue;
+                const std::u16string& value = answer->get_alternative_value(first);
+                if (value.size() == 1 && is_sign(value[0])) ++found[value[0]];
+              }
+            }
+            std::lock_guard<std::mutex> hold(lock);
+            for (const auto& [sign, count] : found) reads[sign] += count;
+          });
+      const size_t before = signs.size();
+      for (const auto& [sign, count] : reads) {
+        if (count >= kMinSignReads) signs.insert(sign);
+      }
+      if (signs.size() == before) break;
+    }
+  }
+  return left_out;
 }
 
 BuildReport build_engine(const BuildConfig& config) {
@@ -589,10 +692,22 @@ BuildReport build_engine(const BuildConfig& config) {
   }
   dictionary_writer::save(report.engine_file, engine_description_xml(description));
   if (config.scripts.size() > 1) {
+    Stopwatch signs_stage;
+    const std::vector<std::set<char16_t>> left_out =
+        signs_read_for_latin_pairs(report.engine_file, inventory, config.scripts, fonts, usable, config);
+    for (Script script : config.scripts) {
+      const std::set<char16_t>& signs = left_out[static_cast<size_t>(script)];
+      if (!signs.empty()) {
+        std::u16string listed(signs.begin(), signs.end());
+        config.progress(std::string("  signs read for two Latin characters, left out of the engine for ") +
+                        script_name(script) + " pages: " + common::encode_utf8(listed));
+      }
+    }
+    config.progress("signs read for Latin pairs (" + fixed(signs_stage.seconds()) + " s)");
     for (Script script : config.scripts) {
       EngineDescription first = description;
       first.scripts = with_script_first(config.scripts, script);
-      first.character_set = script_character_set(inventory, script);
+      first.character_set = script_character_set(inventory, script, left_out[static_cast<size_t>(script)]);
       report.language_engine_files.push_back(config.output_dir / language_engine_file(script));
       dictionary_writer::save(report.language_engine_files.back(), engine_description_xml(first));
     }
@@ -606,10 +721,11 @@ std::string language_engine_file(Script script) {
   return std::string("default_engine_") + script_name(script) + ".xml";
 }
 
-std::u16string script_character_set(const Inventory& inventory, Script script) {
+std::u16string script_character_set(const Inventory& inventory, Script script, const std::set<char16_t>& left_out) {
   const std::vector<char16_t> of_pages = script_characters(script);
   CharacterSet set(false);
   for (const InventoryEntry& e : inventory.entries) {
+    if (left_out.count(e.value.unicode) != 0) continue;
     // Korean text sets Latin letters, digits and punctuation in ASCII, which
     // shares its score with the full-width form: the engine for Korean pages
     // reads the ASCII one.

@@ -33,12 +33,14 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tools/dictionary_builder/clustered_dictionary.h"
 #include "tools/dictionary_builder/confusion_table.h"
 #include "tools/dictionary_builder/engine_description.h"
+#include "tools/dictionary_builder/fonts.h"
 #include "tools/dictionary_builder/inventory.h"
 #include "tools/dictionary_builder/model_builder.h"
 #include "tools/dictionary_builder/tuning.h"
@@ -214,7 +216,22 @@ std::string language_engine_file(Script script);
 // The text of a character-set record holding the inventory's entries, their
 // rotated forms included, whose character is one of the script's pages;
 // for Korean, without the full-width forms of ASCII.
-std::u16string script_character_set(const Inventory& inventory, Script script);
+std::u16string script_character_set(const Inventory& inventory, Script script,
+                                    const std::set<char16_t>& left_out = {});
+
+// Per script (indexed by Script), the signs that the engine of the file,
+// reading only that script's characters, takes for two Latin characters set
+// close together, with more than the probability at which the growing of a
+// blob on a page stops: the growing would never try the letters alone (Ⅱ
+// for ll, ㎱ for ns, 〢 for ll once Ⅱ is gone), and the general OCR
+// engine's re-reading of the word stops at the sign. The engines for CJK
+// pages leave them out, and read the letters. Read on renders of the usable
+// training fonts; empty for Latin.
+std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem::path& engine_file,
+                                                          const Inventory& inventory,
+                                                          const std::vector<Script>& scripts,
+                                                          const std::vector<ResolvedFont>& fonts,
+                                                          const std::vector<bool>& usable, const BuildConfig& config);
 
 // The scripts with the given one first, the others in their order.
 std::vector<Script> with_script_first(const std::vector<Script>& scripts, Script first);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -151,8 +152,16 @@ TEST_F(SmallEngineForms, BothFormsOfTheEngineForKoreanPagesReadAlike) {
   const fs::path xml_file = fs::path(ASIAN_SMALL_ENGINE).parent_path() / language_engine_file(Script::kKorean);
   EngineDescription description = rebuilt_description(ASIAN_SMALL_ENGINE);
   description.scripts = with_script_first(description.scripts, Script::kKorean);
+  // Without the signs the engine reads for Latin pairs, found again as the
+  // build found them.
+  const Inventory inventory = make_inventory(description.scripts, kSmallInventory);
+  const std::vector<ResolvedFont> fonts = resolve_fonts(core_training_fonts(), "/usr/share/fonts");
+  BuildConfig config;
+  config.nb_threads = 4;
+  const std::vector<std::set<char16_t>> left_out = signs_read_for_latin_pairs(
+      ASIAN_SMALL_ENGINE, inventory, description.scripts, fonts, std::vector<bool>(fonts.size(), true), config);
   description.character_set =
-      script_character_set(make_inventory(description.scripts, kSmallInventory), Script::kKorean);
+      script_character_set(inventory, Script::kKorean, left_out[static_cast<size_t>(Script::kKorean)]);
   const auto [from_xml, from_binary] = both_forms(description, xml_file, "default_engine_ko.bin");
   ASSERT_NE(from_xml, nullptr);
   ASSERT_NE(from_binary, nullptr);

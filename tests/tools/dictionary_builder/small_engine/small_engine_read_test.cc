@@ -229,6 +229,29 @@ TEST_F(SmallEngineRead, TheLatinEngineReadsLatinPagesInAscii) {
   asian_close(latin);
 }
 
+// A sign drawn like two Latin letters (㏄ for cc) that the engine of every
+// script reads for them: on a page the growing of the blob stops at it and
+// never tries the letters alone. The engine file for Korean pages leaves
+// such signs out and reads the letters.
+TEST_F(SmallEngineRead, TheEngineForKoreanPagesReadsTheLettersOfASignDrawnLikeThem) {
+  const ScriptPage page = script_pages::make_text_page(script_pages::page_fonts()[3],
+                                                       {U"10 cc 20 cc", U"accent accord", U"occur succeed"});
+  const auto count = [](const std::u16string& text, char16_t c) { return std::count(text.begin(), text.end(), c); };
+  ASSERT_EQ(read(page.page.grey), ASIAN_OK) << asian_get_last_error(engine_);
+  const std::u16string every_script = script_pages::result_text(result_);
+  EngineHandle* korean = nullptr;
+  open(dictionary_builder::language_engine_file(Script::kKorean), &korean);
+  ASSERT_NE(korean, nullptr);
+  ASSERT_EQ(read(page.page.grey, nullptr, nullptr, nullptr, korean), ASIAN_OK) << asian_get_last_error(korean);
+  const std::u16string text = script_pages::result_text(result_);
+  asian_close(korean);
+  std::cout << "every script:\n" << common::encode_utf8(every_script) << "Korean:\n" << common::encode_utf8(text);
+  EXPECT_GT(count(every_script, u'\u33C4'), 0) << common::encode_utf8(every_script);
+  EXPECT_EQ(count(text, u'\u33C4'), 0) << common::encode_utf8(text);
+  EXPECT_LE(script_pages::character_error_rate(page.truth, text),
+            script_pages::character_error_rate(page.truth, every_script));
+}
+
 struct Cancel {
   int calls = 0;
   int cancel_at = 0;
