@@ -54,6 +54,20 @@ class SmallEngineRead : public testing::Test {
                       callback_handle, 0, 100);
   }
 
+  // The text of the image as another engine file of the small engine's
+  // directory reads it; empty, with a failure, when it does not.
+  std::u16string read_text(const common::BasicImage& image, const std::string& file) {
+    EngineHandle* engine = nullptr;
+    open(file, &engine);
+    std::u16string text;
+    if (engine == nullptr) return text;
+    const int code = read(image, nullptr, nullptr, nullptr, engine);
+    EXPECT_EQ(code, ASIAN_OK) << asian_get_last_error(engine);
+    if (code == ASIAN_OK) text = script_pages::result_text(result_);
+    asian_close(engine);
+    return text;
+  }
+
   std::string directory_;
   EngineHandle* engine_ = nullptr;
   ResultHandle* result_ = nullptr;
@@ -174,12 +188,7 @@ TEST_F(SmallEngineRead, TheKoreanEngineReadsAsciiPunctuationAfterHangul) {
   };
   ASSERT_EQ(ascii_marks(page.truth), 8);
 
-  EngineHandle* korean = nullptr;
-  open(dictionary_builder::language_engine_file(Script::kKorean), &korean);
-  ASSERT_NE(korean, nullptr);
-  ASSERT_EQ(read(page.page.grey, nullptr, nullptr, nullptr, korean), ASIAN_OK) << asian_get_last_error(korean);
-  const std::u16string text = script_pages::result_text(result_);
-  asian_close(korean);
+  const std::u16string text = read_text(page.page.grey, dictionary_builder::language_engine_file(Script::kKorean));
   EXPECT_EQ(full_width_marks(text), 0) << common::encode_utf8(text);
 
   ASSERT_EQ(read(page.page.grey), ASIAN_OK) << asian_get_last_error(engine_);
@@ -208,12 +217,9 @@ TEST_F(SmallEngineRead, TheLatinEngineReadsLatinPagesInAscii) {
                                           U"A B C D E F G H I J K L M", U"1 2 3 4 5 6 7 8 9 0 ( ) ."}),
       script_pages::make_page(font, kSmallInventory, 4, 10, 11),
   };
-  EngineHandle* latin = nullptr;
-  open(dictionary_builder::language_engine_file(Script::kLatin), &latin);
-  ASSERT_NE(latin, nullptr);
   for (const ScriptPage& page : pages) {
-    ASSERT_EQ(read(page.page.grey, nullptr, nullptr, nullptr, latin), ASIAN_OK) << asian_get_last_error(latin);
-    const std::u16string text = script_pages::result_text(result_);
+    const std::u16string text = read_text(page.page.grey, dictionary_builder::language_engine_file(Script::kLatin));
+    ASSERT_FALSE(text.empty());
     ASSERT_EQ(read(page.page.grey), ASIAN_OK) << asian_get_last_error(engine_);
     const std::u16string every_script = script_pages::result_text(result_);
     const double cer = script_pages::character_error_rate(page.truth, text);
@@ -226,7 +232,6 @@ TEST_F(SmallEngineRead, TheLatinEngineReadsLatinPagesInAscii) {
         << common::encode_utf8(text);
     EXPECT_LE(cer, every_script_cer);
   }
-  asian_close(latin);
 }
 
 // A sign drawn like two Latin letters (㏄ for cc) that the engine of every
@@ -239,12 +244,7 @@ TEST_F(SmallEngineRead, TheEngineForKoreanPagesReadsTheLettersOfASignDrawnLikeTh
   const auto count = [](const std::u16string& text, char16_t c) { return std::count(text.begin(), text.end(), c); };
   ASSERT_EQ(read(page.page.grey), ASIAN_OK) << asian_get_last_error(engine_);
   const std::u16string every_script = script_pages::result_text(result_);
-  EngineHandle* korean = nullptr;
-  open(dictionary_builder::language_engine_file(Script::kKorean), &korean);
-  ASSERT_NE(korean, nullptr);
-  ASSERT_EQ(read(page.page.grey, nullptr, nullptr, nullptr, korean), ASIAN_OK) << asian_get_last_error(korean);
-  const std::u16string text = script_pages::result_text(result_);
-  asian_close(korean);
+  const std::u16string text = read_text(page.page.grey, dictionary_builder::language_engine_file(Script::kKorean));
   std::cout << "every script:\n" << common::encode_utf8(every_script) << "Korean:\n" << common::encode_utf8(text);
   EXPECT_GT(count(every_script, u'\u33C4'), 0) << common::encode_utf8(every_script);
   EXPECT_EQ(count(text, u'\u33C4'), 0) << common::encode_utf8(text);
