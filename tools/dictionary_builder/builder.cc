@@ -313,7 +313,7 @@ std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem
                 const int32_t size = kPairSizes[(k / usable_fonts.size()) % kPairSizes.size()];
                 if (!reader.maker.covers(font, lefts[i]) || !reader.maker.covers(font, rights[j]) ||
                     !reader.maker.make_pair(font, common::ExtendedUnicode{lefts[i], 0}, neighbour, size,
-                                            Degradation::kNone, random, reader.image)) {
+                                            Degradation::kSet, random, reader.image)) {
                   continue;
                 }
                 const ocr::SingleBlobResult* answer =

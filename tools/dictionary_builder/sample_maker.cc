@@ -153,7 +153,7 @@ bool SampleMaker::cut(int32_t font, const common::ExtendedUnicode& target, int32
                       const std::vector<char16_t>& neighbours, int32_t em, Degradation degradation, std::mt19937& random,
                       common::BasicImage& image) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  const bool vary = degradation != Degradation::kNone;
+  const bool vary = degradation != Degradation::kNone && degradation != Degradation::kSet;
   const bool degrade = degradation == Degradation::kTraining;
   const FaceMetrics metrics = renderer_.set_size(font, em);
   // The line: up to two neighbours a side, the target in the middle.
@@ -180,7 +180,9 @@ bool SampleMaker::cut(int32_t font, const common::ExtendedUnicode& target, int32
   for (int32_t i = 0; i < right; ++i) line.push_back(pick());
   if (glyphs_.size() < line.size()) glyphs_.resize(line.size());
 
-  const int32_t tracking = vary ? static_cast<int32_t>(std::lround(em * (unit(random) * 0.16 - 0.05))) : em / 10;
+  const int32_t tracking = vary                                ? static_cast<int32_t>(std::lround(em * (unit(random) * 0.16 - 0.05)))
+                           : degradation == Degradation::kSet ? 0
+                                                              : em / 10;
   std::vector<Placed> placed;
   int32_t pen = em;
   for (size_t i = 0; i < line.size(); ++i) {
