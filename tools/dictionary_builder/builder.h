@@ -214,19 +214,19 @@ inline constexpr const char* kSameProbaFile = "same_proba.bin";
 std::string language_engine_file(Script script);
 
 // The text of a character-set record holding the inventory's entries, their
-// rotated forms included, whose character is one of the script's pages;
-// for Korean, without the full-width forms of ASCII.
+// rotated forms included, whose character is one of the script's pages and
+// not one of left_out; for Korean, without the full-width forms of ASCII.
 std::u16string script_character_set(const Inventory& inventory, Script script,
                                     const std::set<char16_t>& left_out = {});
 
 // Per script (indexed by Script), the signs that the engine of the file,
-// reading only that script's characters, takes for two Latin characters set
-// close together, with more than the probability at which the growing of a
-// blob on a page stops: the growing would never try the letters alone (Ⅱ
-// for ll, ㎱ for ns, 〢 for ll once Ⅱ is gone), and the general OCR
-// engine's re-reading of the word stops at the sign. The engines for CJK
-// pages leave them out, and read the letters. Read on renders of the usable
-// training fonts; empty for Latin.
+// reading only that script's characters, takes for a small Latin letter or
+// digit set before another or before a full stop, with more than the
+// probability at which the growing of a blob on a page stops: the growing
+// would never try the characters alone (Ⅱ for ll, ㎱ for ns, ⒊ for 3., ∥
+// for ll once Ⅱ is gone), and the general OCR engine's re-reading of the
+// word stops at the sign. The engines for CJK pages leave them out. Read on
+// renders of the usable training fonts; empty for Latin.
 std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem::path& engine_file,
                                                           const Inventory& inventory,
                                                           const std::vector<Script>& scripts,

@@ -180,9 +180,8 @@ bool SampleMaker::cut(int32_t font, const common::ExtendedUnicode& target, int32
   for (int32_t i = 0; i < right; ++i) line.push_back(pick());
   if (glyphs_.size() < line.size()) glyphs_.resize(line.size());
 
-  const int32_t tracking = vary                                ? static_cast<int32_t>(std::lround(em * (unit(random) * 0.16 - 0.05)))
-                           : degradation == Degradation::kSet ? 0
-                                                              : em / 10;
+  int32_t tracking = degradation == Degradation::kSet ? 0 : em / 10;
+  if (vary) tracking = static_cast<int32_t>(std::lround(em * (unit(random) * 0.16 - 0.05)));
   std::vector<Placed> placed;
   int32_t pen = em;
   for (size_t i = 0; i < line.size(); ++i) {
