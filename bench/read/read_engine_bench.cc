@@ -7,7 +7,7 @@
 //
 //   bench_read_engine [--engine=FILE] [--pages=N] [--lines=N] [--chars=N]
 //                     [--inventory=N] [--vertical] [--unseen] [--text]
-//                     [--script-engines] [benchmark flags]
+//                     [--points=X] [--script-engines] [benchmark flags]
 //
 // FILE defaults to the suite's small engine (build/test_engines/small,
 // made by the test dictionary_builder.BuildSmallEngine); N pages a script
@@ -20,7 +20,8 @@
 // Hanja since it draws their readings). --text reads one page of running
 // text a script in place of the drawn characters: the lines of
 // bench/read/texts/SCRIPT.txt (sentences with Latin words, digits and the
-// script's punctuation), the spaces left out of the error rate. The error
+// script's punctuation), the spaces left out of the error rate, in 12-point
+// type at 300 dpi (50 px to the em) or --points (8: 33 px, 6: 25 px). The error
 // rate is given twice: as read, and with the full-width forms of ASCII
 // counted as their ASCII twins (CER_widths_folded), since the decision
 // takes the full-width form of a letter or digit beside CJK characters.
@@ -30,6 +31,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +64,7 @@ struct Options {
   bool unseen = false;
   bool text = false;
   bool script_engines = false;
+  double points = 12.0;
 };
 
 const std::vector<script_pages::PageFont>& unseen_page_fonts() {
@@ -197,7 +200,7 @@ void BM_ReadPages(benchmark::State& state, Script script) {
       const std::u16string units = common::decode_utf8(line);
       lines.emplace_back(units.begin(), units.end());
     }
-    pages.push_back(script_pages::make_text_page(*font, lines, options().vertical));
+    pages.push_back(script_pages::make_text_page(*font, lines, options().vertical, "/usr/share/fonts", options().points));
   } else {
     for (int p = 0; p < options().pages; ++p) {
       pages.push_back(script_pages::make_page(*font, options().inventory, options().lines, options().chars,
@@ -270,6 +273,8 @@ void parse_own_flags(int& argc, char** argv) {
       options().chars = std::max(1, std::atoi(v));
     } else if (const char* v = value("--inventory=")) {
       options().inventory = static_cast<size_t>(std::max(0, std::atoi(v)));
+    } else if (const char* v = value("--points=")) {
+      options().points = std::clamp(std::atof(v), 4.0, 72.0);
     } else if (a == "--vertical") {
       options().vertical = true;
     } else if (a == "--unseen") {

@@ -203,7 +203,7 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
 }  // namespace
 
 void drop_tiny_cuts(const std::vector<bool>& tiny, std::vector<Features>& samples, std::vector<size_t>& marked) {
-  if (std::find(tiny.begin(), tiny.end(), false) == tiny.end()) return;
+  if (4 * static_cast<size_t>(std::count(tiny.begin(), tiny.end(), false)) < tiny.size()) return;
   std::vector<size_t> kept_at(samples.size());
   size_t n = 0;
   for (size_t i = 0; i < samples.size(); ++i) {

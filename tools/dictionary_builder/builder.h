@@ -156,9 +156,13 @@ struct BuildReport {
 // keeps out of those fonts.
 bool kept_out_for_validation(const common::ExtendedUnicode& c);
 
-// Leaves out the samples whose cut is tiny (tiny[i] for samples[i]), unless
-// every cut is (a full stop stays tiny at every size); marked holds indices
-// of samples and keeps those of the samples that stay, renumbered.
+// Leaves out the samples whose cut is tiny (tiny[i] for samples[i]) when at
+// least a quarter of the cuts are not: a sign larger than a tiny cut at two
+// of the training sizes or more (the ideographic full stop). A full stop,
+// larger only at the largest size in a bold binarisation, keeps them all:
+// the few larger cuts would otherwise leave it a model of those alone, far
+// from its look on a page (Nanum Gothic's at 32 px read ◆). marked holds
+// indices of samples and keeps those of the samples that stay, renumbered.
 void drop_tiny_cuts(const std::vector<bool>& tiny, std::vector<Features>& samples, std::vector<size_t>& marked);
 
 // Renders per size of each covering font (font numbers in covering, their

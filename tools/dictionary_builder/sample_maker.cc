@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "adapters/prepro/prepro_library.h"
+#include "foundation/preprocessing/preprocessing_images.h"
 #include "foundation/resources/ressources_manager.h"
 
 namespace dictionary_builder {
@@ -132,7 +134,7 @@ bool ink_box(const Plane& p, float level, int32_t& x0, int32_t& y0, int32_t& x1,
 
 }  // namespace
 
-SampleMaker::SampleMaker(const std::vector<ResolvedFont>& fonts) {
+SampleMaker::SampleMaker(const std::vector<ResolvedFont>& fonts) : prepro_(ocr::load_prepro_library()) {
   for (const ResolvedFont& f : fonts) renderer_.open(f.path, f.entry.face);
   nb_fonts_ = static_cast<int32_t>(fonts.size());
   glyphs_.resize(5);
@@ -301,6 +303,26 @@ bool SampleMaker::cut(int32_t font, const common::ExtendedUnicode& target, int32
     threshold = 0.35 + unit(random) * 0.3;
   }
 
+  // Ink by the library's binarisation of the line as a grey page, with
+  // paper around the plane as the lines of a page have.
+  common::BasicImage page_ink;
+  constexpr int32_t kPaper = 16;
+  if (degrade && unit(random) < 0.5) {
+    common::BasicImage grey(plane.height + 2 * kPaper, plane.width + 2 * kPaper, common::kGreyImage, 300, 300);
+    for (int32_t y = 0; y < grey.get_height(); ++y) {
+      uint8_t* row = grey.get_row(y);
+      for (int32_t x = 0; x < grey.get_width(); ++x) {
+        const int32_t px = x - kPaper, py = y - kPaper;
+        const float v = px >= 0 && py >= 0 && px < plane.width && py < plane.height ? plane.at(px, py) : 0.0f;
+        row[x] = static_cast<uint8_t>(std::lround(255.0 * (1.0 - std::clamp(v, 0.0f, 1.0f))));
+      }
+    }
+    page_ink.expand_bilevel_to_grey(ocr::BinarizedImage(grey, prepro_, 0, 0, 0));
+  }
+  const auto ink = [&](int32_t x, int32_t y) {
+    return page_ink.get_width() > 0 ? page_ink.get_row(y + kPaper)[x + kPaper] == 0 : plane.at(x, y) > threshold;
+  };
+
   // The cut: the target's box (a pixel more or less), shrunk to the ink in it.
   const int32_t margin = vary ? static_cast<int32_t>(unit(random) * 2) : 0;
   int32_t cx0 = std::max(0, tx0 - margin), cy0 = std::max(0, ty0 - margin);
@@ -309,7 +331,7 @@ bool SampleMaker::cut(int32_t font, const common::ExtendedUnicode& target, int32
   int32_t ix0 = cx1 + 1, iy0 = cy1 + 1, ix1 = -1, iy1 = -1;
   for (int32_t y = cy0; y <= cy1; ++y) {
     for (int32_t x = cx0; x <= cx1; ++x) {
-      if (plane.at(x, y) > threshold) ix0 = std::min(ix0, x), iy0 = std::min(iy0, y), ix1 = std::max(ix1, x), iy1 = std::max(iy1, y);
+      if (ink(x, y)) ix0 = std::min(ix0, x), iy0 = std::min(iy0, y), ix1 = std::max(ix1, x), iy1 = std::max(iy1, y);
     }
   }
   if (ix1 < 0) return false;
@@ -322,7 +344,7 @@ bool SampleMaker::cut(int32_t font, const common::ExtendedUnicode& target, int32
       // A quarter turn clockwise: output (x, y) comes from source (y, h - 1 - x).
       const int32_t sx = turn ? ix0 + y : ix0 + x;
       const int32_t sy = turn ? iy0 + (h - 1 - x) : iy0 + y;
-      row[x] = plane.at(sx, sy) > threshold ? 0 : 255;
+      row[x] = ink(sx, sy) ? 0 : 255;
     }
   }
   return true;

@@ -6,11 +6,20 @@
 // in pixels. Training samples may be warped first (proportions, slant, a
 // smooth displacement), so that each font also stands for its neighbouring
 // designs (set_warps). The line is degraded the way scans are (small rotation, blur,
-// JPEG-like ringing, noise, broken strokes), binarised at a random coverage
-// threshold (low thresholds thicken strokes, high ones thin and break them)
-// and the character is cut out at its ink box, keeping whatever neighbour
+// JPEG-like ringing, noise, broken strokes), binarised, and the character is
+// cut out at its ink box, keeping whatever neighbour
 // ink falls inside. A rotated character is cut from the line and turned a
 // quarter clockwise, as it stands in vertical text.
+//
+// Half the degraded lines are binarised as the library binarises a grey
+// page (the preprocessing library's local threshold, which on clean
+// antialiased text takes in most of the grey edge and thickens the strokes
+// by about a pixel a side), the others at a random coverage threshold, as a
+// scanner that hands over bilevel pages does (low thresholds thicken
+// strokes, high ones thin and break them). Without the first, small text
+// read from grey pages was read as bolder than any sample: at 24 px the
+// short strokes of Nanum Gothic's vowels were lost beside the thickened
+// stems, and 서 read 시, 다 read 디.
 #ifndef TOOLS_DICTIONARY_BUILDER_SAMPLE_MAKER_H_
 #define TOOLS_DICTIONARY_BUILDER_SAMPLE_MAKER_H_
 
@@ -20,6 +29,7 @@
 
 #include "features/gabor_block_extractor.h"
 #include "foundation/image/basic_image.h"
+#include "foundation/preprocessing/prepro_functions.h"
 #include "foundation/text/extended_unicode.h"
 #include "tools/dictionary_builder/fonts.h"
 #include "tools/dictionary_builder/glyph_renderer.h"
@@ -39,7 +49,9 @@ enum class Degradation {
 
 class SampleMaker {
  public:
-  // Opens every font in a renderer of its own (one maker a thread).
+  // Opens every font in a renderer of its own (one maker a thread), and
+  // loads the preprocessing library the page binarisation goes through
+  // (throws its loader's text when it cannot be loaded).
   explicit SampleMaker(const std::vector<ResolvedFont>& fonts);
 
   bool covers(int32_t font, char16_t c) const { return renderer_.covers(font, c); }
@@ -70,6 +82,7 @@ class SampleMaker {
   GlyphRenderer renderer_;
   int32_t nb_fonts_ = 0;
   bool warps_ = false;
+  const common::PreproFunctions* prepro_ = nullptr;
   std::vector<Glyph> glyphs_;  // scratch, one per line position
 };
 

@@ -43,7 +43,7 @@ TEST(SamplesPerFont, FontsOfARareStyleGetMoreRenders) {
   }
 }
 
-TEST(DropTinyCuts, TinyCutsGoUnlessNothingElseIsLeft) {
+TEST(DropTinyCuts, TinyCutsGoWhenAQuarterOfTheCutsAreLarger) {
   struct Case {
     const char* what;
     std::vector<bool> tiny;
@@ -52,12 +52,15 @@ TEST(DropTinyCuts, TinyCutsGoUnlessNothingElseIsLeft) {
     std::vector<size_t> marked_after;
   };
   const std::vector<Case> cases{
-      {"the tiny ones go, the marks follow their samples", {true, false, true, false}, {0, 1, 3}, {1, 3}, {0, 1}},
+      {"half larger: the tiny ones go, the marks follow their samples", {true, false, true, false}, {0, 1, 3}, {1, 3}, {0, 1}},
+      {"a quarter larger: the tiny ones go", {true, true, false, true}, {}, {2}, {}},
+      {"one in five larger (a full stop at the largest size): all stay", {true, true, true, false, true}, {4}, {0, 1, 2, 3, 4}, {4}},
       {"every cut tiny: all stay", {true, true, true, true}, {2}, {0, 1, 2, 3}, {2}},
       {"none tiny: all stay", {false, false, false, false}, {0, 3}, {0, 1, 2, 3}, {0, 3}},
   };
   for (const Case& c : cases) {
-    std::vector<Features> samples{{0}, {1}, {2}, {3}};
+    std::vector<Features> samples;
+    for (size_t i = 0; i < c.tiny.size(); ++i) samples.push_back({static_cast<int32_t>(i)});
     std::vector<size_t> marked = c.marked;
     drop_tiny_cuts(c.tiny, samples, marked);
     std::vector<int32_t> kept;

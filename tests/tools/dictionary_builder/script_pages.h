@@ -49,13 +49,16 @@ struct ScriptPage {
   test_support::RenderedPage page;
 };
 
-// The page layout of both kinds of page: 12 pt at 300 dpi, horizontal or in
-// columns from the right, as wide as the longest line needs.
+// The page layout of both kinds of page: 12 pt (or point_size) at 300 dpi,
+// horizontal or in columns from the right, as wide as the longest line
+// needs.
 inline test_support::RenderedPage render_lines(const std::vector<test_support::TextLine>& text_lines,
-                                               int longest_line, bool vertical) {
+                                               int longest_line, bool vertical, double point_size = 12.0) {
   test_support::PageLayout layout;
-  layout.width_inches = 0.6 + 0.2 * longest_line;
-  layout.height_inches = 0.8 + 0.27 * static_cast<double>(text_lines.size());
+  const double scale = point_size / layout.point_size;
+  layout.point_size = point_size;
+  layout.width_inches = 0.6 + 0.2 * scale * longest_line;
+  layout.height_inches = 0.8 + 0.27 * scale * static_cast<double>(text_lines.size());
   layout.margin_inches = 0.3;
   layout.vertical = vertical;
   if (vertical) std::swap(layout.width_inches, layout.height_inches);
@@ -102,9 +105,10 @@ inline ScriptPage make_page(const PageFont& font, size_t small_per_script, int l
 }
 
 // A page of the given lines of text in the font (characters it lacks are
-// left out). The truth leaves the spaces out, as result_text has none.
+// left out), in 12-point type or point_size. The truth leaves the spaces
+// out, as result_text has none.
 inline ScriptPage make_text_page(const PageFont& font, const std::vector<std::u32string>& lines, bool vertical = false,
-                                 const std::filesystem::path& fonts_dir = "/usr/share/fonts") {
+                                 const std::filesystem::path& fonts_dir = "/usr/share/fonts", double point_size = 12.0) {
   dictionary_builder::GlyphRenderer renderer;
   const int32_t covering = renderer.open((fonts_dir / font.file).string(), font.face);
   const test_support::Font face{(fonts_dir / font.file).string(), font.face};
@@ -126,7 +130,7 @@ inline ScriptPage make_text_page(const PageFont& font, const std::vector<std::u3
     longest = std::max(longest, drawn.size());
     text_lines.push_back({drawn, face});
   }
-  out.page = render_lines(text_lines, static_cast<int>(longest), vertical);
+  out.page = render_lines(text_lines, static_cast<int>(longest), vertical, point_size);
   return out;
 }
 
