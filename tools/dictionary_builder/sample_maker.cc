@@ -307,7 +307,7 @@ bool SampleMaker::cut(int32_t font, const common::ExtendedUnicode& target, int32
   // paper around the plane as the lines of a page have.
   common::BasicImage page_ink;
   constexpr int32_t kPaper = 16;
-  if (degrade && unit(random) < 0.5) {
+  if ((degrade && unit(random) < 0.5) || degradation == Degradation::kSet) {
     common::BasicImage grey(plane.height + 2 * kPaper, plane.width + 2 * kPaper, common::kGreyImage, 300, 300);
     for (int32_t y = 0; y < grey.get_height(); ++y) {
       uint8_t* row = grey.get_row(y);
