@@ -242,9 +242,9 @@ std::vector<int32_t> samples_per_font(const BuildConfig& config, const std::vect
 
 namespace {
 
-// The renders of each Latin pair (in as many fonts), their sizes (text of 6
-// to 12 pt at 300 dpi), the reads of one sign among them that leave it out,
-// and the rounds of the search.
+// The renders of each Latin pair (in as many fonts, each binarised two
+// ways), their sizes (text of 6 to 12 pt at 300 dpi), the reads of one sign
+// among them that leave it out, and the rounds of the search.
 constexpr int32_t kPairRenders = 8;
 constexpr std::array<int32_t, 3> kPairSizes{26, 36, 48};
 constexpr int32_t kMinSignReads = 2;
@@ -311,18 +311,22 @@ std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem
                 const size_t k = (i * rights.size() + j) * kPairRenders + static_cast<size_t>(r);
                 const int32_t font = usable_fonts[k % usable_fonts.size()];
                 const int32_t size = kPairSizes[(k / usable_fonts.size()) % kPairSizes.size()];
-                if (!reader.maker.covers(font, lefts[i]) || !reader.maker.covers(font, rights[j]) ||
-                    !reader.maker.make_pair(font, common::ExtendedUnicode{lefts[i], 0}, neighbour, size,
-                                            Degradation::kSet, random, reader.image)) {
-                  continue;
+                if (!reader.maker.covers(font, lefts[i]) || !reader.maker.covers(font, rights[j])) continue;
+                // Binarised both ways pages reach the recognizer: by a
+                // scanner's threshold and by the library's own.
+                for (const Degradation binarised : {Degradation::kSet, Degradation::kSetGreyPage}) {
+                  if (!reader.maker.make_pair(font, common::ExtendedUnicode{lefts[i], 0}, neighbour, size, binarised,
+                                              random, reader.image)) {
+                    continue;
+                  }
+                  const ocr::SingleBlobResult* answer =
+                      reader.engine.scorer->recognise(reader.image, nullptr, nullptr, true, nullptr, nullptr);
+                  if (answer == nullptr || answer->get_best_proba() <= ocr::kEarlyStopProbability) continue;
+                  const int32_t first = answer->get_first_alternative();
+                  if (first < 0 || answer->is_alternative_rotated(first)) continue;
+                  const std::u16string& value = answer->get_alternative_value(first);
+                  if (value.size() == 1 && is_sign(value[0])) ++found[value[0]];
                 }
-                const ocr::SingleBlobResult* answer =
-                    reader.engine.scorer->recognise(reader.image, nullptr, nullptr, true, nullptr, nullptr);
-                if (answer == nullptr || answer->get_best_proba() <= ocr::kEarlyStopProbability) continue;
-                const int32_t first = answer->get_first_alternative();
-                if (first < 0 || answer->is_alternative_rotated(first)) continue;
-                const std::u16string& value = answer->get_alternative_value(first);
-                if (value.size() == 1 && is_sign(value[0])) ++found[value[0]];
               }
             }
             std::lock_guard<std::mutex> hold(lock);

@@ -230,8 +230,8 @@ std::u16string script_character_set(const Inventory& inventory, Script script,
 // would never try the characters alone (Ⅱ for ll, ㎱ for ns, ⒊ for 3., ∥
 // for ll once Ⅱ is gone), and the general OCR engine's re-reading of the
 // word stops at the sign. The engines for CJK pages leave them out. Read on
-// renders of the usable training fonts, set and binarised as on a grey
-// page; empty for Latin.
+// renders of the usable training fonts, set as on a page and binarised
+// both ways pages are (by a threshold and as a grey page); empty for Latin.
 std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem::path& engine_file,
                                                           const Inventory& inventory,
                                                           const std::vector<Script>& scripts,

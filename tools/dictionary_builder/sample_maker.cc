@@ -155,7 +155,8 @@ bool SampleMaker::cut(int32_t font, const common::ExtendedUnicode& target, int32
                       const std::vector<char16_t>& neighbours, int32_t em, Degradation degradation, std::mt19937& random,
                       common::BasicImage& image) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  const bool vary = degradation != Degradation::kNone && degradation != Degradation::kSet;
+  const bool set = degradation == Degradation::kSet || degradation == Degradation::kSetGreyPage;
+  const bool vary = degradation != Degradation::kNone && !set;
   const bool degrade = degradation == Degradation::kTraining;
   const FaceMetrics metrics = renderer_.set_size(font, em);
   // The line: up to two neighbours a side, the target in the middle.
@@ -182,7 +183,7 @@ bool SampleMaker::cut(int32_t font, const common::ExtendedUnicode& target, int32
   for (int32_t i = 0; i < right; ++i) line.push_back(pick());
   if (glyphs_.size() < line.size()) glyphs_.resize(line.size());
 
-  int32_t tracking = degradation == Degradation::kSet ? 0 : em / 10;
+  int32_t tracking = set ? 0 : em / 10;
   if (vary) tracking = static_cast<int32_t>(std::lround(em * (unit(random) * 0.16 - 0.05)));
   std::vector<Placed> placed;
   int32_t pen = em;
@@ -307,7 +308,7 @@ bool SampleMaker::cut(int32_t font, const common::ExtendedUnicode& target, int32
   // paper around the plane as the lines of a page have.
   common::BasicImage page_ink;
   constexpr int32_t kPaper = 16;
-  if ((degrade && unit(random) < 0.5) || degradation == Degradation::kSet) {
+  if ((degrade && unit(random) < 0.5) || degradation == Degradation::kSetGreyPage) {
     common::BasicImage grey(plane.height + 2 * kPaper, plane.width + 2 * kPaper, common::kGreyImage, 300, 300);
     for (int32_t y = 0; y < grey.get_height(); ++y) {
       uint8_t* row = grey.get_row(y);

@@ -41,10 +41,11 @@ namespace dictionary_builder {
 void init_block_extractor(ocr::GaborFeatureExtractorInlinedByBlock& extractor);
 
 enum class Degradation {
-  kNone,      // clean render binarised at half coverage, one neighbour a side a tenth of an em away
-  kSet,       // the same, the characters set at the font's own advances and binarised as a grey page
-  kLight,     // random neighbours, tracking and threshold only
-  kTraining,  // every degradation, drawn at random
+  kNone,         // clean render binarised at half coverage, one neighbour a side a tenth of an em away
+  kSet,          // the same, the characters set at the font's own advances
+  kSetGreyPage,  // kSet binarised as the library binarises a grey page
+  kLight,        // random neighbours, tracking and threshold only
+  kTraining,     // every degradation, drawn at random
 };
 
 class SampleMaker {

@@ -62,9 +62,10 @@ TEST(SampleMaker, WarpedSamplesAreCutAtTheTargetAndVaryInProportion) {
 
 // The stem of a small l: the library binarises a grey page with a local
 // threshold that takes in most of the grey edge of antialiased strokes, so
-// on a page a 24 px stem is a pixel wider than the clean cut's. Half the
-// training cuts are binarised that way, and more than half come out that
-// bold; binarised at a coverage threshold alone, a quarter did.
+// on a page a 24 px stem is a pixel wider than the clean cut's, as the cut
+// of a line binarised that way is. Half the training cuts are, and more
+// than half come out that bold; binarised at a coverage threshold alone, a
+// quarter did.
 TEST(SampleMaker, MostTrainingCutsAreAsBoldAsTheLibrarysBinarisationOfAGreyPage) {
   const std::vector<ResolvedFont> fonts =
       resolve_fonts({FontEntry{"fonts-dejavu-core", "truetype/dejavu/DejaVuSans.ttf", 0, "latin"}}, "/usr/share/fonts");
@@ -81,6 +82,9 @@ TEST(SampleMaker, MostTrainingCutsAreAsBoldAsTheLibrarysBinarisationOfAGreyPage)
   const std::vector<char16_t> neighbours{u'o'};
   ASSERT_TRUE(maker.make(0, common::ExtendedUnicode{u'l', 0}, neighbours, 24, Degradation::kNone, random, image));
   const double clean = stem();
+  // The clean line set as text, binarised as a grey page.
+  ASSERT_TRUE(maker.make(0, common::ExtendedUnicode{u'l', 0}, neighbours, 24, Degradation::kSetGreyPage, random, image));
+  EXPECT_NEAR(stem(), clean + 1.0, 0.2);
   int32_t bold = 0, made = 0;
   for (int i = 0; i < 200; ++i) {
     if (!maker.make(0, common::ExtendedUnicode{u'l', 0}, neighbours, 24, Degradation::kTraining, random, image)) continue;
