@@ -157,8 +157,8 @@ struct BuildReport {
 bool kept_out_for_validation(const common::ExtendedUnicode& c);
 
 // Leaves out the samples whose cut is tiny (tiny[i] for samples[i]) when at
-// least a quarter of the cuts are not: a sign larger than a tiny cut at two
-// of the training sizes or more (the ideographic full stop). A full stop,
+// least a quarter of the cuts are not, as for a sign larger than that at two
+// of the five training sizes (the ideographic full stop). A full stop,
 // larger only at the largest size in a bold binarisation, keeps them all:
 // the few larger cuts would otherwise leave it a model of those alone, far
 // from its look on a page (Nanum Gothic's at 32 px read ◆). marked holds

@@ -5,21 +5,21 @@
 // sometimes makes strokes touch), on the face's own baseline, at an em size
 // in pixels. Training samples may be warped first (proportions, slant, a
 // smooth displacement), so that each font also stands for its neighbouring
-// designs (set_warps). The line is degraded the way scans are (small rotation, blur,
-// JPEG-like ringing, noise, broken strokes), binarised, and the character is
-// cut out at its ink box, keeping whatever neighbour
-// ink falls inside. A rotated character is cut from the line and turned a
+// designs (set_warps). The line is degraded the way scans are (small
+// rotation, blur, JPEG-like ringing, noise, broken strokes), binarised, and
+// the character is cut out at its ink box, keeping whatever neighbour ink
+// falls inside. A rotated character is cut from the line and turned a
 // quarter clockwise, as it stands in vertical text.
 //
 // Half the degraded lines are binarised as the library binarises a grey
 // page (the preprocessing library's local threshold, which on clean
-// antialiased text takes in most of the grey edge and thickens the strokes
-// by about a pixel a side), the others at a random coverage threshold, as a
-// scanner that hands over bilevel pages does (low thresholds thicken
-// strokes, high ones thin and break them). Without the first, small text
-// read from grey pages was read as bolder than any sample: at 24 px the
-// short strokes of Nanum Gothic's vowels were lost beside the thickened
-// stems, and 서 read 시, 다 read 디.
+// antialiased text takes in most of the grey edge and makes a stem about a
+// pixel wider than half coverage does), the others at a random coverage
+// threshold, as a scanner that hands over bilevel pages does (low
+// thresholds thicken strokes, high ones thin and break them). Without the
+// first, small text read from grey pages came out bolder than its samples:
+// at 24 px the short strokes of Nanum Gothic's vowels were lost beside the
+// thickened stems, and 서 read 시, 다 read 디.
 #ifndef TOOLS_DICTIONARY_BUILDER_SAMPLE_MAKER_H_
 #define TOOLS_DICTIONARY_BUILDER_SAMPLE_MAKER_H_
 
