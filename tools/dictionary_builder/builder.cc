@@ -251,10 +251,12 @@ constexpr int32_t kMinSignReads = 2;
 constexpr int32_t kSignRounds = 3;
 
 // A sign of the punctuation, symbol, number-form, enclosed and
-// compatibility blocks: no letter, digit, ideograph, kana or Hangul.
+// compatibility blocks, or an old Hangul letter that modern text does not
+// write (ㆀ, read for oo): no letter in use, digit, ideograph, kana or
+// Hangul.
 bool is_sign(char16_t c) {
-  return (c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F) || (c >= 0x3200 && c <= 0x33FF) ||
-         (c >= 0xFE10 && c <= 0xFE6F) || (c >= 0xFFE0 && c <= 0xFFEE);
+  return (c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F) || (c >= 0x3165 && c <= 0x318E) ||
+         (c >= 0x3200 && c <= 0x33FF) || (c >= 0xFE10 && c <= 0xFE6F) || (c >= 0xFFE0 && c <= 0xFFEE);
 }
 
 }  // namespace
