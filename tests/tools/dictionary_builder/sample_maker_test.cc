@@ -1,7 +1,8 @@
 // The training samples: warped samples are still cut at the target's own
 // ink (a warp moves the box, the cut follows it) while their proportions
-// vary more than without; a joined cut spans the target and the character
-// after it, and nothing more.
+// vary more than without; most training cuts are as bold as the library's
+// binarisation of a grey page makes small text; a joined cut spans the
+// target and the character after it, and nothing more.
 #include <gtest/gtest.h>
 
 #include <cmath>
