@@ -128,7 +128,7 @@ void EarlyStopOCRResultBuilder::create_blobs_for_atoms(StartPoint& s, int max_at
     log() << "match proba = " << outcome.proba << " best value = " << common::encode_utf8(best_value)
           << " (nb atoms = " << nb << ")" << std::endl;
   }
-  if (outcome.proba < 0.1) {
+  if (outcome.proba < kMinBlobProbability) {
     if (logging()) log() << "match proba too low, abort " << std::endl;
     return;
   }
@@ -280,7 +280,7 @@ void EarlyStopOCRResultBuilder::grow_blobs_at_start_point(StartPoint& s, uint32_
   if (best < 0.5 && recovery_engine_ != nullptr) {
     best = std::max(best, create_recovery_blobs(s, nb_best, fallback));
   }
-  if (best < 0.1) create_fallback_blob(s, fallback);
+  if (best < kMinBlobProbability) create_fallback_blob(s, fallback);
 }
 
 void EarlyStopOCRResultBuilder::create_fallback_blob(StartPoint& s, const SingleBlobResult* r0) {

@@ -104,6 +104,9 @@ struct BlobTryOutcome {
 // point (unless the reading may be a piece of a larger one, or ink lies
 // beyond its window): the smaller groups are not tried.
 inline constexpr double kEarlyStopProbability = 0.8;
+// Under this probability a growing try makes no blob (and a start point
+// where no try made one takes the one-atom fallback).
+inline constexpr double kMinBlobProbability = 0.1;
 
 // The character tests of a try.
 bool is_latin_like_char(char16_t c);

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <set>
@@ -437,12 +438,13 @@ BuildReport build_engine(const BuildConfig& config) {
     }
   }
   results.clear();
+  size_t nb_joined = joined.size();
   if (held_out.size() > config.max_tuning_samples) {
     // The joined pairs keep their proportion to the characters.
-    const size_t nb_joined = joined.size() * config.max_tuning_samples / held_out.size();
+    nb_joined = joined.size() * config.max_tuning_samples / held_out.size();
     keep_spread(held_out, config.max_tuning_samples);
-    keep_spread(joined, nb_joined);
   }
+  keep_spread(joined, static_cast<size_t>(std::lround(static_cast<double>(nb_joined) * config.joined_share)));
   report.nb_models = models.size();
   report.nb_held_out = held_out.size();
   config.progress("samples and models: " + std::to_string(report.nb_samples) + " samples, " +

@@ -75,6 +75,18 @@ struct BuildConfig {
   // Renders of a character joined with its right neighbour, per character,
   // among the calibration's answers as images that hold no character.
   int32_t joined_per_character = 1;
+  // The share of those renders the calibration keeps. The blob growing
+  // makes no blob whose best probability is under 0.1
+  // (ocr::kMinBlobProbability). With every joined render (two in five
+  // answers) that fell at a distance that 1% of the held-out characters lie
+  // beyond, and on pages far more of a design the models fit loosely: in
+  // cwTeX Kai at 24 px whole characters were dropped and read as their
+  // pieces (和 as 矛口, 印 as "ep"). With a quarter, a third of a percent
+  // of the held-out characters lie beyond it, and 45 pages of the training
+  // fonts at 20 to 40 px read with character error rates that sum to 0.99,
+  // against 1.63 (1.18 with a half); a few more joined pairs of Latin
+  // letters read as one character (el as 리 on a Korean page).
+  double joined_share = 0.25;
   // Validation: training fonts (file names) kept out of the models, whose
   // renders become the held-out samples instead, to judge how the models
   // carry over to a design they have not seen.

@@ -8,9 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <random>
+#include <sstream>
+#include <string>
 
+#include "decision/single_char/early_stop_builder.h"
 #include "features/gabor_block_extractor.h"
 #include "foundation/resources/ressources_manager.h"
 #include "recognizers/clustering/single_char_recognizer_with_clustering.h"
@@ -161,13 +165,40 @@ TEST_F(SmallEngineCalibration, TheFitSawTheLocalValuesTheWrapperMaps) {
   EXPECT_GE(checked, 20u);
 }
 
+// The blob growing makes no blob under ocr::kMinBlobProbability: nearly
+// every held-out character the engine reads right must score above it, or
+// on a page a character the models fit loosely is read as its pieces. With
+// every joined render in the fit, 0.8% of them scored under it.
+TEST_F(SmallEngineCalibration, NearlyEveryHeldOutCharacterReadRightMakesABlob) {
+  const auto* fitted = dynamic_cast<const ocr::FittedSingleCharRecognizer2*>(engine_->scorer.get());
+  ASSERT_NE(fitted, nullptr);
+  std::ifstream in(std::filesystem::path(ASIAN_SMALL_ENGINE_DIR) / "calibration_candidates.tsv");
+  ASSERT_TRUE(in) << "the small engine's calibration answers";
+  std::string line;
+  std::getline(in, line);  // the header
+  size_t nb_right = 0, nb_under = 0;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string sample, truth, rank, value, distance;
+    double local = 0.0;
+    int correct = 0;
+    fields >> sample >> truth >> rank >> value >> distance >> local >> correct;
+    if (rank != "0" || truth == "0000" || correct != 1) continue;
+    ++nb_right;
+    if (ocr::logistic_of(fitted->has_a_solution(), local) < ocr::kMinBlobProbability) ++nb_under;
+  }
+  ASSERT_GT(nb_right, 1000u);
+  EXPECT_LT(static_cast<double>(nb_under), 0.005 * static_cast<double>(nb_right))
+      << nb_under << " of " << nb_right << " right first answers under the blob floor";
+}
+
 // Calibrated, not flat: on renders like the held-out ones, the answers'
 // mean probability is close to their rate of right ones, in each bin of
 // probability with enough answers as well as overall, and the probabilities
 // spread; on an unseen font a right first alternative scores higher on
 // average than a wrong one. (A raw score gives about 0.97 to anything.)
 // The renders are mixed as the fit's are: characters, and a character
-// joined with its right neighbour (never right) for every three of them,
+// joined with its right neighbour (never right) for every six of them,
 // as a page's segmentation hands both to the recognizer.
 TEST_F(SmallEngineCalibration, FirstAlternativeProbabilitiesMatchTheirRateOfRightAnswers) {
   const std::vector<ResolvedFont> fonts = resolve_fonts(core_training_fonts(), "/usr/share/fonts");
@@ -200,7 +231,7 @@ TEST_F(SmallEngineCalibration, FirstAlternativeProbabilitiesMatchTheirRateOfRigh
         answers.push_back({answer->get_best_proba(), right});
         ++nb_characters;
       }
-      for (int32_t f = static_cast<int32_t>(i % 4); 3 * nb_joined < nb_characters && f < maker.nb_fonts(); f += 4) {
+      for (int32_t f = static_cast<int32_t>(i % 4); 6 * nb_joined < nb_characters && f < maker.nb_fonts(); f += 4) {
         const Degradation d = nb_joined % 2 == 0 ? Degradation::kLight : Degradation::kTraining;
         if (!maker.covers(f, chars[i]) || !maker.make_pair(f, c, chars, 26 + 10 * (f % 2), d, random, image)) continue;
         const ocr::SingleBlobResult* answer =
@@ -212,7 +243,7 @@ TEST_F(SmallEngineCalibration, FirstAlternativeProbabilitiesMatchTheirRateOfRigh
     }
   }
   ASSERT_GT(answers.size(), 1500u);
-  ASSERT_GT(nb_joined, 400u);
+  ASSERT_GT(nb_joined, 300u);
   struct Bin {
     double low, high;
     size_t n = 0;
