@@ -469,15 +469,18 @@ BuildReport build_engine(const BuildConfig& config) {
   const std::vector<same_proba_table::GlyphPair> drawn_alike =
       find_pairs_drawn_alike(characters, fonts, usable, config.nb_threads, &drawn_alike_twice);
   const std::vector<same_proba_table::Group> variant_groups = same_proba_table::read_variant_groups(config.unicode_data);
+  const std::vector<same_proba_table::GlyphPair> near_models = find_near_models(*tree);
   const std::vector<same_proba_table::GlyphPair> apart_in_size = keep_pairs_of_one_ascii_sign(
-      keep_pairs_apart_in_size(find_near_models(*tree), fonts, usable, config.nb_threads),
+      keep_pairs_apart_in_size(near_models, fonts, usable, config.nb_threads),
       same_proba_table::join_pairs(variant_groups, drawn_alike));
+  const std::vector<same_proba_table::GlyphPair> kana_ideographs = kana_ideograph_pairs(near_models, fonts, usable, config.nb_threads);
   const std::vector<same_proba_table::GlyphPair> small_kana = small_kana_pairs(characters, same_proba_table::read_character_names(config.unicode_data));
   const std::vector<same_proba_table::GlyphPair> cases = case_pairs_of_one_shape(characters);
   const LatinLookAlikes latin = latin_look_alikes(drawn_alike, drawn_alike_twice);
   std::vector<same_proba_table::GlyphPair> not_drawn_alike = apart_in_size;
   not_drawn_alike.insert(not_drawn_alike.end(), small_kana.begin(), small_kana.end());
   not_drawn_alike.insert(not_drawn_alike.end(), cases.begin(), cases.end());
+  not_drawn_alike.insert(not_drawn_alike.end(), kana_ideographs.begin(), kana_ideographs.end());
   std::vector<same_proba_table::GlyphPair> same_pairs = drawn_alike;
   same_pairs.insert(same_pairs.end(), not_drawn_alike.begin(), not_drawn_alike.end());
   std::vector<same_proba_table::GlyphPair> two_way = latin.alike;
@@ -577,7 +580,11 @@ BuildReport build_engine(const BuildConfig& config) {
                   std::to_string(same.nb_entries) + " entries (" + std::to_string(drawn_alike.size()) +
                   " pairs of characters drawn alike, " + std::to_string(apart_in_size.size()) +
                   " of small marks told apart only by size or place, " + std::to_string(small_kana.size()) +
-                  " of small kana and their letters, " + std::to_string(cases.size()) + " of letters and their capitals)");
+                  " of small kana and their letters, " + std::to_string(cases.size()) + " of letters and their capitals, " +
+                  std::to_string(kana_ideographs.size()) + " of kana and the ideographs drawn like them)");
+  std::u16string kana_text;
+  for (const auto& [a, b] : kana_ideographs) kana_text += std::u16string{a, b, u' '};
+  if (!kana_text.empty()) config.progress("  kana and ideographs drawn alike: " + common::encode_utf8(kana_text));
   EngineDescription description;
   description.dictionaries = {kDictionaryFile};
   description.scripts = config.scripts;

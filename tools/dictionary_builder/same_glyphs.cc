@@ -4,6 +4,7 @@
 #include "tools/dictionary_builder/same_glyphs.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <unordered_map>
 
 #include "tools/dictionary_builder/glyph_renderer.h"
+#include "tools/dictionary_builder/inventory.h"
 #include "tools/dictionary_builder/parallel.h"
 
 namespace dictionary_builder {
@@ -286,6 +288,55 @@ std::vector<same_proba_table::GlyphPair> small_kana_pairs(const std::vector<char
     pairs.push_back({std::min(small, full->second), std::max(small, full->second)});
   }
   std::sort(pairs.begin(), pairs.end());
+  return pairs;
+}
+
+std::vector<same_proba_table::GlyphPair> kana_ideograph_pairs(const std::vector<same_proba_table::GlyphPair>& candidates,
+                                                              const std::vector<ResolvedFont>& fonts,
+                                                              const std::vector<bool>& usable, int32_t nb_threads) {
+  const auto kana = [](char16_t c) { return c >= 0x3041 && c <= 0x30FF && c != 0x30FB; };
+  std::vector<same_proba_table::GlyphPair> kept;
+  std::set<char16_t> characters;
+  for (const auto& [a, b] : candidates) {
+    if ((kana(a) && is_hanja(b)) || (kana(b) && is_hanja(a))) {
+      kept.push_back({std::min(a, b), std::max(a, b)});
+      characters.insert({a, b});
+    }
+  }
+  std::sort(kept.begin(), kept.end());
+  kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+  // Each render's ink, its box scaled to a square of kShapeSide.
+  using Shape = std::array<bool, kShapeSide * kShapeSide>;
+  std::vector<std::unordered_map<char16_t, Shape>> shapes(fonts.size());
+  render_in_fonts(characters, fonts, usable, nb_threads, [&](size_t f, char16_t c, const Glyph& g) {
+    // A cell holds ink when its mean coverage is at least 100 of 255.
+    std::array<int64_t, kShapeSide * kShapeSide> sum{}, count{};
+    for (int32_t y = 0; y < g.height; ++y) {
+      for (int32_t x = 0; x < g.width; ++x) {
+        const size_t cell = static_cast<size_t>(y * kShapeSide / g.height * kShapeSide + x * kShapeSide / g.width);
+        sum[cell] += g.coverage[static_cast<size_t>(y * g.width + x)];
+        ++count[cell];
+      }
+    }
+    Shape shape{};
+    for (size_t i = 0; i < shape.size(); ++i) shape[i] = count[i] > 0 && sum[i] >= 100 * count[i];
+    shapes[f][c] = shape;
+  });
+  std::vector<same_proba_table::GlyphPair> pairs;
+  for (const auto& [a, b] : kept) {
+    int32_t alike = 0;
+    for (const auto& font : shapes) {
+      const auto x = font.find(a), y = font.find(b);
+      if (x == font.end() || y == font.end()) continue;
+      int32_t both = 0, either = 0;
+      for (size_t i = 0; i < x->second.size(); ++i) {
+        both += x->second[i] && y->second[i] ? 1 : 0;
+        either += x->second[i] || y->second[i] ? 1 : 0;
+      }
+      if (both >= kShapeOverlap * either) ++alike;
+    }
+    if (alike >= kShapeFonts) pairs.push_back({a, b});
+  }
   return pairs;
 }
 

@@ -105,6 +105,25 @@ std::vector<same_proba_table::GlyphPair> keep_pairs_apart_in_size(
 std::vector<same_proba_table::GlyphPair> small_kana_pairs(const std::vector<char16_t>& characters,
                                                           const std::map<char16_t, std::string>& names);
 
+// The kana and the ideographs drawn like them (ト and 卜, ロ and 口, ニ and
+// 二), among the candidate pairs of near models (find_near_models): in the
+// gothic designs one shape, the ideograph a pixel or two larger, which the
+// recognizer's square cannot tell apart, and its models then go to
+// whichever lies nearer by a hair (ソフト read ソフ卜). In the
+// same-probability table they share one score and the text around them
+// decides. A font draws a pair alike when the ink of the two renders at
+// kSameGlyphEm, each box scaled to a square of kShapeSide, overlaps by
+// kShapeOverlap of their union (the mincho designs draw kana and ideographs
+// with strokes of their own, and most pairs apart); a pair is kept when
+// kShapeFonts of the fonts draw it alike. Near models alone also pair と
+// with 匕 and カ with 方. Pairs in character order, the list sorted.
+inline constexpr int32_t kShapeSide = 12;
+inline constexpr double kShapeOverlap = 0.75;
+inline constexpr int32_t kShapeFonts = 2;
+std::vector<same_proba_table::GlyphPair> kana_ideograph_pairs(const std::vector<same_proba_table::GlyphPair>& candidates,
+                                                              const std::vector<ResolvedFont>& fonts,
+                                                              const std::vector<bool>& usable, int32_t nb_threads);
+
 // The Latin small letters drawn as their capital made smaller.
 inline constexpr std::u16string_view kLettersOfOneShape = u"cosuvwxz";
 

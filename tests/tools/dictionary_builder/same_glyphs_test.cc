@@ -4,8 +4,8 @@
 // the enclosure radical, the ideograph one and the long-vowel mark). Small
 // marks whose models lie near each other and that differ only in size or
 // place: the full stop and the middle dot, the hyphen and the low line.
-// The small kana and their full-size letters, the letters drawn as their
-// capital made smaller.
+// The small kana and their full-size letters, the kana and ideographs
+// drawn as one shape, the letters drawn as their capital made smaller.
 #include "tools/dictionary_builder/same_glyphs.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +140,23 @@ TEST(SameGlyphs, NoPairTiesTwoAsciiSignsThroughAForm) {
   // it cannot join the colon's small form after.
   EXPECT_EQ(keep_pairs_of_one_ascii_sign({{u'\u2236', u'\uFF1B'}, {u'\u2236', u'\uFE55'}}, groups),
             (std::vector<GlyphPair>{{u'\u2236', u'\uFF1B'}}));
+}
+
+// Of near models, the kana and ideographs that the gothic designs draw as
+// one shape pair (ト and 卜, ロ and 口); those that only lie near each
+// other (と and 匕, カ and 方) and a pair without an ideograph do not.
+TEST(KanaIdeographs, PairWhenTwoFontsDrawThemAsOneShape) {
+  const std::vector<ResolvedFont> fonts = resolve_fonts(core_training_fonts(), "/usr/share/fonts");
+  const std::vector<GlyphPair> candidates{
+      {u'ト', u'卜'}, {u'と', u'匕'}, {u'カ', u'方'}, {u'口', u'ロ'}, {u'ロ', u'口'}, {u'ニ', u'ヌ'}};
+  EXPECT_EQ(kana_ideograph_pairs(candidates, fonts, std::vector<bool>(fonts.size(), true), 4),
+            (std::vector<GlyphPair>{{u'ト', u'卜'}, {u'ロ', u'口'}}));
+  // One font does not make a pair.
+  std::vector<bool> one(fonts.size(), false);
+  for (size_t f = 0; f < fonts.size(); ++f) {
+    if (std::string(fonts[f].entry.file).find("ipag.ttf") != std::string::npos) one[f] = true;
+  }
+  EXPECT_TRUE(kana_ideograph_pairs(candidates, fonts, one, 2).empty());
 }
 
 // By their names in Debian's Unicode database: each small kana with its
