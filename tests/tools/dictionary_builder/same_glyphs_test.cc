@@ -25,6 +25,13 @@ using same_proba_table::GlyphPair;
 const std::vector<char16_t> kCharacters = {u'0', u'A', u'O', u'o', u'\u0391', u'\u039F', u'\u0410',
                                            u'\u041E', u'\u043E', u'\u4E00', u'\u53E3', u'\u56D7', u'\u30FC'};
 
+// The usable flags that keep the one font whose file name holds name.
+std::vector<bool> only_font(const std::vector<ResolvedFont>& fonts, const std::string& name) {
+  std::vector<bool> one(fonts.size(), false);
+  for (size_t f = 0; f < fonts.size(); ++f) one[f] = std::string(fonts[f].entry.file).find(name) != std::string::npos;
+  return one;
+}
+
 TEST(SameGlyphs, LatinGreekAndCyrillicCapitalsAreDrawnAlike) {
   const std::vector<ResolvedFont> fonts = resolve_fonts(core_training_fonts(), "/usr/share/fonts");
   const std::vector<GlyphPair> pairs =
@@ -119,11 +126,7 @@ TEST(SameGlyphs, SmallMarksApartOnlyInSizeOrPlace) {
   EXPECT_EQ(keep_pairs_apart_in_size(candidates, fonts, std::vector<bool>(fonts.size(), true), 4),
             (std::vector<GlyphPair>{{u'-', u'_'}, {u'.', u'\u00B7'}}));
   // One font does not make a pair.
-  std::vector<bool> one(fonts.size(), false);
-  for (size_t f = 0; f < fonts.size(); ++f) {
-    if (std::string(fonts[f].entry.file).find("DejaVuSans.ttf") != std::string::npos) one[f] = true;
-  }
-  EXPECT_TRUE(keep_pairs_apart_in_size(candidates, fonts, one, 2).empty());
+  EXPECT_TRUE(keep_pairs_apart_in_size(candidates, fonts, only_font(fonts, "DejaVuSans.ttf"), 2).empty());
 }
 
 // The semicolon and the small colon, or the full-width colon and
@@ -152,11 +155,7 @@ TEST(KanaIdeographs, PairWhenTwoFontsDrawThemAsOneShape) {
   EXPECT_EQ(kana_ideograph_pairs(candidates, fonts, std::vector<bool>(fonts.size(), true), 4),
             (std::vector<GlyphPair>{{u'ト', u'卜'}, {u'ロ', u'口'}}));
   // One font does not make a pair.
-  std::vector<bool> one(fonts.size(), false);
-  for (size_t f = 0; f < fonts.size(); ++f) {
-    if (std::string(fonts[f].entry.file).find("ipag.ttf") != std::string::npos) one[f] = true;
-  }
-  EXPECT_TRUE(kana_ideograph_pairs(candidates, fonts, one, 2).empty());
+  EXPECT_TRUE(kana_ideograph_pairs(candidates, fonts, only_font(fonts, "ipag.ttf"), 2).empty());
 }
 
 // By their names in Debian's Unicode database: each small kana with its
