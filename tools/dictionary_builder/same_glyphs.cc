@@ -1,6 +1,7 @@
 // Pairs of characters drawn alike: a fingerprint of every render, font by
 // font, then the count of fonts that draw each candidate pair the same and
-// apart.
+// apart; for the kana and ideographs, the overlap of their ink with each
+// render's box scaled to one square.
 #include "tools/dictionary_builder/same_glyphs.h"
 
 #include <algorithm>
