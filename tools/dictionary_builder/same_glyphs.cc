@@ -76,7 +76,19 @@ bool is_tiny(const InkBox& b) {
 
 }  // namespace
 
-std::vector<same_proba_table::GlyphPair> find_near_models(const ocr::FeatureTree& tree) {
+std::vector<same_proba_table::GlyphPair> find_near_models(const ocr::FeatureTree& tree,
+                                                          const std::vector<same_proba_table::Group>& groups) {
+  std::unordered_map<char16_t, size_t> group_of;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    for (const common::ExtendedUnicode& c : groups[g]) {
+      if (c.is_rotated == 0) group_of.emplace(c.unicode, g);
+    }
+  }
+  // One key for the characters of one glyph.
+  const auto glyph_of = [&](char16_t c) {
+    const auto it = group_of.find(c);
+    return it != group_of.end() ? it->second : groups.size() + c;
+  };
   // For each ordered pair (own character, neighbour's character), the
   // smallest excess of the neighbour's spread term over the own model's, in
   // the own model's mean sample distances.
@@ -87,10 +99,14 @@ std::vector<same_proba_table::GlyphPair> find_near_models(const ocr::FeatureTree
     if (m.value.is_rotated != 0 || !(spread > 0.0) || list == tree.similar_characters_differentiation.data.end()) {
       continue;
     }
-    const size_t n = std::min(list->second.size(), kNearNeighbours);
-    for (size_t k = 0; k < n; ++k) {
+    // The first kNearNeighbours models of other glyphs.
+    const size_t own = glyph_of(m.value.unicode);
+    size_t seen = 0;
+    for (size_t k = 0; k < list->second.size() && seen < kNearNeighbours; ++k) {
       const ocr::OptimizedSingleCharacterProperties& other = *list->second[k].second;
-      if (other.value.is_rotated != 0 || other.value.unicode == m.value.unicode) continue;
+      if (glyph_of(other.value.unicode) == own) continue;
+      ++seen;
+      if (other.value.is_rotated != 0) continue;
       const double e = (other.normal_distribution_coef - m.normal_distribution_coef) / spread;
       const auto [it, fresh] = excess.emplace(same_proba_table::GlyphPair{m.value.unicode, other.value.unicode}, e);
       if (!fresh) it->second = std::min(it->second, e);

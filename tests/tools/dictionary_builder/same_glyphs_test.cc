@@ -115,7 +115,47 @@ TEST(SameGlyphs, NearModelsAreNearBothWays) {
   const auto tree = assemble_dictionary(models, WeightOptions{}, kDims);
   apply_search_settings(*tree, SearchSettings{});
   fill_similar_models(*tree, 1, 2);
-  EXPECT_EQ(find_near_models(*tree), (std::vector<GlyphPair>{{u'.', u'\u00B7'}}));
+  EXPECT_EQ(find_near_models(*tree, {}), (std::vector<GlyphPair>{{u'.', u'\u00B7'}}));
+}
+
+// The letter o with eight characters drawn like it, all nearer it than the
+// full stop is (on the far side from it): passed over as o's own glyph,
+// they leave the full stop first in o's similar list; counted, they fill
+// its first places. The characters of the glyph pair among themselves only
+// when counted.
+TEST(SameGlyphs, NearModelsPassOverTheOwnGlyph) {
+  constexpr int32_t kDims = 301;
+  const std::u16string family = u"oOｏＯοΟоО〇";
+  std::vector<ClusterModel> models;
+  const auto add = [&](char16_t c, double centre) {
+    ClusterModel m;
+    m.value = {c, 0};
+    m.nb_samples = 40;
+    for (int32_t d = 0; d < kDims; ++d) {
+      m.mean.push_back(centre + (d % 7) * 10.0);
+      m.variance.push_back(64.0);
+    }
+    m.min_ratio = m.max_ratio = m.mean[0];
+    models.push_back(m);
+  };
+  for (size_t i = 0; i < family.size(); ++i) add(family[i], 300.0 - 0.1 * static_cast<double>(i));
+  add(u'\u3002', 302.0);
+  const auto tree = assemble_dictionary(models, WeightOptions{}, kDims);
+  apply_search_settings(*tree, SearchSettings{});
+  fill_similar_models(*tree, 16, 2);
+  const auto has = [](const std::vector<GlyphPair>& pairs, GlyphPair p) {
+    return std::find(pairs.begin(), pairs.end(), p) != pairs.end();
+  };
+
+  same_proba_table::Group one_glyph;
+  for (char16_t c : family) one_glyph.push_back({c, 0});
+  const std::vector<GlyphPair> as_one = find_near_models(*tree, {one_glyph});
+  EXPECT_TRUE(has(as_one, {u'o', u'\u3002'}));
+  EXPECT_FALSE(has(as_one, {u'O', u'o'}));
+
+  const std::vector<GlyphPair> one_by_one = find_near_models(*tree, {});
+  EXPECT_FALSE(has(one_by_one, {u'o', u'\u3002'}));
+  EXPECT_TRUE(has(one_by_one, {u'O', u'o'}));
 }
 
 TEST(SameGlyphs, SmallMarksApartOnlyInSizeOrPlace) {
