@@ -469,7 +469,8 @@ BuildReport build_engine(const BuildConfig& config) {
   const std::vector<same_proba_table::GlyphPair> drawn_alike =
       find_pairs_drawn_alike(characters, fonts, usable, config.nb_threads, &drawn_alike_twice);
   const std::vector<same_proba_table::Group> variant_groups = same_proba_table::read_variant_groups(config.unicode_data);
-  const std::vector<same_proba_table::Group> one_glyph_groups = same_proba_table::join_pairs(variant_groups, drawn_alike);
+  const std::vector<same_proba_table::Group> one_glyph_groups =
+      same_proba_table::join_pairs(variant_groups, drawn_alike);
   const std::vector<same_proba_table::GlyphPair> near_models = find_near_models(*tree, one_glyph_groups);
   const std::vector<same_proba_table::GlyphPair> apart_in_size = keep_pairs_of_one_ascii_sign(
       keep_pairs_apart_in_size(near_models, fonts, usable, config.nb_threads), one_glyph_groups);

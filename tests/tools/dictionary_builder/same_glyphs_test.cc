@@ -93,26 +93,30 @@ TEST(JamoLookAlikes, TheJamoLeaveTheGroupAndBorrowIt) {
   }
 }
 
+// A model of c whose mean lies at centre on a fixed pattern of kModelDims
+// features.
+constexpr int32_t kModelDims = 301;
+ClusterModel model_at(char16_t c, double centre, double variance = 64.0) {
+  ClusterModel m;
+  m.value = {c, 0};
+  m.nb_samples = 40;
+  for (int32_t d = 0; d < kModelDims; ++d) {
+    m.mean.push_back(centre + (d % 7) * 10.0);
+    m.variance.push_back(variance);
+  }
+  m.min_ratio = m.max_ratio = m.mean[0];
+  return m;
+}
+
 // A full stop and a middle dot a hair apart; an ideograph far from both,
 // whose nearest model is one of the two but not the other way round
 // (similar lists of one model); and two letters a hair apart, one of them
 // ten times as spread.
 TEST(SameGlyphs, NearModelsAreNearBothWays) {
-  constexpr int32_t kDims = 301;
-  const auto model = [](char16_t c, double centre, double variance = 64.0) {
-    ClusterModel m;
-    m.value = {c, 0};
-    m.nb_samples = 40;
-    for (int32_t d = 0; d < kDims; ++d) {
-      m.mean.push_back(centre + (d % 7) * 10.0);
-      m.variance.push_back(variance);
-    }
-    m.min_ratio = m.max_ratio = m.mean[0];
-    return m;
-  };
-  const std::vector<ClusterModel> models{model(u'.', 200.0), model(u'\u00B7', 201.0), model(u'\u4E00', 600.0),
-                                         model(u'A', 400.0), model(u'B', 401.0, 6400.0)};
-  const auto tree = assemble_dictionary(models, WeightOptions{}, kDims);
+  const std::vector<ClusterModel> models{model_at(u'.', 200.0), model_at(u'\u00B7', 201.0),
+                                         model_at(u'\u4E00', 600.0), model_at(u'A', 400.0),
+                                         model_at(u'B', 401.0, 6400.0)};
+  const auto tree = assemble_dictionary(models, WeightOptions{}, kModelDims);
   apply_search_settings(*tree, SearchSettings{});
   fill_similar_models(*tree, 1, 2);
   EXPECT_EQ(find_near_models(*tree, {}), (std::vector<GlyphPair>{{u'.', u'\u00B7'}}));
@@ -124,23 +128,13 @@ TEST(SameGlyphs, NearModelsAreNearBothWays) {
 // its first places. The characters of the glyph pair among themselves only
 // when counted.
 TEST(SameGlyphs, NearModelsPassOverTheOwnGlyph) {
-  constexpr int32_t kDims = 301;
   const std::u16string family = u"oOｏＯοΟоО〇";
   std::vector<ClusterModel> models;
-  const auto add = [&](char16_t c, double centre) {
-    ClusterModel m;
-    m.value = {c, 0};
-    m.nb_samples = 40;
-    for (int32_t d = 0; d < kDims; ++d) {
-      m.mean.push_back(centre + (d % 7) * 10.0);
-      m.variance.push_back(64.0);
-    }
-    m.min_ratio = m.max_ratio = m.mean[0];
-    models.push_back(m);
-  };
-  for (size_t i = 0; i < family.size(); ++i) add(family[i], 300.0 - 0.1 * static_cast<double>(i));
-  add(u'\u3002', 302.0);
-  const auto tree = assemble_dictionary(models, WeightOptions{}, kDims);
+  for (size_t i = 0; i < family.size(); ++i) {
+    models.push_back(model_at(family[i], 300.0 - 0.1 * static_cast<double>(i)));
+  }
+  models.push_back(model_at(u'\u3002', 302.0));
+  const auto tree = assemble_dictionary(models, WeightOptions{}, kModelDims);
   apply_search_settings(*tree, SearchSettings{});
   fill_similar_models(*tree, 16, 2);
   const auto has = [](const std::vector<GlyphPair>& pairs, GlyphPair p) {
