@@ -81,12 +81,12 @@ JamoLookAlikes jamo_look_alikes(const std::vector<same_proba_table::Group>& vari
 // glyphs in the other's similar list (the models nearest to its mean), and
 // neither model's spread term (normal_distribution_coef) above the other's
 // by more than kSpreadExcess of the other's mean sample distance. A glyph
-// is one of groups (characters drawn as one) or a character in none; the
-// models of the model's own glyph are passed over, uncounted: counted, O,
-// ｏ, ο, о and their capitals, each drawn like o, filled the first places
-// of o's list, and the full stop lay beyond them. Without the second
-// condition a dotted line pairs with the four dots of 灬 and a rule with
-// the box-drawing tees.
+// is one of groups (characters drawn as one) or a character in none. A
+// list skips the models of its own glyph and does not count them: O, ｏ,
+// ο, о and their capitals, each drawn like o, would otherwise fill the
+// first places of o's list, with the full stop beyond them. Without the
+// second condition a dotted line pairs with the four dots of 灬 and a rule
+// with the box-drawing tees.
 inline constexpr size_t kNearNeighbours = 8;
 inline constexpr double kSpreadExcess = 0.1;
 std::vector<same_proba_table::GlyphPair> find_near_models(const ocr::FeatureTree& tree,
