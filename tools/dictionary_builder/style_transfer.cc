@@ -1,6 +1,7 @@
 #include "tools/dictionary_builder/style_transfer.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <random>
 #include <set>
@@ -39,16 +40,101 @@ std::vector<float> clean_mean_features(const std::vector<int32_t>& fonts, const 
 
 namespace {
 
-float distance2(const std::vector<float>& a, const std::vector<float>& b) {
-  float s = 0.0f;
-  for (size_t d = 0; d < a.size(); ++d) {
-    const float t = a[d] - b[d];
-    s += t * t;
+constexpr int32_t kNbBlocks = ocr::GaborFeatureExtractorInlinedByBlock::kNbBlocks;
+constexpr int32_t kBlocksPerSide = 5;
+
+// Per feature, in the extractor's output order: its block (column
+// kBlocksPerSide xi + row yi), or kNbBlocks for the ratio feature.
+std::vector<int32_t> block_of_features() {
+  constexpr uint32_t kFiltersPerBlock =
+      ocr::GaborFeatureExtractorInlinedByBlock::kNbMagnitudes / ocr::GaborFeatureExtractorInlinedByBlock::kNbBlocks;
+  const std::vector<uint32_t> order = ocr::block_feature_permutation(ocr::GaborBlockSettings{});
+  std::vector<int32_t> block_of(order.size(), kNbBlocks);
+  for (size_t x = 0; x < order.size(); ++x) {
+    if (order[x] < static_cast<uint32_t>(ocr::GaborFeatureExtractorInlinedByBlock::kNbMagnitudes)) {
+      block_of[x] = static_cast<int32_t>(order[x] / kFiltersPerBlock);
+    }
   }
-  return s;
+  return block_of;
 }
 
+// The squared distance over a block and the blocks around it, from the
+// squared distances block by block.
+float neighbourhood_distance(const std::array<float, kNbBlocks + 1>& part, int32_t block) {
+  const int32_t bx = block / kBlocksPerSide, by = block % kBlocksPerSide;
+  float d = 0.0f;
+  for (int32_t u = std::max(0, bx - 1); u <= std::min(kBlocksPerSide - 1, bx + 1); ++u) {
+    for (int32_t v = std::max(0, by - 1); v <= std::min(kBlocksPerSide - 1, by + 1); ++v) {
+      d += part[static_cast<size_t>(kBlocksPerSide * u + v)];
+    }
+  }
+  return d;
+}
+
+// The entries at the smallest distances offered, at most a given number.
+class NearestEntries {
+ public:
+  explicit NearestEntries(int32_t capacity) : capacity_(static_cast<size_t>(std::max(1, capacity))) {}
+  void offer(float d, size_t entry) {
+    if (heap_.size() < capacity_) {
+      heap_.emplace_back(d, entry);
+      std::push_heap(heap_.begin(), heap_.end());
+    } else if (d < heap_.front().first) {
+      std::pop_heap(heap_.begin(), heap_.end());
+      heap_.back() = {d, entry};
+      std::push_heap(heap_.begin(), heap_.end());
+    }
+  }
+  // Nearest first; offers are over afterwards.
+  void sort() { std::sort_heap(heap_.begin(), heap_.end()); }
+  bool empty() const { return heap_.empty(); }
+  size_t size() const { return heap_.size(); }
+  // The i-th nearest, the farthest kept past the end.
+  size_t at(size_t i) const { return heap_[std::min(i, heap_.size() - 1)].second; }
+
+ private:
+  size_t capacity_;
+  std::vector<std::pair<float, size_t>> heap_;  // a max-heap until sorted
+};
+
 }  // namespace
+
+std::vector<std::vector<float>> nearest_offsets(size_t borrower, const std::vector<std::vector<float>>& reference_mean,
+                                                const std::vector<std::vector<float>>& lender_mean, int32_t count,
+                                                bool block_by_block) {
+  static const std::vector<int32_t> block_of = block_of_features();
+  if (borrower >= reference_mean.size() || reference_mean[borrower].size() != block_of.size()) return {};
+  const std::vector<float>& me = reference_mean[borrower];
+  std::vector<NearestEntries> nearest(kNbBlocks + 1, NearestEntries(count));  // the last: overall
+  std::array<float, kNbBlocks + 1> part{};
+  for (size_t m = 0; m < reference_mean.size() && m < lender_mean.size(); ++m) {
+    if (m == borrower || lender_mean[m].size() != me.size() || reference_mean[m].size() != me.size()) continue;
+    part.fill(0.0f);
+    for (size_t x = 0; x < me.size(); ++x) {
+      const float t = me[x] - reference_mean[m][x];
+      part[static_cast<size_t>(block_of[x])] += t * t;
+    }
+    float overall = 0.0f;
+    for (float v : part) overall += v;
+    nearest[kNbBlocks].offer(overall, m);
+    if (!block_by_block) continue;
+    for (int32_t block = 0; block < kNbBlocks; ++block) {
+      nearest[static_cast<size_t>(block)].offer(neighbourhood_distance(part, block), m);
+    }
+  }
+  std::vector<std::vector<float>> offsets;
+  if (nearest[kNbBlocks].empty()) return offsets;
+  for (NearestEntries& n : nearest) n.sort();
+  for (size_t i = 0; i < nearest[kNbBlocks].size(); ++i) {
+    std::vector<float> offset(me.size());
+    for (size_t x = 0; x < me.size(); ++x) {
+      const size_t m = nearest[block_by_block ? static_cast<size_t>(block_of[x]) : kNbBlocks].at(i);
+      offset[x] = lender_mean[m][x] - reference_mean[m][x];
+    }
+    offsets.push_back(std::move(offset));
+  }
+  return offsets;
+}
 
 Features moved_sample(const Features& x, const std::vector<float>& offset) {
   Features out(x.size());
@@ -132,8 +218,6 @@ void borrow_within(const StyleTransferInput& input, const std::vector<ResolvedFo
                       }
                     });
 
-  // The offsets, from each borrowing entry's nearest entries the lending
-  // font draws (the entry itself left out).
   const int32_t k_nearest = input.neighbours;
   std::vector<size_t> wanting;
   for (size_t j = 0; j < members.size(); ++j) {
@@ -142,33 +226,15 @@ void borrow_within(const StyleTransferInput& input, const std::vector<ResolvedFo
   // Each item writes the one entry of its own.
   for_each_parallel(wanting.size(), input.nb_threads, [&](size_t w) {
     const size_t j = wanting[w];
-    const std::vector<float>& me = reference_mean[j];
     std::vector<BorrowedStyle> borrowed;
     for (int32_t k : wanted[j]) {
       const size_t s = static_cast<size_t>(std::find(sources.begin(), sources.end(), k) - sources.begin());
-      std::vector<std::pair<float, size_t>> nearest;  // (distance, entry), the k_nearest best
-      for (size_t m = 0; m < members.size(); ++m) {
-        if (m == j || source_mean[s][m].empty() || reference_mean[m].size() != me.size()) continue;
-        const float d = distance2(me, reference_mean[m]);
-        if (nearest.size() < static_cast<size_t>(k_nearest)) {
-          nearest.emplace_back(d, m);
-          std::push_heap(nearest.begin(), nearest.end());
-        } else if (d < nearest.front().first) {
-          std::pop_heap(nearest.begin(), nearest.end());
-          nearest.back() = {d, m};
-          std::push_heap(nearest.begin(), nearest.end());
-        }
-      }
-      if (nearest.empty()) continue;
-      std::sort(nearest.begin(), nearest.end());
       BorrowedStyle b;
       b.font = k;
-      for (const auto& [d, m] : nearest) {
-        std::vector<float> offset(me.size());
-        for (size_t x = 0; x < me.size(); ++x) offset[x] = source_mean[s][m][x] - reference_mean[m][x];
-        b.offsets.push_back(std::move(offset));
-      }
-      borrowed.push_back(std::move(b));
+      // A style the entry lacks is borrowed block by block; a font's shifts
+      // between the entries it draws stay whole.
+      b.offsets = nearest_offsets(j, reference_mean, source_mean[s], k_nearest, !every_font);
+      if (!b.offsets.empty()) borrowed.push_back(std::move(b));
     }
     out[members[j]] = std::move(borrowed);
   });

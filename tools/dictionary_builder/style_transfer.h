@@ -10,15 +10,21 @@
 // share of the inventory's ideographs: the reference fonts are the faces of
 // the fonts-noto-cjk packages, which draw every ideograph; the ideographs
 // nearest to it by the reference fonts' clean features, among those the
-// font draws, each give an offset in feature space, the font's clean
-// features of that ideograph minus the reference fonts'. Its training
+// font draws, give offsets in feature space, the font's clean features of
+// those ideographs minus the reference fonts'. Each block of features
+// (one window of the extractor) takes its offset from the ideographs
+// nearest in that block and the blocks around it, so a part of the
+// character borrows from ideographs that share that part: the ratio
+// feature takes it from the ideographs nearest overall. Its training
 // samples from the reference fonts, each moved by one of the offsets in
 // turn, stand in for the renders the font cannot make.
 //
 // Validated by keeping the Kai and Fangsong fonts out of a quarter of their
 // ideographs: an average of the offsets blurs the design, so each nearest
-// ideograph lends its own (the more of them, the better up to about four),
-// and fonts that draw one standard's ideographs alone (the Japanese rounded
+// ideograph lends its own (the more of them, the better up to about four);
+// offsets block by block read better than whole offsets of the ideographs
+// nearest overall, best with the blocks around each one counted in; and
+// fonts that draw one standard's ideographs alone (the Japanese rounded
 // and hand-drawn ones) lend nothing, since their nearest drawn ideographs
 // are far and cost designs held out whole some reads.
 //
@@ -26,7 +32,8 @@
 // them all; there every font lends every syllable the offsets of the
 // syllables nearest to it, beside its own render: the font's design as it
 // shifts between syllables like it. Held-out Hangul designs read better for
-// it.
+// it. These offsets stay whole: taken block by block, they read held-out
+// Hangul designs no better.
 #ifndef TOOLS_DICTIONARY_BUILDER_STYLE_TRANSFER_H_
 #define TOOLS_DICTIONARY_BUILDER_STYLE_TRANSFER_H_
 
@@ -49,8 +56,8 @@ inline bool is_reference_font(const FontEntry& f) { return std::string(f.package
 
 struct BorrowedStyle {
   int32_t font = 0;            // the font whose design is borrowed
-  // Added to a reference font's sample: one for each of the nearest
-  // ideographs the font draws, the nearest first.
+  // Added to a reference font's sample: the nearest ideographs' the font
+  // draws first, each block of features from its own nearest.
   std::vector<std::vector<float>> offsets;
 };
 
@@ -81,6 +88,17 @@ std::vector<std::vector<BorrowedStyle>> borrow_styles(const StyleTransferInput& 
 std::vector<float> clean_mean_features(const std::vector<int32_t>& fonts, const InventoryEntry& e,
                                        const std::vector<char16_t>& neighbours, SampleMaker& maker,
                                        ocr::GaborFeatureExtractorInlinedByBlock& extractor, std::mt19937& random);
+
+// The offsets a borrower gets from one lending font: per entry, the
+// reference fonts' clean features and the lending font's (empty where it
+// does not draw the entry, or where the entry has no render). Offset i is
+// the i-th nearest entry's overall or, block by block, takes each block of
+// the extractor's features from the i-th nearest entry by that block and
+// the blocks around it, and the ratio feature from the i-th nearest
+// overall; count offsets at most, none when the font draws nothing else.
+std::vector<std::vector<float>> nearest_offsets(size_t borrower, const std::vector<std::vector<float>>& reference_mean,
+                                                const std::vector<std::vector<float>>& lender_mean, int32_t count,
+                                                bool block_by_block);
 
 // The sample moved by the offset, each feature kept within what the
 // extractor writes.

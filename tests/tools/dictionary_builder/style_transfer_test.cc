@@ -106,7 +106,9 @@ TEST(BorrowStyles, EveryHangulFontLendsEverySyllableItsShiftedDesign) {
 }
 
 // Kai kept out of a quarter of its ideographs: their borrowed Kai centres
-// nearer to Kai's own render than the reference fonts' render does.
+// nearer to Kai's own render than the reference fonts' render does, by
+// more than an eighth on the mean (offsets taken whole from the nearest
+// ideographs came 8% nearer, offsets block by block 14%).
 TEST(BorrowStyles, TheBorrowedDesignComesNearTheFontsOwnRender) {
   const CoreFonts c = core_fonts();
   ASSERT_GE(c.kai, 0);
@@ -152,7 +154,55 @@ TEST(BorrowStyles, TheBorrowedDesignComesNearTheFontsOwnRender) {
   }
   ASSERT_GT(kept_out, 20u);
   EXPECT_GT(nearer, kept_out * 3 / 4) << nearer << " of " << kept_out;
-  EXPECT_LT(after, 0.92 * before) << "mean distance " << before / kept_out << " -> " << after / kept_out;
+  EXPECT_LT(after, 0.88 * before) << "mean distance " << before / kept_out << " -> " << after / kept_out;
+}
+
+// Synthetic features, every one 200 but for the outer columns of blocks:
+// the borrower (entry 0) has 400 in its left column and 600 in its right
+// one, entry 1 shares its left column alone, entry 2 its right column
+// alone, and entry 3 is half-way on both, the nearest overall. Block by
+// block, each part must borrow the offset of the entry that shares it, and
+// the ratio feature that of the entry nearest overall.
+TEST(NearestOffsets, EachBlockBorrowsFromTheEntriesThatShareIt) {
+  const std::vector<uint32_t> order = ocr::block_feature_permutation(ocr::GaborBlockSettings{});
+  ASSERT_EQ(order.size(), 301u);
+  // Column xi of feature x (unpermuted 12 (5 xi + yi) + k), -1 for the ratio.
+  const auto column = [&](size_t x) { return order[x] < 300 ? static_cast<int32_t>(order[x] / 60) : -1; };
+  std::vector<std::vector<float>> reference(4, std::vector<float>(301, 200.0f));
+  for (size_t x = 0; x < 301; ++x) {
+    if (column(x) == 0) reference[0][x] = reference[1][x] = 400.0f, reference[3][x] = 300.0f;
+    if (column(x) == 4) reference[0][x] = reference[2][x] = 600.0f, reference[3][x] = 500.0f;
+  }
+  // The lending font draws entry m as the reference does, plus 10 m.
+  std::vector<std::vector<float>> lender(4);
+  for (size_t m = 1; m < 4; ++m) {
+    lender[m] = reference[m];
+    for (float& v : lender[m]) v += static_cast<float>(10 * m);
+  }
+  const auto offsets = nearest_offsets(0, reference, lender, 1, true);
+  ASSERT_EQ(offsets.size(), 1u);
+  ASSERT_EQ(offsets[0].size(), 301u);
+  // The columns next to the outer ones see them in their neighbourhood; the
+  // middle column sees neither and ties.
+  const std::map<int32_t, float> expected{{-1, 30.0f}, {0, 10.0f}, {1, 10.0f}, {3, 20.0f}, {4, 20.0f}};
+  for (size_t x = 0; x < 301; ++x) {
+    const auto e = expected.find(column(x));
+    if (e != expected.end()) {
+      EXPECT_EQ(offsets[0][x], e->second) << "feature " << x << ", column " << column(x);
+    }
+  }
+  // As many offsets as asked for, the nearest first.
+  const auto three = nearest_offsets(0, reference, lender, 4, true);
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_EQ(three[0], offsets[0]);
+  // Whole offsets: every feature from the entry nearest overall.
+  const auto whole = nearest_offsets(0, reference, lender, 1, false);
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_EQ(whole[0], std::vector<float>(301, 30.0f));
+
+  // Neither the borrower itself nor an entry the font does not draw lends.
+  lender = {reference[0], {}, {}, {}};
+  EXPECT_TRUE(nearest_offsets(0, reference, lender, 4, true).empty());
 }
 
 TEST(MovedSample, StaysWithinTheExtractorsRange) {
