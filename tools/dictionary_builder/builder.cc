@@ -143,10 +143,12 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
   drop_tiny_cuts(tiny, samples, from_reference);
   if (!from_reference.empty()) {
     for (size_t b = 0; b < borrowed.size(); ++b) {
-      // As many as the font's own renders would be (a font that draws the
-      // entry lends its shifted design as many again).
+      // borrowed_samples times as many as the font's own renders would be
+      // (a font that draws the entry lends its shifted design as many
+      // again).
       const size_t at = static_cast<size_t>(std::find(sharing.begin(), sharing.end(), borrowed[b].font) - sharing.begin());
-      const size_t n = static_cast<size_t>(per_size[at]) * config.training_sizes.size();
+      const size_t n = static_cast<size_t>(per_size[at]) * config.training_sizes.size() *
+                       static_cast<size_t>(borrowed[b].lacking ? config.borrowed_samples : 1);
       for (size_t k = 0; k < n; ++k) {
         const size_t pick = from_reference[std::uniform_int_distribution<size_t>(0, from_reference.size() - 1)(random)];
         const std::vector<std::vector<float>>& offsets = borrowed[b].offsets;

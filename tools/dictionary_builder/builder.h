@@ -100,10 +100,20 @@ struct BuildConfig {
   // from the fonts of that style that draw at least borrow_min_share of the
   // inventory's ideographs (tools/dictionary_builder/style_transfer.h).
   // Validated on cwTeX Kai and Fangsong kept out of a quarter of their
-  // ideographs: those read 72.9% against 42.2% without; five designs held
-  // out whole read 71.7% against 72.1%.
+  // ideographs: those read 72.9% against 42.2% without, when the offsets
+  // were taken whole; five designs held out whole read 71.7% against 72.1%.
   bool borrow_styles = true;
   double borrow_min_share = 0.5;
+  // A borrowed style gets this many times the samples the font's own
+  // renders of the ideograph would be. Validated as above (the offsets
+  // whole, as many samples: 75.3%): block by block, 83.3% with as many,
+  // 86.9% with twice, 88.9% with four times and 89.6% with eight times as
+  // many; but the designs held out whole (cwTeX Kai, Konatu and three
+  // Hangul designs; 76.8% with whole offsets) read 76.6%, 76.5%, 76.0% and
+  // 75.9% (cwTeX Kai on the characters of the simplified Chinese set:
+  // 68.8%, 68.2% and 67.1% at eight times), so as many: every font a page
+  // may come in is a design held out.
+  int32_t borrowed_samples = 1;
   uint32_t seed = 1;
   ClusterOptions clusters;
   WeightOptions weights;

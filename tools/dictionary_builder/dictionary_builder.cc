@@ -51,6 +51,8 @@ constexpr const char* kUsage =
     "                       half the ideographs, through the ideographs like it, and each\n"
     "                       Hangul syllable every Hangul font's design as it shifts\n"
     "                       between the syllables like it)\n"
+    "  --borrowed-samples N times the samples of a font's own renders that an ideograph\n"
+    "                       gets of a style it borrows (default 1)\n"
     "  --no-clustering      no clustered dictionary, no recognizer with clustering\n"
     "  --no-similar         no table of look-alike characters, no similar-characters stage\n"
     "  --candidates N       characters of the nearest clusters the recognizer with\n"
@@ -190,6 +192,8 @@ int main(int argc, char** argv) {
         build.choice_chars = static_cast<size_t>(parse_int(arg, value_of(i, arg), 1, 100000));
       } else if (arg == "--style-boost") {
         build.max_style_boost = parse_int(arg, value_of(i, arg), 1, 16);
+      } else if (arg == "--borrowed-samples") {
+        build.borrowed_samples = parse_int(arg, value_of(i, arg), 1, 32);
       } else if (arg == "--joined") {
         build.joined_per_character = parse_int(arg, value_of(i, arg), 0, 16);
       } else if (arg == "--measure") {

@@ -58,11 +58,11 @@ std::vector<int32_t> block_of_features() {
   return block_of;
 }
 
-// The squared distance over a block and the blocks around it, from the
-// squared distances block by block.
+// The squared distance over a block (counted twice) and the blocks around
+// it, from the squared distances block by block.
 float neighbourhood_distance(const std::array<float, kNbBlocks + 1>& part, int32_t block) {
   const int32_t bx = block / kBlocksPerSide, by = block % kBlocksPerSide;
-  float d = 0.0f;
+  float d = part[static_cast<size_t>(block)];
   for (int32_t u = std::max(0, bx - 1); u <= std::min(kBlocksPerSide - 1, bx + 1); ++u) {
     for (int32_t v = std::max(0, by - 1); v <= std::min(kBlocksPerSide - 1, by + 1); ++v) {
       d += part[static_cast<size_t>(kBlocksPerSide * u + v)];
@@ -231,9 +231,10 @@ void borrow_within(const StyleTransferInput& input, const std::vector<ResolvedFo
       const size_t s = static_cast<size_t>(std::find(sources.begin(), sources.end(), k) - sources.begin());
       BorrowedStyle b;
       b.font = k;
+      b.lacking = !every_font;
       // A style the entry lacks is borrowed block by block; a font's shifts
       // between the entries it draws stay whole.
-      b.offsets = nearest_offsets(j, reference_mean, source_mean[s], k_nearest, !every_font);
+      b.offsets = nearest_offsets(j, reference_mean, source_mean[s], k_nearest, b.lacking);
       if (!b.offsets.empty()) borrowed.push_back(std::move(b));
     }
     out[members[j]] = std::move(borrowed);

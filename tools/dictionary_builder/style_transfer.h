@@ -13,9 +13,10 @@
 // font draws, give offsets in feature space, the font's clean features of
 // those ideographs minus the reference fonts'. Each block of features
 // (one window of the extractor) takes its offset from the ideographs
-// nearest in that block and the blocks around it, so a part of the
-// character borrows from ideographs that share that part: the ratio
-// feature takes it from the ideographs nearest overall. Its training
+// nearest in that block and the blocks around it (the block itself
+// counted twice), so a part of the character borrows from ideographs that
+// share that part: the ratio feature takes it from the ideographs nearest
+// overall. Its training
 // samples from the reference fonts, each moved by one of the offsets in
 // turn, stand in for the renders the font cannot make.
 //
@@ -23,7 +24,9 @@
 // ideographs: an average of the offsets blurs the design, so each nearest
 // ideograph lends its own (the more of them, the better up to about four);
 // offsets block by block read better than whole offsets of the ideographs
-// nearest overall, best with the blocks around each one counted in; and
+// nearest overall, best with the blocks around each one counted in (more
+// samples of the borrowed design read them better still, and designs held
+// out whole worse: BuildConfig::borrowed_samples); and
 // fonts that draw one standard's ideographs alone (the Japanese rounded
 // and hand-drawn ones) lend nothing, since their nearest drawn ideographs
 // are far and cost designs held out whole some reads.
@@ -56,6 +59,9 @@ inline bool is_reference_font(const FontEntry& f) { return std::string(f.package
 
 struct BorrowedStyle {
   int32_t font = 0;            // the font whose design is borrowed
+  // The entry lacks the font's style (no font of that style draws it); else
+  // the font draws the entry and lends its shifts between entries.
+  bool lacking = false;
   // Added to a reference font's sample: the nearest ideographs' the font
   // draws first, each block of features from its own nearest.
   std::vector<std::vector<float>> offsets;
@@ -93,8 +99,8 @@ std::vector<float> clean_mean_features(const std::vector<int32_t>& fonts, const 
 // reference fonts' clean features and the lending font's (empty where it
 // does not draw the entry, or where the entry has no render). Offset i is
 // the i-th nearest entry's overall or, block by block, takes each block of
-// the extractor's features from the i-th nearest entry by that block and
-// the blocks around it, and the ratio feature from the i-th nearest
+// the extractor's features from the i-th nearest entry by that block (twice)
+// and the blocks around it, and the ratio feature from the i-th nearest
 // overall; count offsets at most, none when the font draws nothing else.
 std::vector<std::vector<float>> nearest_offsets(size_t borrower, const std::vector<std::vector<float>>& reference_mean,
                                                 const std::vector<std::vector<float>>& lender_mean, int32_t count,

@@ -72,6 +72,7 @@ TEST(BorrowStyles, OnlyIdeographsThatNoFontOfTheStyleDrawsBorrowIt) {
     }
     ASSERT_EQ(borrowed[i].size(), 1u) << std::hex << v.unicode;
     EXPECT_EQ(borrowed[i][0].font, c.kai);
+    EXPECT_TRUE(borrowed[i][0].lacking);
     ASSERT_FALSE(borrowed[i][0].offsets.empty());
     EXPECT_EQ(borrowed[i][0].offsets[0].size(), 301u);
     ++borrowing;
@@ -98,6 +99,7 @@ TEST(BorrowStyles, EveryHangulFontLendsEverySyllableItsShiftedDesign) {
     std::set<int32_t> lenders;
     for (const BorrowedStyle& b : borrowed[i]) {
       lenders.insert(b.font);
+      EXPECT_FALSE(b.lacking) << "every Hangul font draws the syllable";
       EXPECT_EQ(b.offsets.size(), 4u) << "the four nearest syllables";
     }
     EXPECT_EQ(lenders, hangul_fonts) << std::hex << v.unicode;
