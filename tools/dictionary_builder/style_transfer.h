@@ -11,14 +11,13 @@
 // the fonts-noto-cjk packages, which draw every ideograph; the ideographs
 // nearest to it by the reference fonts' clean features, among those the
 // font draws, give offsets in feature space, the font's clean features of
-// those ideographs minus the reference fonts'. Each block of features
-// (one window of the extractor) takes its offset from the ideographs
-// nearest in that block and the blocks around it (the block itself
-// counted twice), so a part of the character borrows from ideographs that
-// share that part: the ratio feature takes it from the ideographs nearest
-// overall. Its training
-// samples from the reference fonts, each moved by one of the offsets in
-// turn, stand in for the renders the font cannot make.
+// those ideographs minus the reference fonts'. Each block of features (one
+// window of the extractor) takes its offset from the ideographs nearest in
+// that block and the blocks around it (the block itself counted twice), so
+// a part of the character borrows from ideographs that share that part;
+// the ratio feature takes it from the ideographs nearest overall. Its
+// training samples from the reference fonts, each moved by one of the
+// offsets in turn, stand in for the renders the font cannot make.
 //
 // Validated by keeping the Kai and Fangsong fonts out of a quarter of their
 // ideographs: an average of the offsets blurs the design, so each nearest
@@ -26,10 +25,10 @@
 // offsets block by block read better than whole offsets of the ideographs
 // nearest overall, best with the blocks around each one counted in (more
 // samples of the borrowed design read them better still, and designs held
-// out whole worse: BuildConfig::borrowed_samples); and
-// fonts that draw one standard's ideographs alone (the Japanese rounded
-// and hand-drawn ones) lend nothing, since their nearest drawn ideographs
-// are far and cost designs held out whole some reads.
+// out whole worse: BuildConfig::borrowed_samples); and fonts that draw one
+// standard's ideographs alone (the Japanese rounded and hand-drawn ones)
+// lend nothing, since their nearest drawn ideographs are far and cost
+// designs held out whole some reads.
 //
 // Hangul syllables lack no style, since every font that draws Hangul draws
 // them all; there every font lends every syllable the offsets of the
@@ -62,8 +61,9 @@ struct BorrowedStyle {
   // The entry lacks the font's style (no font of that style draws it); else
   // the font draws the entry and lends its shifts between entries.
   bool lacking = false;
-  // Added to a reference font's sample: the nearest ideographs' the font
-  // draws first, each block of features from its own nearest.
+  // Added to a reference font's sample, the nearest entries' first: for a
+  // style the entry lacks, each block of features from the entries nearest
+  // in that block; for a font's shifts, whole.
   std::vector<std::vector<float>> offsets;
 };
 
