@@ -7,6 +7,7 @@
 #include <set>
 
 #include "features/gabor_block_extractor.h"
+#include "recognizers/dictionary/feature_tree.h"
 #include "tools/dictionary_builder/parallel.h"
 
 namespace dictionary_builder {
@@ -71,32 +72,6 @@ float neighbourhood_distance(const std::array<float, kNbBlocks + 1>& part, int32
   return d;
 }
 
-// The entries at the smallest distances offered, at most a given number.
-class NearestEntries {
- public:
-  explicit NearestEntries(int32_t capacity) : capacity_(static_cast<size_t>(std::max(1, capacity))) {}
-  void offer(float d, size_t entry) {
-    if (heap_.size() < capacity_) {
-      heap_.emplace_back(d, entry);
-      std::push_heap(heap_.begin(), heap_.end());
-    } else if (d < heap_.front().first) {
-      std::pop_heap(heap_.begin(), heap_.end());
-      heap_.back() = {d, entry};
-      std::push_heap(heap_.begin(), heap_.end());
-    }
-  }
-  // Nearest first; offers are over afterwards.
-  void sort() { std::sort_heap(heap_.begin(), heap_.end()); }
-  bool empty() const { return heap_.empty(); }
-  size_t size() const { return heap_.size(); }
-  // The i-th nearest, the farthest kept past the end.
-  size_t at(size_t i) const { return heap_[std::min(i, heap_.size() - 1)].second; }
-
- private:
-  size_t capacity_;
-  std::vector<std::pair<float, size_t>> heap_;  // a max-heap until sorted
-};
-
 }  // namespace
 
 std::vector<std::vector<float>> nearest_offsets(size_t borrower, const std::vector<std::vector<float>>& reference_mean,
@@ -105,7 +80,9 @@ std::vector<std::vector<float>> nearest_offsets(size_t borrower, const std::vect
   static const std::vector<int32_t> block_of = block_of_features();
   if (borrower >= reference_mean.size() || reference_mean[borrower].size() != block_of.size()) return {};
   const std::vector<float>& me = reference_mean[borrower];
-  std::vector<NearestEntries> nearest(kNbBlocks + 1, NearestEntries(count));  // the last: overall
+  // The nearest entries by each block, then overall.
+  const size_t whole = kNbBlocks;
+  std::vector<ocr::CostHeap<size_t>> nearest(kNbBlocks + 1, ocr::CostHeap<size_t>(count));
   std::array<float, kNbBlocks + 1> part{};
   for (size_t m = 0; m < reference_mean.size() && m < lender_mean.size(); ++m) {
     if (m == borrower || lender_mean[m].size() != me.size() || reference_mean[m].size() != me.size()) continue;
@@ -116,19 +93,20 @@ std::vector<std::vector<float>> nearest_offsets(size_t borrower, const std::vect
     }
     float overall = 0.0f;
     for (float v : part) overall += v;
-    nearest[kNbBlocks].offer(overall, m);
+    nearest[whole].push(overall, m);
     if (!block_by_block) continue;
     for (int32_t block = 0; block < kNbBlocks; ++block) {
-      nearest[static_cast<size_t>(block)].offer(neighbourhood_distance(part, block), m);
+      nearest[static_cast<size_t>(block)].push(neighbourhood_distance(part, block), m);
     }
   }
+  std::vector<std::vector<std::pair<double, size_t>>> sorted;
+  for (const ocr::CostHeap<size_t>& n : nearest) sorted.push_back(n.sorted());
   std::vector<std::vector<float>> offsets;
-  if (nearest[kNbBlocks].empty()) return offsets;
-  for (NearestEntries& n : nearest) n.sort();
-  for (size_t i = 0; i < nearest[kNbBlocks].size(); ++i) {
+  for (size_t i = 0; i < sorted[whole].size(); ++i) {
     std::vector<float> offset(me.size());
     for (size_t x = 0; x < me.size(); ++x) {
-      const size_t m = nearest[block_by_block ? static_cast<size_t>(block_of[x]) : kNbBlocks].at(i);
+      const auto& by = sorted[block_by_block ? static_cast<size_t>(block_of[x]) : whole];
+      const size_t m = by[std::min(i, by.size() - 1)].second;
       offset[x] = lender_mean[m][x] - reference_mean[m][x];
     }
     offsets.push_back(std::move(offset));
