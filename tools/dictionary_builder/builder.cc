@@ -122,6 +122,7 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
   }
   const std::vector<int32_t> per_size = samples_per_font(config, sharing, style_of_font);
   std::vector<size_t> from_reference;  // samples of the reference fonts
+  std::vector<int32_t> reference_font;  // the font of each
   // Whether each sample's cut is tiny: once the normalisation has blown such
   // a cut up, little of the shape is left (a small circle at an em of 16 is
   // a blot), and the samples spread the model of a small sign so wide that
@@ -134,13 +135,27 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
         if (!maker.make(f, e.value, neighbours, size, Degradation::kTraining, random, image)) continue;
         Features x;
         extractor.extract(image, x, nullptr);
-        if (reference[static_cast<size_t>(f)]) from_reference.push_back(samples.size());
+        if (reference[static_cast<size_t>(f)]) {
+          from_reference.push_back(samples.size());
+          reference_font.push_back(f);
+        }
         samples.push_back(std::move(x));
         tiny.push_back(image.get_width() < config.min_cut_pixels && image.get_height() < config.min_cut_pixels);
       }
     }
   }
-  drop_tiny_cuts(tiny, samples, from_reference);
+  const std::vector<size_t> before_drop = from_reference;
+  if (drop_tiny_cuts(tiny, samples, from_reference)) {
+    std::vector<int32_t> kept;
+    for (size_t i = 0; i < before_drop.size(); ++i) {
+      if (!tiny[before_drop[i]]) kept.push_back(reference_font[i]);
+    }
+    reference_font = std::move(kept);
+  }
+  const bool lacks_a_style =
+      std::any_of(borrowed.begin(), borrowed.end(), [](const BorrowedStyle& b) { return b.lacking; });
+  const std::vector<std::vector<float>> to_common =
+      lacks_a_style ? shifts_to_common_mean(samples, from_reference, reference_font) : std::vector<std::vector<float>>{};
   if (!from_reference.empty()) {
     for (size_t b = 0; b < borrowed.size(); ++b) {
       // borrowed_samples times as many as the font's own renders would be
@@ -150,9 +165,12 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
       const size_t n = static_cast<size_t>(per_size[at]) * config.training_sizes.size() *
                        static_cast<size_t>(borrowed[b].lacking ? config.borrowed_samples : 1);
       for (size_t k = 0; k < n; ++k) {
-        const size_t pick = from_reference[std::uniform_int_distribution<size_t>(0, from_reference.size() - 1)(random)];
-        const std::vector<std::vector<float>>& offsets = borrowed[b].offsets;
-        samples.push_back(moved_sample(samples[pick], offsets[k % offsets.size()]));
+        const size_t pick = std::uniform_int_distribution<size_t>(0, from_reference.size() - 1)(random);
+        std::vector<float> offset = borrowed[b].offsets[k % borrowed[b].offsets.size()];
+        if (borrowed[b].lacking) {
+          for (size_t d = 0; d < offset.size() && d < to_common[pick].size(); ++d) offset[d] += to_common[pick][d];
+        }
+        samples.push_back(moved_sample(samples[from_reference[pick]], offset));
       }
     }
   }
@@ -205,8 +223,8 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
 
 }  // namespace
 
-void drop_tiny_cuts(const std::vector<bool>& tiny, std::vector<Features>& samples, std::vector<size_t>& marked) {
-  if (4 * static_cast<size_t>(std::count(tiny.begin(), tiny.end(), false)) < tiny.size()) return;
+bool drop_tiny_cuts(const std::vector<bool>& tiny, std::vector<Features>& samples, std::vector<size_t>& marked) {
+  if (4 * static_cast<size_t>(std::count(tiny.begin(), tiny.end(), false)) < tiny.size()) return false;
   std::vector<size_t> kept_at(samples.size());
   size_t n = 0;
   for (size_t i = 0; i < samples.size(); ++i) {
@@ -215,12 +233,14 @@ void drop_tiny_cuts(const std::vector<bool>& tiny, std::vector<Features>& sample
     if (n != i) samples[n] = std::move(samples[i]);
     ++n;
   }
+  const bool dropped = n < samples.size();
   samples.resize(n);
   std::vector<size_t> kept_marks;
   for (size_t i : marked) {
     if (!tiny[i]) kept_marks.push_back(kept_at[i]);
   }
   marked = std::move(kept_marks);
+  return dropped;
 }
 
 bool kept_out_for_validation(const common::ExtendedUnicode& c) {

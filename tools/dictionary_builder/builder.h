@@ -185,7 +185,8 @@ bool kept_out_for_validation(const common::ExtendedUnicode& c);
 // the few larger cuts would otherwise leave it a model of those alone, far
 // from its look on a page (Nanum Gothic's at 32 px read ◆). marked holds
 // indices of samples and keeps those of the samples that stay, renumbered.
-void drop_tiny_cuts(const std::vector<bool>& tiny, std::vector<Features>& samples, std::vector<size_t>& marked);
+// Returns whether any sample was left out.
+bool drop_tiny_cuts(const std::vector<bool>& tiny, std::vector<Features>& samples, std::vector<size_t>& marked);
 
 // Renders per size of each covering font (font numbers in covering, their
 // styles in style_of_font), so that a style that few fonts draw (a single

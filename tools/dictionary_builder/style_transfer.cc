@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
+#include <utility>
 
 #include "features/gabor_block_extractor.h"
 #include "recognizers/dictionary/feature_tree.h"
@@ -121,6 +123,33 @@ Features moved_sample(const Features& x, const std::vector<float>& offset) {
     out[d] = static_cast<int32_t>(std::lround(std::clamp(v, 0.0f, kFeatureMax)));
   }
   return out;
+}
+
+std::vector<std::vector<float>> shifts_to_common_mean(const std::vector<Features>& samples,
+                                                      const std::vector<size_t>& at,
+                                                      const std::vector<int32_t>& font_of) {
+  std::map<int32_t, std::pair<std::vector<double>, size_t>> by_font;  // sum, count
+  for (size_t i = 0; i < at.size(); ++i) {
+    const Features& x = samples[at[i]];
+    auto& [sum, n] = by_font[font_of[i]];
+    sum.resize(std::max(sum.size(), x.size()), 0.0);
+    for (size_t d = 0; d < x.size(); ++d) sum[d] += x[d];
+    ++n;
+  }
+  std::vector<double> common;
+  for (auto& [font, sum_n] : by_font) {
+    std::vector<double>& mean = sum_n.first;
+    for (double& v : mean) v /= static_cast<double>(sum_n.second);
+    common.resize(std::max(common.size(), mean.size()), 0.0);
+    for (size_t d = 0; d < mean.size(); ++d) common[d] += mean[d] / static_cast<double>(by_font.size());
+  }
+  std::vector<std::vector<float>> shifts(at.size());
+  for (size_t i = 0; i < at.size(); ++i) {
+    const std::vector<double>& mean = by_font[font_of[i]].first;
+    shifts[i].resize(mean.size());
+    for (size_t d = 0; d < mean.size(); ++d) shifts[i][d] = static_cast<float>(common[d] - mean[d]);
+  }
+  return shifts;
 }
 
 namespace {

@@ -17,13 +17,18 @@
 // a part of the character borrows from ideographs that share that part;
 // the ratio feature takes it from the ideographs nearest overall. Its
 // training samples from the reference fonts, each moved by one of the
-// offsets in turn, stand in for the renders the font cannot make.
+// offsets in turn and by its own font's distance from the reference fonts'
+// common mean, stand in for the renders the font cannot make: they keep
+// their size and degradation, but not the design of the reference font
+// they were cut from, since the font lends one design.
 //
 // Validated by keeping the Kai and Fangsong fonts out of a quarter of their
 // ideographs: an average of the offsets blurs the design, so each nearest
 // ideograph lends its own (the more of them, the better up to about four);
 // offsets block by block read better than whole offsets of the ideographs
-// nearest overall, best with the blocks around each one counted in (more
+// nearest overall, best with the blocks around each one counted in; samples
+// moved to the common mean read them better than samples spread over the
+// reference fonts' designs, and designs held out whole as well (more
 // samples of the borrowed design read them better still, and designs held
 // out whole worse: BuildConfig::borrowed_samples); and fonts that draw one
 // standard's ideographs alone (the Japanese rounded and hand-drawn ones)
@@ -34,8 +39,9 @@
 // them all; there every font lends every syllable the offsets of the
 // syllables nearest to it, beside its own render: the font's design as it
 // shifts between syllables like it. Held-out Hangul designs read better for
-// it. These offsets stay whole: taken block by block, they read held-out
-// Hangul designs no better.
+// it. These offsets stay whole, and the reference samples they move keep
+// their fonts' designs: taken block by block, or moved to the common mean,
+// they read held-out Hangul designs no better.
 #ifndef TOOLS_DICTIONARY_BUILDER_STYLE_TRANSFER_H_
 #define TOOLS_DICTIONARY_BUILDER_STYLE_TRANSFER_H_
 
@@ -109,6 +115,13 @@ std::vector<std::vector<float>> nearest_offsets(size_t borrower, const std::vect
 // The sample moved by the offset, each feature kept within what the
 // extractor writes.
 Features moved_sample(const Features& x, const std::vector<float>& offset);
+
+// For each of the samples at[i] (of font font_of[i]), the shift from the
+// mean of its font's samples to the mean of the fonts' means, each font
+// counted once.
+std::vector<std::vector<float>> shifts_to_common_mean(const std::vector<Features>& samples,
+                                                      const std::vector<size_t>& at,
+                                                      const std::vector<int32_t>& font_of);
 
 }  // namespace dictionary_builder
 

@@ -50,19 +50,20 @@ TEST(DropTinyCuts, TinyCutsGoWhenAQuarterOfTheCutsAreLarger) {
     std::vector<size_t> marked;
     std::vector<int32_t> kept;  // the first feature of each sample left
     std::vector<size_t> marked_after;
+    bool dropped;
   };
   const std::vector<Case> cases{
-      {"half larger: the tiny ones go, the marks follow their samples", {true, false, true, false}, {0, 1, 3}, {1, 3}, {0, 1}},
-      {"a quarter larger: the tiny ones go", {true, true, false, true}, {}, {2}, {}},
-      {"one in five larger (a full stop at the largest size): all stay", {true, true, true, false, true}, {4}, {0, 1, 2, 3, 4}, {4}},
-      {"every cut tiny: all stay", {true, true, true, true}, {2}, {0, 1, 2, 3}, {2}},
-      {"none tiny: all stay", {false, false, false, false}, {0, 3}, {0, 1, 2, 3}, {0, 3}},
+      {"half larger: the tiny ones go, the marks follow their samples", {true, false, true, false}, {0, 1, 3}, {1, 3}, {0, 1}, true},
+      {"a quarter larger: the tiny ones go", {true, true, false, true}, {}, {2}, {}, true},
+      {"one in five larger (a full stop at the largest size): all stay", {true, true, true, false, true}, {4}, {0, 1, 2, 3, 4}, {4}, false},
+      {"every cut tiny: all stay", {true, true, true, true}, {2}, {0, 1, 2, 3}, {2}, false},
+      {"none tiny: all stay", {false, false, false, false}, {0, 3}, {0, 1, 2, 3}, {0, 3}, false},
   };
   for (const Case& c : cases) {
     std::vector<Features> samples;
     for (size_t i = 0; i < c.tiny.size(); ++i) samples.push_back({static_cast<int32_t>(i)});
     std::vector<size_t> marked = c.marked;
-    drop_tiny_cuts(c.tiny, samples, marked);
+    EXPECT_EQ(drop_tiny_cuts(c.tiny, samples, marked), c.dropped) << c.what;
     std::vector<int32_t> kept;
     for (const Features& x : samples) kept.push_back(x.at(0));
     EXPECT_EQ(kept, c.kept) << c.what;

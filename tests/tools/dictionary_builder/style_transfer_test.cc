@@ -207,6 +207,17 @@ TEST(NearestOffsets, EachBlockBorrowsFromTheEntriesThatShareIt) {
   EXPECT_TRUE(nearest_offsets(0, reference, lender, 4, true).empty());
 }
 
+// Font 7's two samples and font 3's one: each font's mean counts once in
+// the common mean, whatever its number of samples, and a sample not named
+// takes no part.
+TEST(ShiftsToCommonMean, EachSampleMovesFromItsFontsMeanToTheFontsCommonOne) {
+  const std::vector<Features> samples{{10, 20}, {999, 999}, {14, 24}, {100, 0}};
+  const auto shifts = shifts_to_common_mean(samples, {0, 2, 3}, {7, 7, 3});
+  const std::vector<std::vector<float>> expected{{44, -11}, {44, -11}, {-44, 11}};
+  EXPECT_EQ(shifts, expected);
+  EXPECT_TRUE(shifts_to_common_mean(samples, {}, {}).empty());
+}
+
 TEST(MovedSample, StaysWithinTheExtractorsRange) {
   const Features x{0, 500, 1000, 1020, 7};
   const std::vector<float> offset{-3.4f, 20.6f, 50.0f, -1100.0f};
