@@ -694,7 +694,7 @@ BuildReport build_engine(const BuildConfig& config) {
   choice.chars_per_script = config.choice_chars;
   choice.small_inventory = config.small_per_script;
   choice.fonts_dir = config.fonts_dir;
-  choice.in_script_set = false;  // the choice looks at top-1 and speed alone
+  choice.in_script_set = false;  // the choice looks at top-1 alone
   for (const ResolvedFont& f : fonts) choice.fonts.push_back(f.entry);
   for (Variant& v : variants) {
     dictionary_writer::save(config.output_dir / v.file, engine_description_xml(described(v)));
@@ -712,14 +712,13 @@ BuildReport build_engine(const BuildConfig& config) {
                                    fixed(v.speed, 0) + " characters a second");
     config.progress("  " + report.variant_lines.back());
   }
-  // From the simplest: a later variant replaces the chosen one when it reads
-  // better, or as well and clearly faster.
+  // From the simplest: a later variant replaces the chosen one only when it
+  // reads better. Speed does not decide: the first pass of clustering reads
+  // the training fonts as well as the plain search and still loses designs
+  // unlike them.
   const Variant* chosen = &variants.front();
   for (const Variant& v : variants) {
-    if (v.top1 > chosen->top1 + config.choice_tolerance ||
-        (v.top1 + config.choice_tolerance >= chosen->top1 && v.speed > 1.1 * chosen->speed)) {
-      chosen = &v;
-    }
+    if (v.top1 > chosen->top1 + config.choice_tolerance) chosen = &v;
   }
   report.chosen = chosen->file;
   description = described(*chosen);

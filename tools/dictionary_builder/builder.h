@@ -23,9 +23,9 @@
 //      wrapper, measured on clean renders of the training fonts at a size
 //      not trained on; the engine file gets the best: from the simplest
 //      on, a variant replaces the chosen one when its mean top-1 over the
-//      scripts is higher by more than choice_tolerance, or as high within
-//      it and the variant a tenth faster; with, beside the general engine library's data files, the Latin
-//      engine whose re-reading of the Latin runs the final pass adds.
+//      scripts is higher by more than choice_tolerance (speed does not
+//      decide); with, beside the general engine library's data files, the
+//      Latin engine whose re-reading of the Latin runs the final pass adds.
 #ifndef TOOLS_DICTIONARY_BUILDER_BUILDER_H_
 #define TOOLS_DICTIONARY_BUILDER_BUILDER_H_
 

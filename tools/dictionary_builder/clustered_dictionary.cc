@@ -178,6 +178,35 @@ KMeansResult k_means(const std::vector<std::vector<double>>& points, size_t k, i
   return r;
 }
 
+std::vector<double> pooled_spread(const std::vector<ClusterModel>& models, double floor) {
+  std::vector<double> pooled;
+  double total = 0.0;
+  for (const ClusterModel& m : models) {
+    const double n = static_cast<double>(std::max(1, m.nb_samples));
+    pooled.resize(std::max(pooled.size(), m.variance.size()), 0.0);
+    for (size_t c = 0; c < m.variance.size(); ++c) pooled[c] += n * m.variance[c];
+    total += n;
+  }
+  for (double& v : pooled) v = std::max(std::sqrt(v / std::max(total, 1.0)), floor);
+  return pooled;
+}
+
+PcaBasis whitened_principal_components(const std::vector<std::vector<double>>& vectors,
+                                       const std::vector<double>& weights, const std::vector<double>& spread,
+                                       size_t nb_components) {
+  const auto spread_of = [&](size_t c) { return c < spread.size() && spread[c] > 0.0 ? spread[c] : 1.0; };
+  std::vector<std::vector<double>> whitened = vectors;
+  for (std::vector<double>& v : whitened) {
+    for (size_t c = 0; c < v.size(); ++c) v[c] /= spread_of(c);
+  }
+  PcaBasis basis = principal_components(whitened, weights, nb_components);
+  for (size_t c = 0; c < basis.mean.size(); ++c) basis.mean[c] *= spread_of(c);
+  for (EigenPair& component : basis.components) {
+    for (size_t c = 0; c < component.vector.size(); ++c) component.vector[c] /= spread_of(c);
+  }
+  return basis;
+}
+
 std::shared_ptr<ocr::FeatureTreeWithClustering> build_clustered_dictionary(const std::vector<ClusterModel>& models,
                                                                            const ClusteringOptions& options,
                                                                            int32_t nb_threads) {
@@ -190,7 +219,8 @@ std::shared_ptr<ocr::FeatureTreeWithClustering> build_clustered_dictionary(const
   }
   const size_t nb_components = std::min<size_t>(static_cast<size_t>(std::max(options.nb_components, 1)),
                                                 means.front().size());
-  const PcaBasis basis = principal_components(means, weights, nb_components);
+  const PcaBasis basis =
+      whitened_principal_components(means, weights, pooled_spread(models, options.spread_floor), nb_components);
   // One scale: the first component's spread over the models' means put at
   // about 100 units either side of 128, the byte's middle.
   std::vector<std::vector<double>> projected(means.size(), std::vector<double>(basis.components.size()));

@@ -2,11 +2,15 @@
 // character models.
 //
 // Projection. The principal components of the models' means (each mean
-// counted for its samples) give the projected dimensions; one scale for all
-// of them keeps distances Euclidean, and it is chosen so that the models'
-// projections fill about a byte around 128, the reference values being
-// stored a byte each. The fixed-point rows are the scaled components times
-// 65536.
+// counted for its samples), each feature first divided by its spread within
+// the models (pooled over them), give the projected dimensions: the first
+// pass then ranks by distances in units of that spread, as the models' own
+// costs weigh the features, not by the features that vary most between
+// the means (a render of a design unlike the training fonts' is otherwise
+// ranked far from its own character). One scale for all of them keeps
+// distances Euclidean, and it is chosen so that the models' projections
+// fill about a byte around 128, the reference values being stored a byte
+// each. The fixed-point rows are the scaled components times 65536.
 //
 // Clusters. k-means (Lloyd's iterations from an even spread of models) over
 // the projected means; each cluster holds its rounded centre and the
@@ -46,7 +50,19 @@ struct ClusteringOptions {
   int32_t assignments = 3;  // clusters each model's character is listed in
   int32_t bits_per_dimension = 3;
   int32_t bucket_size = 16;  // stored words are 16 bits
+  double spread_floor = 6.0;  // the least spread a feature is divided by
 };
+
+// Per feature, the square root of the models' variances pooled over them
+// (each counted for its samples), at least floor.
+std::vector<double> pooled_spread(const std::vector<ClusterModel>& models, double floor);
+
+// The principal components of the vectors divided feature by feature by
+// spread, put back in the vectors' own units: the mean is the vectors', and
+// component j . (x - mean) is the whitened projection of x.
+PcaBasis whitened_principal_components(const std::vector<std::vector<double>>& vectors,
+                                       const std::vector<double>& weights, const std::vector<double>& spread,
+                                       size_t nb_components);
 
 // The projection of a basis: rows of scale x component and the recentring
 // 128 - scale x (component . mean), into the dictionary's four PCA fields.

@@ -1,6 +1,6 @@
 // The builder's principal components, k-means, clustered dictionary and
-// table of look-alike characters: a known covariance's eigenvectors, and
-// both files through the library's own readers.
+// table of look-alike characters: a known covariance's eigenvectors, the
+// whitened components, and both files through the library's own readers.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -67,6 +67,36 @@ TEST(Pca, PointsAlongALineGiveThatLineWithTheirWeightedVariance) {
   EXPECT_NEAR(basis.components[0].vector[1], 0.8, 1e-9);
   EXPECT_THROW(principal_components({}, {}, 1), std::string);
   EXPECT_THROW(principal_components({{1.0}, {1.0, 2.0}}, {}, 1), std::string);
+}
+
+// Means spread ten units apart along feature 0, three along feature 1;
+// within the models feature 0 spreads 10 and feature 1 a half. Plain
+// components follow feature 0, whitened ones feature 1, and project in the
+// vectors' own units.
+TEST(Pca, WhitenedComponentsFollowTheFeaturesThatVaryLeastWithinTheModels) {
+  const std::vector<std::vector<double>> means{{-10, 0}, {10, 0}, {0, -3}, {0, 3}};
+  EXPECT_NEAR(std::abs(principal_components(means, {}, 1).components[0].vector[0]), 1.0, 1e-9);
+  const PcaBasis basis = whitened_principal_components(means, {}, {10.0, 0.5}, 2);
+  ASSERT_EQ(basis.components.size(), 2u);
+  EXPECT_NEAR(basis.mean[0], 0.0, 1e-12);
+  EXPECT_NEAR(basis.mean[1], 0.0, 1e-12);
+  const std::vector<double>& first = basis.components[0].vector;
+  EXPECT_NEAR(first[0], 0.0, 1e-9);
+  // (0, 3) is 6 spreads from the mean.
+  EXPECT_NEAR(std::abs(first[1] * 3.0), 6.0, 1e-9);
+  EXPECT_NEAR(std::abs(basis.components[1].vector[0] * 10.0), 1.0, 1e-9);
+}
+
+TEST(Pca, PooledSpreadCountsEachModelForItsSamplesWithAFloor) {
+  ClusterModel a, b;
+  a.nb_samples = 1;
+  a.variance = {4, 100};
+  b.nb_samples = 3;
+  b.variance = {16, 0};
+  const std::vector<double> spread = pooled_spread({a, b}, 4.0);
+  ASSERT_EQ(spread.size(), 2u);
+  EXPECT_NEAR(spread[0], 4.0, 1e-12);  // sqrt(52 / 4) below the floor
+  EXPECT_NEAR(spread[1], 5.0, 1e-12);
 }
 
 TEST(KMeans, WellSeparatedGroupsFallIntoOneClusterEach) {
