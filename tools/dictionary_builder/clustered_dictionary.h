@@ -5,9 +5,9 @@
 // counted for its samples), each feature first divided by its spread within
 // the models (pooled over them), give the projected dimensions: the first
 // pass then ranks by distances in units of that spread, as the models' own
-// costs weigh the features, not by the features that vary most between
-// the means (a render of a design unlike the training fonts' is otherwise
-// ranked far from its own character). One scale for all of them keeps
+// costs weigh the features, rather than by the features that vary most
+// between the means, which left more true characters out of the first
+// pass's candidates. One scale for all of them keeps
 // distances Euclidean, and it is chosen so that the models' projections
 // fill about a byte around 128, the reference values being stored a byte
 // each. The fixed-point rows are the scaled components times 65536.
