@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -278,11 +279,13 @@ constexpr int32_t kSignRounds = 3;
 // write (ㆀ, read for oo): no letter in use, digit, ideograph, kana or
 // Hangul.
 bool is_sign(char16_t c) {
-  return (c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F) || (c >= 0x3165 && c <= 0x318E) ||
+  return (c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F) || is_old_hangul_letter(c) ||
          (c >= 0x3200 && c <= 0x33FF) || (c >= 0xFE10 && c <= 0xFE6F) || (c >= 0xFFE0 && c <= 0xFFEE);
 }
 
 }  // namespace
+
+bool is_old_hangul_letter(char16_t c) { return c >= 0x3165 && c <= 0x318E; }
 
 std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem::path& engine_file,
                                                           const Inventory& inventory,
@@ -741,6 +744,18 @@ BuildReport build_engine(const BuildConfig& config) {
       }
     }
     config.progress("signs read for Latin pairs (" + fixed(signs_stage.seconds()) + " s)");
+    // The engine of every script leaves out the old Hangul letters among
+    // them: modern text writes none, and ㆀ stood for the oo of Latin words.
+    std::set<char16_t> old_letters;
+    for (const std::set<char16_t>& signs : left_out) {
+      std::copy_if(signs.begin(), signs.end(), std::inserter(old_letters, old_letters.end()), is_old_hangul_letter);
+    }
+    if (!old_letters.empty()) {
+      description.character_set = inventory_character_set(inventory, old_letters);
+      dictionary_writer::save(report.engine_file, engine_description_xml(description));
+      config.progress("  old Hangul letters left out of the engine of every script: " +
+                      common::encode_utf8(std::u16string(old_letters.begin(), old_letters.end())));
+    }
     for (Script script : config.scripts) {
       EngineDescription first = description;
       first.scripts = with_script_first(config.scripts, script);
@@ -756,6 +771,14 @@ BuildReport build_engine(const BuildConfig& config) {
 
 std::string language_engine_file(Script script) {
   return std::string("default_engine_") + script_name(script) + ".xml";
+}
+
+std::u16string inventory_character_set(const Inventory& inventory, const std::set<char16_t>& left_out) {
+  CharacterSet set(false);
+  for (const InventoryEntry& e : inventory.entries) {
+    if (left_out.count(e.value.unicode) == 0) set.add(e.value);
+  }
+  return set.to_text(false, true);
 }
 
 std::u16string script_character_set(const Inventory& inventory, Script script, const std::set<char16_t>& left_out) {

@@ -241,6 +241,14 @@ inline constexpr const char* kSameProbaFile = "same_proba.bin";
 std::string language_engine_file(Script script);
 
 // The text of a character-set record holding the inventory's entries, their
+// rotated forms included, but those whose character is one of left_out.
+std::u16string inventory_character_set(const Inventory& inventory, const std::set<char16_t>& left_out);
+
+// An old Hangul letter of the compatibility jamo (U+3165 to U+318E), which
+// modern text does not write.
+bool is_old_hangul_letter(char16_t c);
+
+// The text of a character-set record holding the inventory's entries, their
 // rotated forms included, whose character is one of the script's pages and
 // not one of left_out; for Korean, without the full-width forms of ASCII.
 std::u16string script_character_set(const Inventory& inventory, Script script,

@@ -133,5 +133,24 @@ TEST(LanguageEngines, AScriptsEngineReadsTheCharactersOfItsPages) {
   }
 }
 
+// The engine of every script reads the whole inventory, rotated forms
+// too, but the characters left out; of the compatibility jamo only the old
+// letters count as left out of it.
+TEST(LanguageEngines, TheEngineOfEveryScriptReadsTheInventoryButWhatIsLeftOut) {
+  const Inventory inventory = make_inventory({Script::kJapanese, Script::kKorean}, 200);
+  ASSERT_FALSE(inventory.entries.empty());
+  const char16_t left = inventory.entries.front().value.unicode;
+  const CharacterSet set(inventory_character_set(inventory, {left}), false);
+  EXPECT_FALSE(set.all_characters());
+  size_t rotated = 0;
+  for (const InventoryEntry& e : inventory.entries) {
+    EXPECT_EQ(set.test(e.value), e.value.unicode != left) << std::hex << static_cast<int>(e.value.unicode);
+    if (e.value.is_rotated != 0 && set.test(e.value)) ++rotated;
+  }
+  EXPECT_GT(rotated, 0u);
+  for (const char16_t old : {u'\u3165', u'\u3180', u'\u318E'}) EXPECT_TRUE(is_old_hangul_letter(old)) << static_cast<int>(old);
+  for (const char16_t modern : {u'\u3163', u'\u3164', u'\u318F', u'\uAC00'}) EXPECT_FALSE(is_old_hangul_letter(modern));
+}
+
 }  // namespace
 }  // namespace dictionary_builder
