@@ -7,10 +7,10 @@
 // pass then ranks by distances in units of that spread, as the models' own
 // costs weigh the features, rather than by the features that vary most
 // between the means, which left more true characters out of the first
-// pass's candidates. One scale for all of them keeps
-// distances Euclidean, and it is chosen so that the models' projections
-// fill about a byte around 128, the reference values being stored a byte
-// each. The fixed-point rows are the scaled components times 65536.
+// pass's candidates. One scale for all of them keeps distances Euclidean,
+// and it is chosen so that the models' projections fill about a byte
+// around 128, the reference values being stored a byte each. The
+// fixed-point rows are the scaled components times 65536.
 //
 // Clusters. k-means (Lloyd's iterations from an even spread of models) over
 // the projected means; each cluster holds its rounded centre and the
