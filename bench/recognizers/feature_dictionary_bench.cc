@@ -70,9 +70,12 @@ void BM_RecogniseCharacter(benchmark::State& state) {
 }
 BENCHMARK(BM_RecogniseCharacter)->Arg(7000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
-// The dictionary search alone; range(1) = 1 draws the query near a model.
+// The dictionary search alone; range(1) = 1 draws the query near a model;
+// range(2) = 1 sums the full pass one model at a time, in place of its
+// fastest form (byte codes, or eight models at once).
 void BM_TwoStepSearch(benchmark::State& state) {
   const auto tree = dictionary_writer::make_synthetic_dictionary(spec_of(state.range(0)));
+  if (state.range(2) == 1) tree->set_full_pass(ocr::FeatureTree::FullPass::kOneModelAtATime);
   std::vector<int32_t> x = dictionary_writer::synthetic_query(*tree, 123, 40, 5);
   if (state.range(1) == 0) {
     for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<int32_t>((i * 389) % 1021);
@@ -85,7 +88,13 @@ void BM_TwoStepSearch(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_TwoStepSearch)->Args({7000, 1})->Args({7000, 0})->Args({20000, 1})->Args({20000, 0})
+BENCHMARK(BM_TwoStepSearch)
+    ->Args({7000, 1, 0})
+    ->Args({7000, 0, 0})
+    ->Args({20000, 1, 0})
+    ->Args({20000, 0, 0})
+    ->Args({20000, 1, 1})
+    ->Args({20000, 0, 1})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and the searches.
 #include "recognizers/dictionary/feature_tree.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -10,6 +11,11 @@
 
 #include "features/text_table.h"
 #include "foundation/resources/file_devices.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ASIAN_EIGHT_LANES 1
+#endif
 
 namespace ocr {
 
@@ -40,6 +46,56 @@ inline uint32_t chunk_sum(size_t stride, const int32_t* rows, const uint8_t* cod
     default: return chunk_sum_of<256>(rows, codes);
   }
 }
+
+#ifdef ASIAN_EIGHT_LANES
+bool cpu_gathers_eight_lanes() {
+  static const bool yes = __builtin_cpu_supports("avx2") != 0;
+  return yes;
+}
+
+// The fast sums of eight models at once: positions holds their 115
+// positions, eight a group; sums starts with their coefficients and ends
+// with their whole sums. Returns the lanes of active whose sums are whole:
+// after each chunk but the last, a lane whose partial sum has reached
+// sum_limit is dropped (the partial sums only grow). Once two lanes or
+// fewer are left, they are finished one by one.
+__attribute__((target("avx2"))) uint32_t eight_lane_sums(const uint16_t* positions, const int32_t* table,
+                                                         const int32_t* codes, bool may_abandon, int32_t sum_limit,
+                                                         uint32_t active, uint32_t* sums) {
+  __m256i acc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums));
+  const __m256i limit = _mm256_set1_epi32(sum_limit);
+  for (int chunk = 0; chunk < kNbSelectedGroups; chunk += kChunk) {
+#pragma GCC unroll 23
+    for (int k = chunk; k < chunk + kChunk; ++k) {
+      const __m256i p = _mm256_cvtepu16_epi32(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(positions + static_cast<size_t>(k) * 8)));
+      const __m256i index = _mm256_sub_epi32(p, _mm256_set1_epi32(codes[k]));
+      acc = _mm256_add_epi32(acc, _mm256_i32gather_epi32(table, index, 4));
+    }
+    if (!may_abandon || chunk + kChunk >= kNbSelectedGroups) continue;
+    active &= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(limit, acc))));
+    if (std::popcount(active) > 4) continue;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums), acc);
+    for (uint32_t lanes = active; lanes != 0; lanes &= lanes - 1) {
+      const int lane = std::countr_zero(lanes);
+      uint32_t sum = sums[lane];
+      for (int next = chunk + kChunk; next < kNbSelectedGroups; next += kChunk) {
+        for (int k = next; k < next + kChunk; ++k) {
+          sum += static_cast<uint32_t>(table[positions[static_cast<size_t>(k) * 8 + static_cast<size_t>(lane)] - codes[k]]);
+        }
+        if (next + kChunk < kNbSelectedGroups && static_cast<int32_t>(sum) >= sum_limit) {
+          active &= ~(1u << lane);
+          break;
+        }
+      }
+      sums[lane] = sum;
+    }
+    return active;
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums), acc);
+  return active;
+}
+#endif
 
 [[noreturn]] void refuse(const std::string& why) { throw std::string("invalid feature dictionary: ") + why; }
 
@@ -137,6 +193,25 @@ void FeatureTree::finish_reading() {
     fast_coefs_.push_back(f.compressed_normal_dist_coef);
   }
   build_byte_codes();
+  build_lanes();
+}
+
+void FeatureTree::build_lanes() {
+  lane_positions_.clear();
+#ifdef ASIAN_EIGHT_LANES
+  if (byte_codes_ || !cpu_gathers_eight_lanes() || computation_cache->table_size() > 65536) return;
+  const size_t models = fast_coefs_.size();
+  const size_t blocks = (models + kLanes - 1) / kLanes;
+  lane_positions_.resize(blocks * kNbSelectedGroups * kLanes);
+  for (size_t i = 0; i < blocks * kLanes; ++i) {
+    // The lanes past the last model repeat its positions, inside the table.
+    const size_t from = std::min(i, models - 1);
+    for (size_t k = 0; k < static_cast<size_t>(kNbSelectedGroups); ++k) {
+      lane_positions_[((i / kLanes) * kNbSelectedGroups + k) * kLanes + i % kLanes] =
+          static_cast<uint16_t>(fast_positions_[from * kNbSelectedGroups + k]);
+    }
+  }
+#endif
 }
 
 void FeatureTree::build_byte_codes() {
@@ -238,42 +313,35 @@ void FeatureTree::search(const std::vector<int32_t>& x, ResultHeap& heap, Search
   const bool early_checks = height_width_ratio_index != -1;
   const bool can_abandon = computation_cache->sums_are_monotone();
   const int32_t* table = computation_cache->data.data();
+  const bool fastest = full_pass_ == FullPass::kFastest;
+  const bool byte_codes = byte_codes_ && fastest;
   std::vector<int32_t> terms;
-  if (byte_codes_) fill_group_terms(codes, terms);
-  for (size_t i = 0; i < fast.size(); ++i) {
+  if (byte_codes) fill_group_terms(codes, terms);
+  // Whether the full pass costs model i at all.
+  const auto costed = [&](size_t i) {
     const uint8_t flags = model_flags_[i];
-    if ((flags & kSingleValue) != 0) continue;
-    if ((flags & kRotated) != 0 && !accept_rotated) continue;
-    if (early_checks && !passes_ratio(fast[i], x)) continue;
-    const OptimizedSingleCharacterProperties& a = accurate[i];
-    // A model whose partial cost already reaches what could still use it
-    // (the heap's bound, and the early-check threshold) is passed over: its
-    // whole cost could only be larger.
+    if ((flags & kSingleValue) != 0) return false;
+    if ((flags & kRotated) != 0 && !accept_rotated) return false;
+    return !early_checks || passes_ratio(fast[i], x);
+  };
+  // A model whose partial cost already reaches what could still use it
+  // (the heap's bound, and the early-check threshold) is passed over: its
+  // whole cost could only be larger. The limit on the integer sum, and
+  // whether partial sums may be tested against it.
+  const auto sum_limit = [&](bool& may_abandon) {
     double cutoff = intermediate.bound();
     if (early_checks) cutoff = std::max(cutoff, threshold);
     // max(10, sum - recentre) >= cutoff, as a test on the integer sum.
     const double limit = cutoff <= kFastFloor ? -2147483648.0 : std::ceil(cutoff + fast_dist_recenter_coef);
-    const bool may_abandon = can_abandon && limit < 2147483648.0;
-    const int64_t sum_limit = may_abandon ? static_cast<int64_t>(std::max(limit, -2147483648.0)) : 0;
-    uint32_t sum = static_cast<uint32_t>(fast_coefs_[i]);
-    bool abandoned = false;
-    for (int chunk = 0; chunk < kNbSelectedGroups; chunk += kChunk) {
-      if (byte_codes_) {
-        sum += chunk_sum(row_stride_, terms.data() + chunk * row_stride_,
-                         fast_codes8_.data() + i * kNbSelectedGroups + chunk);
-      } else {
-        const int32_t* p = fast_positions_.data() + i * kNbSelectedGroups;
-        for (int k = chunk; k < chunk + kChunk; ++k) sum += static_cast<uint32_t>(table[p[k] - codes[k]]);
-      }
-      if (may_abandon && chunk + kChunk < kNbSelectedGroups && static_cast<int32_t>(sum) >= sum_limit) {
-        abandoned = true;
-        break;
-      }
-    }
-    if (abandoned) continue;
+    may_abandon = can_abandon && limit < 2147483648.0;
+    return may_abandon ? static_cast<int32_t>(std::max(limit, -2147483648.0)) : 0;
+  };
+  // Model i with its whole fast sum; true when a good match ends the search.
+  const auto take = [&](size_t i, uint32_t sum) {
     const double fc = std::max(kFastFloor, static_cast<int32_t>(sum) - fast_dist_recenter_coef);
     intermediate.push(fc, static_cast<int32_t>(i));
     if (early_checks && threshold > fc) {
+      const OptimizedSingleCharacterProperties& a = accurate[i];
       const double ac = accurate_cost(a, x, nb_dims);
       heap.push(ac, &a);
       out.cost_pairs.emplace_back(fc, ac);
@@ -282,8 +350,57 @@ void FeatureTree::search(const std::vector<int32_t>& x, ResultHeap& heap, Search
         out.good_match = true;
         out.good_match_value = a.value;
         explore_similar(&a, x, heap, out);
-        return;
+        return true;
       }
+    }
+    return false;
+  };
+#ifdef ASIAN_EIGHT_LANES
+  if (fastest && !lane_positions_.empty()) {
+    // Eight models a step. The limit of the step's start holds for each of
+    // them (it only falls as the pass goes on), and the models are then
+    // taken one by one, in order, as below.
+    for (size_t base = 0; base < fast.size(); base += kLanes) {
+      const size_t n = std::min(kLanes, fast.size() - base);
+      uint32_t active = 0;
+      uint32_t sums[kLanes] = {};
+      for (size_t j = 0; j < n; ++j) {
+        if (costed(base + j)) active |= 1u << j;
+        sums[j] = static_cast<uint32_t>(fast_coefs_[base + j]);
+      }
+      if (active == 0) continue;
+      bool may_abandon = false;
+      const int32_t limit = sum_limit(may_abandon);
+      active = eight_lane_sums(lane_positions_.data() + base * kNbSelectedGroups, table, codes.data(), may_abandon,
+                               limit, active, sums);
+      for (size_t j = 0; j < n; ++j) {
+        if (((active >> j) & 1u) != 0 && take(base + j, sums[j])) return;
+      }
+    }
+  } else
+#endif
+  {
+    for (size_t i = 0; i < fast.size(); ++i) {
+      if (!costed(i)) continue;
+      bool may_abandon = false;
+      const int32_t sum_limit_i = sum_limit(may_abandon);
+      uint32_t sum = static_cast<uint32_t>(fast_coefs_[i]);
+      bool abandoned = false;
+      for (int chunk = 0; chunk < kNbSelectedGroups; chunk += kChunk) {
+        if (byte_codes) {
+          sum += chunk_sum(row_stride_, terms.data() + chunk * row_stride_,
+                           fast_codes8_.data() + i * kNbSelectedGroups + chunk);
+        } else {
+          const int32_t* p = fast_positions_.data() + i * kNbSelectedGroups;
+          for (int k = chunk; k < chunk + kChunk; ++k) sum += static_cast<uint32_t>(table[p[k] - codes[k]]);
+        }
+        if (may_abandon && chunk + kChunk < kNbSelectedGroups && static_cast<int32_t>(sum) >= sum_limit_i) {
+          abandoned = true;
+          break;
+        }
+      }
+      if (abandoned) continue;
+      if (take(i, sum)) return;
     }
   }
   while (!intermediate.empty()) {

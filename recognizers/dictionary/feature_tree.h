@@ -239,6 +239,14 @@ class FeatureTree {
                             const common::FeatureExtractor& extractor, const int32_t* nb_dims) const;
   CharacterSet get_character_set() const;
 
+  // How the two-step search's full pass sums the fast costs: in the
+  // fastest form the dictionary and the CPU allow (one byte a position, or
+  // eight models at once), or one model at a time over the 32-bit
+  // positions. Every form gives the same results; the second is the plain
+  // one the others are checked against.
+  enum class FullPass { kFastest, kOneModelAtATime };
+  void set_full_pass(FullPass pass) { full_pass_ = pass; }
+
   // Costs, recentred and floored as the searches rank them.
   double fast_cost(int32_t position, const std::vector<int32_t>& query_codes) const;
   double accurate_cost(const OptimizedSingleCharacterProperties& element, const std::vector<int32_t>& x,
@@ -295,6 +303,14 @@ class FeatureTree {
   std::vector<uint8_t> fast_codes8_;
   std::vector<int32_t> group_positions_;
   std::vector<int32_t> group_sizes_;
+  // Without byte codes, on a CPU that gathers eight 32-bit values at once,
+  // the positions again as 16 bits each, eight models side by side (block
+  // after block, group after group): the full pass then sums eight models
+  // together. Empty otherwise.
+  static constexpr size_t kLanes = 8;
+  void build_lanes();
+  std::vector<uint16_t> lane_positions_;
+  FullPass full_pass_ = FullPass::kFastest;
 };
 
 }  // namespace ocr

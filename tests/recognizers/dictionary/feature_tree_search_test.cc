@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <random>
 #include <string>
+#include <tuple>
 
+#include "recognizers/dictionary/computation_cache.h"
 #include "recognizers/dictionary/feature_tree.h"
 #include "tests/recognizers/tiny_dictionary.h"
 #include "tests/support/peak_memory.h"
@@ -283,3 +286,88 @@ TEST(SimilarObjectsTest, LookupsOfModelsWithAndWithoutLists) {
 }
 
 }  // namespace
+
+// The full pass's fastest forms (a byte a position when every group uses at
+// most 256 distinct positions, eight models at once where the CPU gathers)
+// against the plain one, on random dictionaries with early checks, ratio
+// bounds, rotated models and good-match walks.
+TEST(FeatureTreeTest, EveryFormOfTheFullPassFindsWhatThePlainOneFinds) {
+  // 512 levels and one weight: 513 valid positions a group.
+  auto cache = std::make_shared<ocr::ComputationChache>();
+  cache->first_dim = 0;
+  cache->end_dim = tiny::kFeatures;
+  cache->nb_bits_per_dim = 9;
+  cache->nb_dim_per_group = 1;
+  cache->min_average = 0.0;
+  cache->max_average = 512.0;
+  cache->diff_averages_div_max_index_cached = 1.0;
+  cache->sqrt_inv_cov_bit_depth_ = 0;
+  cache->sqrt_inv_cov_discretiser.bit_depth = 0;
+  cache->sqrt_inv_cov_discretiser.boundaries.push_back({3.0, -1, -1});
+  cache->build_cache();
+  ASSERT_EQ(cache->table_size(), 1024);
+  std::mt19937 random(11);
+  auto draw = [&](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
+  // 100 models use at most 100 positions a group (byte codes); 700 use
+  // more than a byte can tell apart; 701 leaves a last block of one model.
+  for (int32_t nb_models : {100, 700, 701}) {
+    tiny::Builder b;
+    b.tree().computation_cache = cache;
+    for (int32_t m = 0; m < nb_models; ++m) {
+      std::vector<int32_t> average(tiny::kFeatures);
+      for (int32_t& v : average) v = draw(512);
+      const double low = draw(40);
+      b.add({.code = static_cast<uint16_t>('A' + draw(40)),
+             .rotated = draw(10) == 0,
+             .fast_coef = static_cast<int16_t>(draw(2000)),
+             .average = average,
+             .accurate_coef = static_cast<double>(draw(100)),
+             .min_ratio = low,
+             .max_ratio = low + 10 + draw(60)});
+    }
+    auto& fast = *b.tree().all_fast_elems;
+    // Past the first chunk of 23 groups the models sit near the queries'
+    // level (position 768 against code 256 costs 0), so that a partial sum
+    // is nearly the whole one and a sum dropped too early shows.
+    for (auto& f : fast) {
+      f.computation_cache = cache;
+      for (int32_t k = 0; k < ocr::kNbSelectedGroups; ++k) {
+        f.compressed[static_cast<size_t>(k)] = k < 23 ? 511 + draw(513) : 768 + draw(11) - 5;
+      }
+    }
+    for (int32_t m = 0; m < nb_models; m += 3) {
+      std::vector<std::pair<double, int32_t>> list;
+      for (int32_t n = 0; n < 4; ++n) list.emplace_back(100.0 * (n + 1), draw(nb_models));
+      b.neighbours(m, list);
+    }
+    b.tree().height_width_ratio_index = 158;
+    b.tree().max_dist_good_match = 1e12;
+    b.tree().optimality_ratio = 1.0;
+    auto t = b.finish();
+    for (int32_t q = 0; q < 40; ++q) {
+      std::vector<int32_t> x(tiny::kFeatures);
+      for (int32_t& v : x) v = draw(512);
+      for (int32_t k = 23; k < ocr::kNbSelectedGroups; ++k) x[static_cast<size_t>(ocr::kGroupSelection[static_cast<size_t>(k)])] = 256;
+      x[158] = draw(80);
+      t->nb_intermediate_elems = q % 2 == 0 ? 8 : 60;
+      t->fast_dist_recenter_coef = draw(3) * 1000.0;
+      t->height_width_ratio_index = q % 4 == 3 ? -1 : 158;
+      t->fast_dist_good_match_threshold = q % 3 == 0 ? 0.0 : 1e9;
+      t->accurate_dist_good_match_threshold = q % 5 == 0 ? 1e12 : 0.0;
+      const bool rotated = q % 2 == 1;
+      auto run = [&](FeatureTree::FullPass pass) {
+        t->set_full_pass(pass);
+        ResultHeap heap(10);
+        SearchOutValues out;
+        t->search(x, heap, out, nullptr, rotated);
+        std::vector<std::pair<double, const void*>> kept;
+        for (const auto& [cost, model] : heap.sorted()) kept.emplace_back(cost, model);
+        return std::make_tuple(kept, out.cost_pairs, out.good_match, out.good_match_value.unicode, out.improvements,
+                               out.nb_examined);
+      };
+      const auto plain = run(FeatureTree::FullPass::kOneModelAtATime);
+      EXPECT_FALSE(std::get<0>(plain).empty());
+      EXPECT_EQ(run(FeatureTree::FullPass::kFastest), plain) << nb_models << " models, query " << q;
+    }
+  }
+}
