@@ -57,7 +57,7 @@ bool cpu_gathers_eight_lanes() {
 // positions, eight a group; sums starts with their coefficients and ends
 // with their whole sums. Returns the lanes of active whose sums are whole:
 // after each chunk but the last, a lane whose partial sum has reached
-// sum_limit is dropped (the partial sums only grow). Once two lanes or
+// sum_limit is dropped (the partial sums only grow). Once four lanes or
 // fewer are left, they are finished one by one.
 __attribute__((target("avx2"))) uint32_t eight_lane_sums(const uint16_t* positions, const int32_t* table,
                                                          const int32_t* codes, bool may_abandon, int32_t sum_limit,
