@@ -7,6 +7,7 @@
 // Blocks of a picture type become graphic zones, all others text zones.
 #include "platform/kov15/kov15_tesseract.h"
 
+#include <dlfcn.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -17,6 +18,37 @@
 namespace kov15 {
 
 namespace {
+
+// Tesseract spreads each step of its line recogniser over an OpenMP team.
+// On the images this library hands it that saves no time (a page of Latin
+// text reads in 1.6 s either way), while the team's threads spin on other
+// cores between the steps: half the processor time of a read, taken from
+// every other reader when engines run side by side (six such reads at
+// once on 15 cores took 6 s a page with the teams, 1.6 s without). So the
+// calling thread recognises with no active parallel level, as its own
+// setting (other threads keep theirs), and gets its setting back after.
+// The OpenMP run time is looked up, not linked: a Tesseract built without
+// one leaves nothing to do.
+class SerialRecognition {
+ public:
+  SerialRecognition() {
+    static const auto get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_max_active_levels"));
+    static const auto set = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    if (get == nullptr || set == nullptr) return;
+    set_ = set;
+    previous_ = get();
+    set_(0);
+  }
+  ~SerialRecognition() {
+    if (set_ != nullptr) set_(previous_);
+  }
+  SerialRecognition(const SerialRecognition&) = delete;
+  SerialRecognition& operator=(const SerialRecognition&) = delete;
+
+ private:
+  void (*set_)(int) = nullptr;
+  int previous_ = 0;
+};
 
 uint8_t distance_of(float confidence) {
   const double d = std::lround((100.0 - static_cast<double>(confidence)) * 2.55);
@@ -126,6 +158,7 @@ class TesseractReader::Impl {
     // that it finds nothing in is read again as one line, then as one
     // character.
     const PageImage framed = with_white_border(image);
+    const SerialRecognition serial;
     for (const auto mode : {tesseract::PSM_AUTO, tesseract::PSM_SINGLE_LINE, tesseract::PSM_SINGLE_CHAR}) {
       api_.SetPageSegMode(mode);
       api_.SetImage(framed.pixels.data(), framed.width, framed.height, framed.bytes_per_pixel,

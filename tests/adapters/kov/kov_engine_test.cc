@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "engine/result/basic_ocr_result.h"
@@ -116,6 +117,22 @@ TEST_F(KovEngine, ReadsALineInEveryPixelType) {
     ASSERT_NE(dynamic_cast<ocr::BasicOCRResult*>(result.get()), nullptr);
     EXPECT_EQ(page_text(*result), u"Quick brown fox");
   }
+}
+
+size_t thread_count() {
+  const std::filesystem::directory_iterator tasks("/proc/self/task");
+  return static_cast<size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+// A parallel step of the recogniser would leave its team of threads behind,
+// spinning between steps: a read keeps to the caller's thread.
+TEST_F(KovEngine, ReadsOnTheCallersThreadAlone) {
+  const auto engine = loaded_engine();
+  const auto page = render(U"Quick brown fox");
+  const size_t before = thread_count();
+  const auto result = engine->read(page.grey, nullptr, nullptr);
+  EXPECT_EQ(page_text(*result), u"Quick brown fox");
+  EXPECT_EQ(thread_count(), before);
 }
 
 TEST_F(KovEngine, ReadsInkThatTouchesTheImageEdges) {
