@@ -25,6 +25,9 @@
 // rate is given twice: as read, and with the full-width forms of ASCII
 // counted as their ASCII twins (CER_widths_folded), since the decision
 // takes the full-width form of a letter or digit beside CJK characters.
+// BM_ReadPagesOnThreads reads the same pages on 1, 4 and 8 threads at once,
+// each with its own clone of the engine, and gives the pages a second of
+// them all.
 // --script-engines reads the pages of each script with the engine file
 // for that script's pages beside FILE (default_engine_ko.xml and the
 // others, when the builder wrote them); creation and memory are FILE's.
@@ -40,6 +43,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -142,7 +146,15 @@ std::map<Script, EngineHandle*>& script_engines() {
   return engines;
 }
 
+// Engines are created and cloned under this lock: the threads of
+// BM_ReadPagesOnThreads start together.
+std::mutex& engines_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
 EngineHandle* engine_for(Script script, std::string& error) {
+  const std::lock_guard<std::mutex> hold(engines_lock());
   SharedEngine& shared = shared_engine();
   error = shared.error;
   if (!options().script_engines) return shared.handle;
@@ -171,29 +183,25 @@ void BM_CreateEngine(benchmark::State& state) {
   state.counters["peak_rss_loaded_MB"] = e.peak_after_mb;
 }
 
-void BM_ReadPages(benchmark::State& state, Script script) {
-  std::string engine_error;
-  EngineHandle* const engine = engine_for(script, engine_error);
-  if (engine == nullptr) {
-    state.SkipWithError(engine_error.c_str());
-    return;
-  }
+// The pages of a script as the options ask; empty, with the reason in
+// error, when a font or a text file is missing.
+std::vector<script_pages::ScriptPage> make_pages(Script script, std::string& error) {
+  std::vector<script_pages::ScriptPage> pages;
   const script_pages::PageFont* font = nullptr;
   for (const script_pages::PageFont& f : options().unseen ? unseen_page_fonts() : script_pages::page_fonts()) {
     if (f.script == script) font = &f;
   }
   if (font == nullptr || !std::filesystem::is_regular_file(std::filesystem::path("/usr/share/fonts") / font->file)) {
-    state.SkipWithError("a page font is missing");
-    return;
+    error = "a page font is missing";
+    return pages;
   }
-  std::vector<script_pages::ScriptPage> pages;
   if (options().text) {
     const std::filesystem::path file =
         std::filesystem::path(ASIAN_BENCH_TEXT_DIR) / (std::string(dictionary_builder::script_name(script)) + ".txt");
     std::ifstream in(file);
     if (!in) {
-      state.SkipWithError(("cannot read " + file.string()).c_str());
-      return;
+      error = "cannot read " + file.string();
+      return pages;
     }
     std::vector<std::u32string> lines;
     for (std::string line; std::getline(in, line);) {
@@ -207,6 +215,22 @@ void BM_ReadPages(benchmark::State& state, Script script) {
                                               static_cast<uint32_t>(100 + p), options().vertical, "/usr/share/fonts",
                                               options().unseen && script == Script::kKorean));
     }
+  }
+  return pages;
+}
+
+void BM_ReadPages(benchmark::State& state, Script script) {
+  std::string engine_error;
+  EngineHandle* const engine = engine_for(script, engine_error);
+  if (engine == nullptr) {
+    state.SkipWithError(engine_error.c_str());
+    return;
+  }
+  std::string page_error;
+  const std::vector<script_pages::ScriptPage> pages = make_pages(script, page_error);
+  if (pages.empty()) {
+    state.SkipWithError(page_error.c_str());
+    return;
   }
   ResultHandle* result = asian_create_ocr_result();
   // Error rates and stage times, one read a page outside the timed loop.
@@ -252,6 +276,44 @@ void BM_ReadPages(benchmark::State& state, Script script) {
     state.counters[name + "_ms"] = 1000.0 * seconds / static_cast<double>(pages.size());
   }
   state.counters["peak_rss_MB"] = peak_rss_mb();
+}
+
+// Pages read side by side: each thread reads with its own clone of the
+// script's engine (the clones share its resources manager). Pages a second
+// in all, on the wall clock.
+void BM_ReadPagesOnThreads(benchmark::State& state, Script script) {
+  std::string error;
+  EngineHandle* const engine = engine_for(script, error);
+  EngineHandle* clone = nullptr;
+  const int cloned = engine == nullptr ? ASIAN_OK : [&] {
+    const std::lock_guard<std::mutex> hold(engines_lock());
+    return asian_clone_engine(engine, &clone);
+  }();
+  if (engine == nullptr || cloned != ASIAN_OK) {
+    state.SkipWithError(engine == nullptr ? error.c_str() : "the engine could not be cloned");
+    asian_close(clone);
+    return;
+  }
+  const std::vector<script_pages::ScriptPage> pages = make_pages(script, error);
+  if (pages.empty()) {
+    state.SkipWithError(error.c_str());
+    asian_close(clone);
+    return;
+  }
+  ResultHandle* result = asian_create_ocr_result();
+  size_t next = 0;
+  for (auto _ : state) {
+    const common::BasicImage& image = pages[next++ % pages.size()].page.grey;
+    if (asian_read(clone, result, const_cast<uint8_t*>(image.get_data()), image.get_width(), image.get_height(),
+                   image.get_bytes_per_row(), image.get_type(), 300, 300, nullptr, nullptr, nullptr, 0, 100) !=
+        ASIAN_OK) {
+      state.SkipWithError(asian_get_last_error(clone));
+      break;
+    }
+  }
+  asian_delete_ocr_result(result);
+  asian_close(clone);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));  // pages
 }
 
 // Takes this benchmark's own flags out of the command line.
@@ -300,6 +362,16 @@ int main(int argc, char** argv) {
                                  [s](benchmark::State& state) { BM_ReadPages(state, s); })
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1.0);
+  }
+  for (Script s : dictionary_builder::kScripts) {
+    benchmark::RegisterBenchmark((std::string("BM_ReadPagesOnThreads/") + dictionary_builder::script_name(s)).c_str(),
+                                 [s](benchmark::State& state) { BM_ReadPagesOnThreads(state, s); })
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0)
+        ->UseRealTime()
+        ->Threads(1)
+        ->Threads(4)
+        ->Threads(8);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
