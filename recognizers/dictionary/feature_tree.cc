@@ -48,7 +48,7 @@ inline uint32_t chunk_sum(size_t stride, const int32_t* rows, const uint8_t* cod
 }
 
 #ifdef ASIAN_EIGHT_LANES
-bool cpu_gathers_eight_lanes() {
+bool cpu_has_avx2() {
   static const bool yes = __builtin_cpu_supports("avx2") != 0;
   return yes;
 }
@@ -95,6 +95,46 @@ __attribute__((target("avx2"))) uint32_t eight_lane_sums(const uint16_t* positio
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums), acc);
   return active;
 }
+
+// The compact weighted distance over the first n features, eight at a
+// time (the last n % 8 in 64 bits): the sum of t^2, t = ((v - 4 mu) w) / 64
+// truncated. False (nothing summed) when one of the first features lies
+// outside +-2^22, where (v - 4 mu) w could leave 32 bits; the 64-bit loop
+// serves those.
+__attribute__((target("avx2"))) bool compact_distance_eight_lanes(const int32_t* v, const uint8_t* mu,
+                                                                   const uint8_t* w, size_t n, int64_t& sum) {
+  const size_t whole = n - n % 8;
+  const __m256i high_bound = _mm256_set1_epi32(1 << 22);
+  const __m256i low_bound = _mm256_set1_epi32(-(1 << 22));
+  __m256i out_of_range = _mm256_setzero_si256();
+  for (size_t i = 0; i < whole; i += 8) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i));
+    out_of_range = _mm256_or_si256(out_of_range, _mm256_or_si256(_mm256_cmpgt_epi32(x, high_bound),
+                                                                 _mm256_cmpgt_epi32(low_bound, x)));
+  }
+  if (!_mm256_testz_si256(out_of_range, out_of_range)) return false;
+  __m256i even = _mm256_setzero_si256();
+  __m256i odd = _mm256_setzero_si256();
+  for (size_t i = 0; i < whole; i += 8) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i));
+    const __m256i m = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mu + i)));
+    const __m256i k = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + i)));
+    const __m256i p = _mm256_mullo_epi32(_mm256_sub_epi32(x, _mm256_slli_epi32(m, 2)), k);
+    // Division by 64 toward zero: negative products are raised by 63 first.
+    const __m256i t = _mm256_srai_epi32(_mm256_add_epi32(p, _mm256_and_si256(_mm256_srai_epi32(p, 31), _mm256_set1_epi32(63))), 6);
+    even = _mm256_add_epi64(even, _mm256_mul_epi32(t, t));
+    const __m256i high = _mm256_srli_epi64(t, 32);
+    odd = _mm256_add_epi64(odd, _mm256_mul_epi32(high, high));
+  }
+  alignas(32) int64_t lanes[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), _mm256_add_epi64(even, odd));
+  sum = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+  for (size_t i = whole; i < n; ++i) {
+    const int64_t t = ((int64_t{v[i]} - 4 * int64_t{mu[i]}) * w[i]) / 64;
+    sum += t * t;
+  }
+  return true;
+}
 #endif
 
 [[noreturn]] void refuse(const std::string& why) { throw std::string("invalid feature dictionary: ") + why; }
@@ -132,6 +172,11 @@ double OptimizedSingleCharacterProperties::weighted_distance(const std::vector<i
   if (compact) {
     const uint8_t* mu = average_bytes.data();
     const uint8_t* w = sqrt_inverse_covariance_matrix_diag_bytes.data();
+#ifdef ASIAN_EIGHT_LANES
+    if (cpu_has_avx2() && compact_distance_eight_lanes(v.data(), mu, w, n, sum)) {
+      return static_cast<double>(sum) * 256.0;
+    }
+#endif
     for (size_t i = 0; i < n; ++i) {
       const int64_t t = ((int64_t{v[i]} - 4 * int64_t{mu[i]}) * w[i]) / 64;
       sum += t * t;
@@ -199,7 +244,7 @@ void FeatureTree::finish_reading() {
 void FeatureTree::build_lanes() {
   lane_positions_.clear();
 #ifdef ASIAN_EIGHT_LANES
-  if (byte_codes_ || !cpu_gathers_eight_lanes() || computation_cache->table_size() > 65536) return;
+  if (byte_codes_ || !cpu_has_avx2() || computation_cache->table_size() > 65536) return;
   const size_t models = fast_coefs_.size();
   const size_t blocks = (models + kLanes - 1) / kLanes;
   lane_positions_.resize(blocks * kNbSelectedGroups * kLanes);

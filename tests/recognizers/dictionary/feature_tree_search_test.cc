@@ -98,6 +98,39 @@ TEST(FeatureTreeTest, AccurateDistanceSumsInSixtyFourBits) {
   EXPECT_EQ(compact.weighted_distance({0}), (80.0 * 80.0) * 256.0);
 }
 
+// The compact distance, eight features at a time where the CPU can, against
+// the formula in 64 bits: lengths that leave a tail, negative products
+// (truncated toward zero), values at and past the range of the eight-lane
+// form, and the extremes of int32.
+TEST(FeatureTreeTest, CompactDistanceIsTheSixtyFourBitFormula) {
+  std::mt19937 random(3);
+  const std::vector<int32_t> extremes{0, 1, -1, 63, -63, 1 << 22, -(1 << 22), (1 << 22) + 1, -(1 << 22) - 1,
+                                      std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
+  auto formula = [](const ocr::OptimizedSingleCharacterProperties& a, const std::vector<int32_t>& v) {
+    int64_t sum = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+      const int64_t t =
+          ((int64_t{v[i]} - 4 * int64_t{a.average_bytes[i]}) * a.sqrt_inverse_covariance_matrix_diag_bytes[i]) / 64;
+      sum += t * t;
+    }
+    return static_cast<double>(sum) * 256.0;
+  };
+  for (size_t n : {1u, 7u, 8u, 9u, 160u, 301u}) {
+    for (int round = 0; round < 10 + static_cast<int>(extremes.size()); ++round) {
+      ocr::OptimizedSingleCharacterProperties a;
+      std::vector<int32_t> v(n);
+      for (size_t i = 0; i < n; ++i) {
+        a.average_bytes.push_back(static_cast<uint8_t>(random()));
+        a.sqrt_inverse_covariance_matrix_diag_bytes.push_back(static_cast<uint8_t>(random() | 1));
+        v[i] = round < 5 ? static_cast<int32_t>(random() % 2048) - 1024 : static_cast<int32_t>(random() % 4096);
+      }
+      // One extreme among the first eight features and one in the tail.
+      if (round >= 10) v.front() = v.back() = extremes[static_cast<size_t>(round - 10)];
+      EXPECT_EQ(a.weighted_distance(v), formula(a, v)) << n << " features, round " << round;
+    }
+  }
+}
+
 TEST(FeatureTreeTest, TwoStepSearchRanksByAccurateCostAmongTheFastBest) {
   tiny::Builder b;
   b.add({.code = 'a', .differing_groups = 1, .average = {5, 1}});   // fast 2, accurate 4096
