@@ -23,18 +23,20 @@ namespace tiny {
 
 inline constexpr int32_t kFeatures = 160;
 
-inline std::shared_ptr<ocr::ComputationChache> cache() {
+// Other caches of the same kind: bits a value (levels of one unit from 0)
+// and the one weight.
+inline std::shared_ptr<ocr::ComputationChache> cache(int32_t bits = 1, double weight = 10.0) {
   auto c = std::make_shared<ocr::ComputationChache>();
   c->first_dim = 0;
   c->end_dim = kFeatures;
-  c->nb_bits_per_dim = 1;
+  c->nb_bits_per_dim = bits;
   c->nb_dim_per_group = 1;
   c->min_average = 0.0;
-  c->max_average = 2.0;
+  c->max_average = static_cast<double>(1 << bits);
   c->diff_averages_div_max_index_cached = 1.0;
   c->sqrt_inv_cov_bit_depth_ = 0;
   c->sqrt_inv_cov_discretiser.bit_depth = 0;
-  c->sqrt_inv_cov_discretiser.boundaries.push_back({10.0, -1, -1});
+  c->sqrt_inv_cov_discretiser.boundaries.push_back({weight, -1, -1});
   c->build_cache();
   return c;
 }

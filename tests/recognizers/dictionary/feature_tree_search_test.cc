@@ -326,18 +326,7 @@ TEST(SimilarObjectsTest, LookupsOfModelsWithAndWithoutLists) {
 // bounds, rotated models and good-match walks.
 TEST(FeatureTreeTest, EveryFormOfTheFullPassFindsWhatThePlainOneFinds) {
   // 512 levels and one weight: 513 valid positions a group.
-  auto cache = std::make_shared<ocr::ComputationChache>();
-  cache->first_dim = 0;
-  cache->end_dim = tiny::kFeatures;
-  cache->nb_bits_per_dim = 9;
-  cache->nb_dim_per_group = 1;
-  cache->min_average = 0.0;
-  cache->max_average = 512.0;
-  cache->diff_averages_div_max_index_cached = 1.0;
-  cache->sqrt_inv_cov_bit_depth_ = 0;
-  cache->sqrt_inv_cov_discretiser.bit_depth = 0;
-  cache->sqrt_inv_cov_discretiser.boundaries.push_back({3.0, -1, -1});
-  cache->build_cache();
+  const auto cache = tiny::cache(9, 3.0);
   ASSERT_EQ(cache->table_size(), 1024);
   std::mt19937 random(11);
   auto draw = [&](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
