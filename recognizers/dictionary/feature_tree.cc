@@ -96,13 +96,12 @@ __attribute__((target("avx2"))) uint32_t eight_lane_sums(const uint16_t* positio
   return active;
 }
 
-// The compact weighted distance over the first n features, eight at a
-// time (the last n % 8 in 64 bits): the sum of t^2, t = ((v - 4 mu) w) / 64
-// truncated. False (nothing summed) when one of the first features lies
-// outside +-2^22, where (v - 4 mu) w could leave 32 bits; the 64-bit loop
-// serves those.
-__attribute__((target("avx2"))) bool compact_distance_eight_lanes(const int32_t* v, const uint8_t* mu,
-                                                                   const uint8_t* w, size_t n, int64_t& sum) {
+// The compact weighted distance over the first features, eight at a time:
+// the sum of t^2, t = ((v - 4 mu) w) / 64 truncated, over the first n - n % 8
+// features, which it returns the count of; 0 (nothing summed) when one of
+// them lies outside +-2^22, where (v - 4 mu) w could leave 32 bits.
+__attribute__((target("avx2"))) size_t compact_distance_eight_lanes(const int32_t* v, const uint8_t* mu,
+                                                                     const uint8_t* w, size_t n, int64_t& sum) {
   const size_t whole = n - n % 8;
   const __m256i high_bound = _mm256_set1_epi32(1 << 22);
   const __m256i low_bound = _mm256_set1_epi32(-(1 << 22));
@@ -112,7 +111,7 @@ __attribute__((target("avx2"))) bool compact_distance_eight_lanes(const int32_t*
     out_of_range = _mm256_or_si256(out_of_range, _mm256_or_si256(_mm256_cmpgt_epi32(x, high_bound),
                                                                  _mm256_cmpgt_epi32(low_bound, x)));
   }
-  if (!_mm256_testz_si256(out_of_range, out_of_range)) return false;
+  if (!_mm256_testz_si256(out_of_range, out_of_range)) return 0;
   __m256i even = _mm256_setzero_si256();
   __m256i odd = _mm256_setzero_si256();
   for (size_t i = 0; i < whole; i += 8) {
@@ -128,14 +127,20 @@ __attribute__((target("avx2"))) bool compact_distance_eight_lanes(const int32_t*
   }
   alignas(32) int64_t lanes[4];
   _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), _mm256_add_epi64(even, odd));
-  sum = lanes[0] + lanes[1] + lanes[2] + lanes[3];
-  for (size_t i = whole; i < n; ++i) {
-    const int64_t t = ((int64_t{v[i]} - 4 * int64_t{mu[i]}) * w[i]) / 64;
-    sum += t * t;
-  }
-  return true;
+  sum += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+  return whole;
 }
 #endif
+
+// Adds t^2, t = (d w) / 64 truncated, to sum; false when the product, the
+// square or the sum would leave 64 bits (features or weights far outside
+// what the extractor and the builder make).
+bool add_weighted_square(int64_t d, int64_t w, int64_t& sum) {
+  int64_t product = 0, square = 0;
+  if (__builtin_mul_overflow(d, w, &product)) return false;
+  const int64_t t = product / 64;
+  return !__builtin_mul_overflow(t, t, &square) && !__builtin_add_overflow(sum, square, &sum);
+}
 
 [[noreturn]] void refuse(const std::string& why) { throw std::string("invalid feature dictionary: ") + why; }
 
@@ -169,24 +174,22 @@ double OptimizedSingleCharacterProperties::weighted_distance(const std::vector<i
   size_t n = nb_dims != nullptr ? static_cast<size_t>(std::max(*nb_dims, 0)) : length;
   n = std::min({n, length, weights, v.size()});
   int64_t sum = 0;
+  size_t first = 0;  // the features summed so far
+  bool within = true;
   if (compact) {
     const uint8_t* mu = average_bytes.data();
     const uint8_t* w = sqrt_inverse_covariance_matrix_diag_bytes.data();
 #ifdef ASIAN_EIGHT_LANES
-    if (cpu_has_avx2() && compact_distance_eight_lanes(v.data(), mu, w, n, sum)) {
-      return static_cast<double>(sum) * 256.0;
-    }
+    if (cpu_has_avx2()) first = compact_distance_eight_lanes(v.data(), mu, w, n, sum);
 #endif
-    for (size_t i = 0; i < n; ++i) {
-      const int64_t t = ((int64_t{v[i]} - 4 * int64_t{mu[i]}) * w[i]) / 64;
-      sum += t * t;
-    }
+    for (size_t i = first; i < n && within; ++i) within = add_weighted_square(int64_t{v[i]} - 4 * int64_t{mu[i]}, w[i], sum);
   } else {
-    for (size_t i = 0; i < n; ++i) {
-      const int64_t t = ((int64_t{v[i]} - average[i]) * sqrt_inverse_covariance_matrix_diag[i]) / 64;
-      sum += t * t;
+    for (size_t i = 0; i < n && within; ++i) {
+      within = add_weighted_square(int64_t{v[i]} - average[i], sqrt_inverse_covariance_matrix_diag[i], sum);
     }
   }
+  // A distance past 64 bits is the largest one: the costliest model.
+  if (!within) sum = std::numeric_limits<int64_t>::max();
   return static_cast<double>(sum) * 256.0;
 }
 
@@ -256,6 +259,9 @@ void FeatureTree::build_lanes() {
           static_cast<uint16_t>(fast_positions_[from * kNbSelectedGroups + k]);
     }
   }
+  // The lanes hold every position now.
+  fast_positions_.clear();
+  fast_positions_.shrink_to_fit();
 #endif
 }
 
@@ -310,9 +316,11 @@ void FeatureTree::fill_group_terms(const std::vector<int32_t>& codes, std::vecto
 
 int32_t FeatureTree::raw_fast_sum(int32_t position, const int32_t* codes) const {
   const int32_t* table = computation_cache->data.data();
-  const int32_t* p = fast_positions_.data() + static_cast<size_t>(position) * kNbSelectedGroups;
-  uint32_t sum = static_cast<uint32_t>(fast_coefs_[static_cast<size_t>(position)]);
-  for (int k = 0; k < kNbSelectedGroups; ++k) sum += static_cast<uint32_t>(table[p[k] - codes[k]]);
+  const auto i = static_cast<size_t>(position);
+  uint32_t sum = static_cast<uint32_t>(fast_coefs_[i]);
+  for (size_t k = 0; k < static_cast<size_t>(kNbSelectedGroups); ++k) {
+    sum += static_cast<uint32_t>(table[fast_position(i, k) - codes[k]]);
+  }
   return static_cast<int32_t>(sum);
 }
 
@@ -436,8 +444,9 @@ void FeatureTree::search(const std::vector<int32_t>& x, ResultHeap& heap, Search
           sum += chunk_sum(row_stride_, terms.data() + chunk * row_stride_,
                            fast_codes8_.data() + i * kNbSelectedGroups + chunk);
         } else {
-          const int32_t* p = fast_positions_.data() + i * kNbSelectedGroups;
-          for (int k = chunk; k < chunk + kChunk; ++k) sum += static_cast<uint32_t>(table[p[k] - codes[k]]);
+          for (int k = chunk; k < chunk + kChunk; ++k) {
+            sum += static_cast<uint32_t>(table[fast_position(i, static_cast<size_t>(k)) - codes[k]]);
+          }
         }
         if (may_abandon && chunk + kChunk < kNbSelectedGroups && static_cast<int32_t>(sum) >= sum_limit_i) {
           abandoned = true;

@@ -286,7 +286,7 @@ class FeatureTree {
   void fill_group_terms(const std::vector<int32_t>& codes, std::vector<int32_t>& terms) const;
 
   // The fast elements' 115 positions, model after model, for a search that
-  // walks memory in order.
+  // walks memory in order; empty once the lanes below hold them.
   std::vector<int32_t> fast_positions_;
   std::vector<int32_t> fast_coefs_;
   // The same positions as one byte each, an index into the distinct
@@ -303,13 +303,19 @@ class FeatureTree {
   std::vector<uint8_t> fast_codes8_;
   std::vector<int32_t> group_positions_;
   std::vector<int32_t> group_sizes_;
+
   // Without byte codes, on a CPU that gathers eight 32-bit values at once,
-  // the positions again as 16 bits each, eight models side by side (block
-  // after block, group after group): the full pass then sums eight models
-  // together. Empty otherwise.
+  // the positions as 16 bits each, eight models side by side (block after
+  // block, group after group), in place of fast_positions_: the full pass
+  // then sums eight models together. Empty otherwise.
   static constexpr size_t kLanes = 8;
   void build_lanes();
   std::vector<uint16_t> lane_positions_;
+  // Model i's position in group k, from whichever layout holds them.
+  int32_t fast_position(size_t i, size_t k) const {
+    return lane_positions_.empty() ? fast_positions_[i * kNbSelectedGroups + k]
+                                   : lane_positions_[((i / kLanes) * kNbSelectedGroups + k) * kLanes + i % kLanes];
+  }
   FullPass full_pass_ = FullPass::kFastest;
 };
 

@@ -96,24 +96,38 @@ TEST(FeatureTreeTest, AccurateDistanceSumsInSixtyFourBits) {
   EXPECT_EQ(compact.weighted_distance({0, 0}), (80.0 * 80.0) * 256.0);
   // Dimensions the vectors do not all hold are not read.
   EXPECT_EQ(compact.weighted_distance({0}), (80.0 * 80.0) * 256.0);
+  // A term of 2^112, then two terms of 2^62 whose sum is 2^63: past 64 bits
+  // the distance is the largest one, not a wrapped one.
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  const double largest = static_cast<double>(std::numeric_limits<int64_t>::max()) * 256.0;
+  ocr::OptimizedSingleCharacterProperties huge;
+  huge.average = {0};
+  huge.sqrt_inverse_covariance_matrix_diag = {kMax};
+  EXPECT_EQ(huge.weighted_distance({std::numeric_limits<int32_t>::min()}), largest);
+  huge.average = {-1, -1};
+  huge.sqrt_inverse_covariance_matrix_diag = {64, 64};
+  EXPECT_EQ(huge.weighted_distance({kMax, 0}), static_cast<double>((int64_t{1} << 62) + 1) * 256.0);
+  EXPECT_EQ(huge.weighted_distance({kMax, kMax}), largest);
 }
 
 // The compact distance, eight features at a time where the CPU can, against
-// the formula in 64 bits: lengths that leave a tail, negative products
+// the exact formula: lengths that leave a tail, negative products
 // (truncated toward zero), values at and past the range of the eight-lane
 // form, and the extremes of int32.
 TEST(FeatureTreeTest, CompactDistanceIsTheSixtyFourBitFormula) {
   std::mt19937 random(3);
   const std::vector<int32_t> extremes{0, 1, -1, 63, -63, 1 << 22, -(1 << 22), (1 << 22) + 1, -(1 << 22) - 1,
                                       std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
+  // Exact in 128 bits; past 64 bits the largest distance.
   auto formula = [](const ocr::OptimizedSingleCharacterProperties& a, const std::vector<int32_t>& v) {
-    int64_t sum = 0;
+    __int128 sum = 0;
     for (size_t i = 0; i < v.size(); ++i) {
-      const int64_t t =
-          ((int64_t{v[i]} - 4 * int64_t{a.average_bytes[i]}) * a.sqrt_inverse_covariance_matrix_diag_bytes[i]) / 64;
+      const __int128 t =
+          ((__int128{v[i]} - 4 * a.average_bytes[i]) * a.sqrt_inverse_covariance_matrix_diag_bytes[i]) / 64;
       sum += t * t;
     }
-    return static_cast<double>(sum) * 256.0;
+    return static_cast<double>(static_cast<int64_t>(std::min<__int128>(sum, std::numeric_limits<int64_t>::max()))) *
+           256.0;
   };
   for (size_t n : {1u, 7u, 8u, 9u, 160u, 301u}) {
     for (int round = 0; round < 10 + static_cast<int>(extremes.size()); ++round) {
