@@ -114,7 +114,7 @@ TEST(FeatureTreeTest, AccurateDistanceSumsInSixtyFourBits) {
 // the exact formula: lengths that leave a tail, negative products
 // (truncated toward zero), values at and past the range of the eight-lane
 // form, and the extremes of int32.
-TEST(FeatureTreeTest, CompactDistanceIsTheSixtyFourBitFormula) {
+TEST(FeatureTreeTest, CompactDistanceIsTheExactFormulaInEveryForm) {
   std::mt19937 random(3);
   const std::vector<int32_t> extremes{0, 1, -1, 63, -63, 1 << 22, -(1 << 22), (1 << 22) + 1, -(1 << 22) - 1,
                                       std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
