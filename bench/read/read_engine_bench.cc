@@ -284,13 +284,18 @@ void BM_ReadPages(benchmark::State& state, Script script) {
 void BM_ReadPagesOnThreads(benchmark::State& state, Script script) {
   std::string error;
   EngineHandle* const engine = engine_for(script, error);
+  if (engine == nullptr) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
   EngineHandle* clone = nullptr;
-  const int cloned = engine == nullptr ? ASIAN_OK : [&] {
+  int cloned = ASIAN_OK;
+  {
     const std::lock_guard<std::mutex> hold(engines_lock());
-    return asian_clone_engine(engine, &clone);
-  }();
-  if (engine == nullptr || cloned != ASIAN_OK) {
-    state.SkipWithError(engine == nullptr ? error.c_str() : "the engine could not be cloned");
+    cloned = asian_clone_engine(engine, &clone);
+  }
+  if (cloned != ASIAN_OK) {
+    state.SkipWithError("the engine could not be cloned");
     asian_close(clone);
     return;
   }

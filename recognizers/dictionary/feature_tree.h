@@ -241,9 +241,9 @@ class FeatureTree {
 
   // How the two-step search's full pass sums the fast costs: in the
   // fastest form the dictionary and the CPU allow (one byte a position, or
-  // eight models at once), or one model at a time over the 32-bit
-  // positions. Every form gives the same results; the second is the plain
-  // one the others are checked against.
+  // eight models at once), or one model at a time, each term read from the
+  // cost table at the model's position. Every form gives the same results;
+  // the second is the plain one the others are checked against.
   enum class FullPass { kFastest, kOneModelAtATime };
   void set_full_pass(FullPass pass) { full_pass_ = pass; }
 
