@@ -756,12 +756,27 @@ BuildReport build_engine(const BuildConfig& config) {
       config.progress("  old Hangul letters left out of the engine of every script: " +
                       common::encode_utf8(std::u16string(old_letters.begin(), old_letters.end())));
     }
+    ocr::SameProba same_proba;
+    same_proba.load(report.same_proba_file);
     for (Script script : config.scripts) {
       EngineDescription first = description;
       first.scripts = with_script_first(config.scripts, script);
       first.character_set = script_character_set(inventory, script, left_out[static_cast<size_t>(script)]);
+      const CharacterSet reads(first.character_set, false);
+      const auto answers = [&](const common::ExtendedUnicode& c) {
+        if (reads.test(c)) return true;
+        const std::vector<common::ExtendedUnicode>* companions = same_proba.find(c);
+        return companions != nullptr &&
+               std::any_of(companions->begin(), companions->end(), [&](const auto& g) { return reads.test(g); });
+      };
+      const auto subset = dictionary_subset(*tree, answers, config.nb_threads);
+      first.dictionaries = {language_dictionary_file(script)};
+      dictionary_writer::save(config.output_dir / first.dictionaries.front(),
+                              dictionary_writer::feature_tree_bytes(*subset, dictionary_writer::Form::kBinary));
       report.language_engine_files.push_back(config.output_dir / language_engine_file(script));
       dictionary_writer::save(report.language_engine_files.back(), engine_description_xml(first));
+      config.progress("  " + language_engine_file(script) + ": " + std::to_string(subset->all_accurate_elems->size()) +
+                      " models");
     }
   }
   config.progress(std::string("recognizer chosen: ") + chosen->file + " (" + fixed(stage.seconds()) + " s)");
@@ -771,6 +786,10 @@ BuildReport build_engine(const BuildConfig& config) {
 
 std::string language_engine_file(Script script) {
   return std::string("default_engine_") + script_name(script) + ".xml";
+}
+
+std::string language_dictionary_file(Script script) {
+  return std::string("dictionary_") + script_name(script) + ".bin";
 }
 
 std::u16string inventory_character_set(const Inventory& inventory, const std::set<char16_t>& left_out) {

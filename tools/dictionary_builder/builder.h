@@ -25,7 +25,9 @@
 //      on, a variant replaces the chosen one when its mean top-1 over the
 //      scripts is higher by more than choice_tolerance (speed does not
 //      decide); with, beside the general engine library's data files, the
-//      Latin engine whose re-reading of the Latin runs the final pass adds.
+//      Latin engine whose re-reading of the Latin runs the final pass adds;
+//  10. the engine file of each script's pages, with the dictionary of the
+//      models it may answer with.
 #ifndef TOOLS_DICTIONARY_BUILDER_BUILDER_H_
 #define TOOLS_DICTIONARY_BUILDER_BUILDER_H_
 
@@ -237,8 +239,14 @@ inline constexpr const char* kSameProbaFile = "same_proba.bin";
 // Korean pages get ASCII letters and digits, not full-width ones, and Latin
 // pages get ASCII alone, not the signs drawn like two letters (Ⅱ for ll,
 // ㎝ for cm) that stopped the re-reading of their words by the general
-// OCR engine.
+// OCR engine. Its dictionary holds only the models it may answer with
+// (language_dictionary_file), so its search costs none of the others and
+// its alternatives are all characters it reads.
 std::string language_engine_file(Script script);
+// The dictionary of that engine file ("dictionary_ko.bin"): the models of
+// the main dictionary whose character, or one that shares its score in the
+// same-probability table, is one the engine reads.
+std::string language_dictionary_file(Script script);
 
 // The text of a character-set record holding the inventory's entries, their
 // rotated forms included, but those whose character is one of left_out.

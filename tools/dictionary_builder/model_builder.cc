@@ -500,4 +500,37 @@ void fill_similar_models(ocr::FeatureTree& tree, int32_t max_nb_similar, int32_t
   tree.max_dist_similar = max_distance;
 }
 
+std::unique_ptr<ocr::FeatureTree> dictionary_subset(const ocr::FeatureTree& tree,
+                                                    const std::function<bool(const common::ExtendedUnicode&)>& keep,
+                                                    int32_t nb_threads) {
+  auto subset = std::make_unique<ocr::FeatureTree>();
+  subset->first_dim = tree.first_dim;
+  subset->end_dim = tree.end_dim;
+  subset->max_dist_good_match = tree.max_dist_good_match;
+  subset->fast_dist_recenter_coef = tree.fast_dist_recenter_coef;
+  subset->accurate_dist_recenter_coef = tree.accurate_dist_recenter_coef;
+  subset->fast_dist_good_match_threshold = tree.fast_dist_good_match_threshold;
+  subset->accurate_dist_good_match_threshold = tree.accurate_dist_good_match_threshold;
+  subset->optimality_ratio = tree.optimality_ratio;
+  subset->average_distance_good_element_to_dico = tree.average_distance_good_element_to_dico;
+  subset->height_width_ratio_index = tree.height_width_ratio_index;
+  subset->nb_intermediate_elems = tree.nb_intermediate_elems;
+  subset->only_accurate_dico = tree.only_accurate_dico;
+  subset->computation_cache = tree.computation_cache;
+  subset->all_fast_elems = std::make_shared<ocr::FastElements>();
+  subset->all_accurate_elems = std::make_shared<ocr::AccurateElements>();
+  subset->similar_characters_differentiation.accurate_objects = subset->all_accurate_elems;
+  const ocr::FastElements& fast = *tree.all_fast_elems;
+  const ocr::AccurateElements& accurate = *tree.all_accurate_elems;
+  for (size_t i = 0; i < accurate.size(); ++i) {
+    if (!keep(accurate[i].value)) continue;
+    subset->value_to_index[accurate[i].value].push_back(static_cast<int32_t>(subset->all_accurate_elems->size()));
+    subset->all_fast_elems->push_back(fast[i]);
+    subset->all_accurate_elems->push_back(accurate[i]);
+  }
+  subset->finish_reading();
+  fill_similar_models(*subset, tree.max_nb_similar, nb_threads);
+  return subset;
+}
+
 }  // namespace dictionary_builder

@@ -32,6 +32,7 @@
 #define TOOLS_DICTIONARY_BUILDER_MODEL_BUILDER_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -145,6 +146,14 @@ void apply_search_settings(ocr::FeatureTree& tree, const SearchSettings& setting
 // models ascending by the cost of their mean under it, through the tree's
 // own search over all models; every model gets a list, empty or not.
 void fill_similar_models(ocr::FeatureTree& tree, int32_t max_nb_similar, int32_t nb_threads);
+
+// The models of tree whose character keep() accepts, in their order, as a
+// dictionary of their own: the same settings, cost table and rescaling
+// reference, so each of them costs a query exactly as in tree; the similar
+// lists are found again among the models kept (as fill_similar_models).
+std::unique_ptr<ocr::FeatureTree> dictionary_subset(const ocr::FeatureTree& tree,
+                                                    const std::function<bool(const common::ExtendedUnicode&)>& keep,
+                                                    int32_t nb_threads);
 
 // The pooled variance the weights shrink towards (exposed for tests).
 std::vector<double> pooled_variance(const std::vector<ClusterModel>& models, int32_t nb_features);

@@ -115,6 +115,59 @@ TEST_F(AssembledDictionary, EveryModelHasAnAscendingSimilarList) {
   }
 }
 
+TEST_F(AssembledDictionary, ASubsetCostsItsModelsAsTheWholeDictionaryDoes) {
+  // The even characters and the rotated one, kept out of order of the list.
+  const auto keep = [](const common::ExtendedUnicode& c) { return c.unicode % 2 == 0 || c.is_rotated != 0; };
+  const auto subset = dictionary_subset(*tree_, keep, 2);
+  const ocr::AccurateElements& all = *tree_->all_accurate_elems;
+  const ocr::AccurateElements& kept = *subset->all_accurate_elems;
+  std::vector<const ocr::OptimizedSingleCharacterProperties*> expected;
+  for (const auto& m : all) {
+    if (keep(m.value)) expected.push_back(&m);
+  }
+  ASSERT_EQ(kept.size(), expected.size());
+  ASSERT_LT(kept.size(), all.size());
+  EXPECT_EQ(subset->computation_cache, tree_->computation_cache);
+  EXPECT_EQ(subset->average_distance_good_element_to_dico, tree_->average_distance_good_element_to_dico);
+  EXPECT_EQ(subset->nb_intermediate_elems, tree_->nb_intermediate_elems);
+  EXPECT_EQ(subset->max_nb_similar, tree_->max_nb_similar);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_EQ(kept[i].value, expected[i]->value);
+    EXPECT_EQ(kept[i].average, expected[i]->average);
+    const auto& positions = ocr::get(subset->value_to_index, kept[i].value);
+    EXPECT_NE(std::find(positions.begin(), positions.end(), static_cast<int32_t>(i)), positions.end());
+    // Similar lists name kept models only.
+    const auto& list = ocr::get(subset->similar_characters_differentiation.data, &kept[i]);
+    EXPECT_EQ(list.size(), std::min<size_t>(4, kept.size() - 1));
+    for (const auto& [d, other] : list) {
+      EXPECT_GE(other, kept.data());
+      EXPECT_LT(other, kept.data() + kept.size());
+    }
+  }
+  // A query costs each kept model as the whole dictionary costs it: the
+  // subset's answers are the whole one's, the others left out.
+  for (const ClusterModel& m : models_) {
+    Features x;
+    for (double v : m.mean) x.push_back(static_cast<int32_t>(v) + 7);
+    ocr::ResultHeap whole(static_cast<int32_t>(all.size())), part(static_cast<int32_t>(all.size()));
+    ocr::SearchOutValues out;
+    tree_->search_accurate(x, nullptr, whole);
+    subset->search_accurate(x, nullptr, part);
+    std::vector<std::pair<double, common::ExtendedUnicode>> from_whole, from_part;
+    for (const auto& [cost, model] : whole.sorted()) {
+      if (keep(model->value)) from_whole.emplace_back(cost, model->value);
+    }
+    for (const auto& [cost, model] : part.sorted()) from_part.emplace_back(cost, model->value);
+    EXPECT_EQ(from_part, from_whole);
+    std::vector<int32_t> codes;
+    tree_->computation_cache->compress_into(x, codes);
+    for (size_t i = 0; i < kept.size(); ++i) {
+      const size_t at = static_cast<size_t>(expected[i] - all.data());
+      EXPECT_EQ(subset->fast_cost(static_cast<int32_t>(i), codes), tree_->fast_cost(static_cast<int32_t>(at), codes));
+    }
+  }
+}
+
 TEST(AssembleDictionary, ALookAlikeCostsItsShareMoreThanTheLetterOfItsGlyph) {
   std::mt19937 random(3);
   const auto samples = blob(100, 0, 30, 12.0, 4);

@@ -3,7 +3,7 @@
 // builder's XML file byte for byte, then written in the binary form beside
 // it; the two files load through the exports and read rendered pages of
 // every script alike. The same for the engine file for Korean pages, with
-// its order of languages and its character set.
+// its order of languages, its character set and its dictionary.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -152,6 +152,7 @@ TEST_F(SmallEngineForms, BothFormsOfTheEngineForKoreanPagesReadAlike) {
   const fs::path xml_file = fs::path(ASIAN_SMALL_ENGINE).parent_path() / language_engine_file(Script::kKorean);
   EngineDescription description = rebuilt_description(ASIAN_SMALL_ENGINE);
   description.scripts = with_script_first(description.scripts, Script::kKorean);
+  description.dictionaries = {language_dictionary_file(Script::kKorean)};
   // Without the signs the engine reads for Latin pairs, found again as the
   // build found them.
   const Inventory inventory = make_inventory(description.scripts, kSmallInventory);

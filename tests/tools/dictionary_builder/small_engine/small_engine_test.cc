@@ -18,8 +18,10 @@
 #include "features/gabor_block_extractor.h"
 #include "foundation/resources/ressources_manager.h"
 #include "recognizers/clustering/single_char_recognizer_with_clustering.h"
+#include "recognizers/dictionary/feature_tree.h"
 #include "recognizers/fitted/fitted_single_char_recognizer.h"
 #include "recognizers/similar_characters/similar_characters_recognizer.h"
+#include "tools/dictionary_builder/builder.h"
 #include "tools/dictionary_builder/calibration.h"
 #include "tools/dictionary_builder/engine_resources.h"
 #include "tools/dictionary_builder/measure.h"
@@ -86,6 +88,41 @@ TEST(SmallEngine, LoadsItsSameProbabilityTable) {
   // ideograph, a Kangxi radical.
   EXPECT_EQ(table->find({0xF900, 0}), nullptr);
   EXPECT_EQ(table->find({0x2F00, 0}), nullptr);
+}
+
+// The engine file of each script's pages searches a dictionary of its own:
+// every model of the main dictionary that it may answer with (its
+// character, or one sharing its score, is in the engine's set), and no
+// other; the rest of the engine is the main one's.
+TEST(SmallEngine, EachScriptsEngineSearchesTheModelsItMayAnswerWith) {
+  const std::filesystem::path dir(ASIAN_SMALL_ENGINE_DIR);
+  ocr::FeatureTree main_dictionary;
+  main_dictionary.load(dir / kDictionaryFile);
+  for (Script script : kScripts) {
+    SCOPED_TRACE(script_name(script));
+    const LoadedEngine engine = load_engine_file(dir / language_engine_file(script));
+    ASSERT_NE(engine.recognizer, nullptr);
+    const CharacterSet& reads = engine.recognizer->charset();
+    ASSERT_FALSE(reads.all_characters());
+    const auto& same_proba = engine.recognizer->same_proba();
+    ASSERT_NE(same_proba, nullptr);
+    const auto answers = [&](const common::ExtendedUnicode& c) {
+      if (reads.test(c)) return true;
+      const auto* companions = same_proba->find(c);
+      return companions != nullptr &&
+             std::any_of(companions->begin(), companions->end(), [&](const auto& g) { return reads.test(g); });
+    };
+    ocr::FeatureTree own;
+    own.load(dir / language_dictionary_file(script));
+    std::vector<common::ExtendedUnicode> expected, found;
+    for (const auto& m : *main_dictionary.all_accurate_elems) {
+      if (answers(m.value)) expected.push_back(m.value);
+    }
+    for (const auto& m : *own.all_accurate_elems) found.push_back(m.value);
+    EXPECT_EQ(found, expected);
+    EXPECT_LT(found.size(), main_dictionary.all_accurate_elems->size());
+    EXPECT_EQ(own.average_distance_good_element_to_dico, main_dictionary.average_distance_good_element_to_dico);
+  }
 }
 
 // The scorer's probability of the first alternative on renders like the
