@@ -800,14 +800,28 @@ std::u16string inventory_character_set(const Inventory& inventory, const std::se
   return set.to_text(false, true);
 }
 
+bool is_drawn_as_one_ascii_letter_or_digit(char16_t c) {
+  if (common::is_full_width_alphanumeric(c)) return true;
+  switch (c) {
+    case 0x2160: case 0x2164: case 0x2169: case 0x216C: case 0x216D: case 0x216E: case 0x216F:  // Ⅰ Ⅴ Ⅹ Ⅼ Ⅽ Ⅾ Ⅿ
+    case 0x2170: case 0x2174: case 0x2179: case 0x217C: case 0x217D: case 0x217E: case 0x217F:  // ⅰ ⅴ ⅹ ⅼ ⅽ ⅾ ⅿ
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::u16string script_character_set(const Inventory& inventory, Script script, const std::set<char16_t>& left_out) {
   const std::vector<char16_t> of_pages = script_characters(script);
   CharacterSet set(false);
   for (const InventoryEntry& e : inventory.entries) {
     if (left_out.count(e.value.unicode) != 0) continue;
-    // Korean text sets Latin letters, digits and punctuation in ASCII, which
-    // shares its score with the full-width form: the engine for Korean pages
-    // reads the ASCII one.
+    // Text of today sets Latin letters and digits in ASCII, which shares its
+    // score with the full-width form and the Roman numeral drawn as it: the
+    // engine for one script's pages reads the ASCII one. Korean sets the
+    // punctuation in ASCII too; Chinese and Japanese keep their full-width
+    // commas, colons and brackets.
+    if (is_drawn_as_one_ascii_letter_or_digit(e.value.unicode)) continue;
     if (script == Script::kKorean && e.value.unicode >= 0xFF01 && e.value.unicode <= 0xFF5E) continue;
     if (std::binary_search(of_pages.begin(), of_pages.end(), e.value.unicode)) set.add(e.value);
   }

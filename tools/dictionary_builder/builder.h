@@ -256,9 +256,15 @@ std::u16string inventory_character_set(const Inventory& inventory, const std::se
 // modern text does not write.
 bool is_old_hangul_letter(char16_t c);
 
+// A full-width letter or digit, or a Roman numeral written with one letter
+// (Ⅰ, Ⅴ, Ⅹ, Ⅼ, Ⅽ, Ⅾ, Ⅿ and their small forms): one glyph with an ASCII
+// character.
+bool is_drawn_as_one_ascii_letter_or_digit(char16_t c);
+
 // The text of a character-set record holding the inventory's entries, their
 // rotated forms included, whose character is one of the script's pages and
-// not one of left_out; for Korean, without the full-width forms of ASCII.
+// not one of left_out; without the characters drawn as one ASCII letter or
+// digit, and for Korean without any full-width form of ASCII.
 std::u16string script_character_set(const Inventory& inventory, Script script,
                                     const std::set<char16_t>& left_out = {});
 

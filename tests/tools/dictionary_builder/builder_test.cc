@@ -107,19 +107,23 @@ TEST(JoinedRenders, LatinCharactersTogetherGetAsManyAsTheOthersWithLatinNeighbou
 
 // The engine for one script's pages reads the inventory's characters of
 // that script's pages, their rotated forms too, and none of another
-// script's alone; the Korean one reads ASCII and not its full-width forms.
+// script's alone; ASCII letters and digits and not their full-width forms;
+// the Korean one no full-width form of ASCII, the others the full-width
+// punctuation.
 TEST(LanguageEngines, AScriptsEngineReadsTheCharactersOfItsPages) {
-  for (const Script script : {Script::kJapanese, Script::kKorean}) {
+  for (const Script script : {Script::kJapanese, Script::kKorean, Script::kTraditionalChinese}) {
     const Inventory inventory = make_inventory({Script::kSimplifiedChinese, script}, 400);
     const std::vector<char16_t> of_pages = script_characters(script);
     const CharacterSet set(script_character_set(inventory, script), false);
     EXPECT_FALSE(set.all_characters());
-    size_t in = 0, out = 0, rotated = 0, full_width = 0;
+    size_t in = 0, out = 0, rotated = 0, full_width = 0, full_width_marks = 0;
     for (const InventoryEntry& e : inventory.entries) {
       const char16_t c = e.value.unicode;
       const bool is_full_width = c >= 0xFF01 && c <= 0xFF5E;
-      const bool expected = std::binary_search(of_pages.begin(), of_pages.end(), c) &&
+      const bool is_letter_or_digit = is_drawn_as_one_ascii_letter_or_digit(c);
+      const bool expected = std::binary_search(of_pages.begin(), of_pages.end(), c) && !is_letter_or_digit &&
                             !(script == Script::kKorean && is_full_width);
+      if (expected && is_full_width) ++full_width_marks;
       EXPECT_EQ(set.test(e.value), expected)
           << script_name(script) << " " << std::hex << static_cast<int>(c) << " rotated " << int(e.value.is_rotated);
       (expected ? in : out) += 1;
@@ -130,12 +134,23 @@ TEST(LanguageEngines, AScriptsEngineReadsTheCharactersOfItsPages) {
     EXPECT_GT(out, 10u) << script_name(script);  // simplified characters the script's pages lack
     EXPECT_GT(rotated, 0u) << script_name(script);
     EXPECT_GT(full_width, 0u) << script_name(script);  // the inventory holds full-width forms of its pages
+    EXPECT_EQ(full_width_marks > 0, script != Script::kKorean) << script_name(script);
   }
 }
 
 // The engine of every script reads the whole inventory, rotated forms
 // too, but the characters left out; of the compatibility jamo only the old
 // letters count as left out of it.
+TEST(LanguageEngines, TheFormsDrawnAsOneAsciiLetterOrDigitAreTheFullWidthOnesAndTheOneLetterNumerals) {
+  for (const char16_t c : std::u16string(u"\uFF10\uFF19\uFF21\uFF3A\uFF41\uFF5A\u2160\u2164\u2169\u216C\u216F\u2170\u2179\u217F")) {
+    EXPECT_TRUE(is_drawn_as_one_ascii_letter_or_digit(c)) << std::hex << static_cast<int>(c);
+  }
+  // Punctuation, numerals of several letters, ASCII itself.
+  for (const char16_t c : std::u16string(u"\uFF0C\uFF1A\uFF20\uFF3B\uFF5B\u2161\u216A\u2171\u2180A7")) {
+    EXPECT_FALSE(is_drawn_as_one_ascii_letter_or_digit(c)) << std::hex << static_cast<int>(c);
+  }
+}
+
 TEST(LanguageEngines, TheEngineOfEveryScriptReadsTheInventoryButWhatIsLeftOut) {
   const Inventory inventory = make_inventory({Script::kJapanese, Script::kKorean}, 200);
   ASSERT_FALSE(inventory.entries.empty());
