@@ -750,9 +750,9 @@ BuildReport build_engine(const BuildConfig& config) {
     for (const std::set<char16_t>& signs : left_out) {
       std::copy_if(signs.begin(), signs.end(), std::inserter(old_letters, old_letters.end()), is_old_hangul_letter);
     }
+    description.character_set = inventory_character_set(inventory, old_letters);
+    dictionary_writer::save(report.engine_file, engine_description_xml(description));
     if (!old_letters.empty()) {
-      description.character_set = inventory_character_set(inventory, old_letters);
-      dictionary_writer::save(report.engine_file, engine_description_xml(description));
       config.progress("  old Hangul letters left out of the engine of every script: " +
                       common::encode_utf8(std::u16string(old_letters.begin(), old_letters.end())));
     }
@@ -795,7 +795,7 @@ std::string language_dictionary_file(Script script) {
 std::u16string inventory_character_set(const Inventory& inventory, const std::set<char16_t>& left_out) {
   CharacterSet set(false);
   for (const InventoryEntry& e : inventory.entries) {
-    if (left_out.count(e.value.unicode) == 0) set.add(e.value);
+    if (left_out.count(e.value.unicode) == 0 && !is_drawn_as_one_ascii_letter_or_digit(e.value.unicode)) set.add(e.value);
   }
   return set.to_text(false, true);
 }
@@ -816,11 +816,9 @@ std::u16string script_character_set(const Inventory& inventory, Script script, c
   CharacterSet set(false);
   for (const InventoryEntry& e : inventory.entries) {
     if (left_out.count(e.value.unicode) != 0) continue;
-    // Text of today sets Latin letters and digits in ASCII, which shares its
-    // score with the full-width form and the Roman numeral drawn as it: the
-    // engine for one script's pages reads the ASCII one. Korean sets the
-    // punctuation in ASCII too; Chinese and Japanese keep their full-width
-    // commas, colons and brackets.
+    // Letters and digits in ASCII, as in the engine of every script. Korean
+    // sets the punctuation in ASCII too; Chinese and Japanese keep their
+    // full-width commas, colons and brackets.
     if (is_drawn_as_one_ascii_letter_or_digit(e.value.unicode)) continue;
     if (script == Script::kKorean && e.value.unicode >= 0xFF01 && e.value.unicode <= 0xFF5E) continue;
     if (std::binary_search(of_pages.begin(), of_pages.end(), e.value.unicode)) set.add(e.value);

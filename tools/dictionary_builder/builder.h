@@ -249,7 +249,8 @@ std::string language_engine_file(Script script);
 std::string language_dictionary_file(Script script);
 
 // The text of a character-set record holding the inventory's entries, their
-// rotated forms included, but those whose character is one of left_out.
+// rotated forms included, but those whose character is one of left_out or
+// drawn as one ASCII letter or digit.
 std::u16string inventory_character_set(const Inventory& inventory, const std::set<char16_t>& left_out);
 
 // An old Hangul letter of the compatibility jamo (U+3165 to U+318E), which
@@ -258,7 +259,10 @@ bool is_old_hangul_letter(char16_t c);
 
 // A full-width letter or digit, or a Roman numeral written with one letter
 // (Ⅰ, Ⅴ, Ⅹ, Ⅼ, Ⅽ, Ⅾ, Ⅿ and their small forms): one glyph with an ASCII
-// character.
+// character, which shares its score. Text of today sets the ASCII one, and
+// after an ideograph the special-characters model would prefer the form
+// ("Ｌｉｎｕｘ", "第５章") and keep the run from the general OCR engine's
+// re-reading: no engine file reads these forms.
 bool is_drawn_as_one_ascii_letter_or_digit(char16_t c);
 
 // The text of a character-set record holding the inventory's entries, their

@@ -138,9 +138,6 @@ TEST(LanguageEngines, AScriptsEngineReadsTheCharactersOfItsPages) {
   }
 }
 
-// The engine of every script reads the whole inventory, rotated forms
-// too, but the characters left out; of the compatibility jamo only the old
-// letters count as left out of it.
 TEST(LanguageEngines, TheFormsDrawnAsOneAsciiLetterOrDigitAreTheFullWidthOnesAndTheOneLetterNumerals) {
   for (const char16_t c : std::u16string(u"\uFF10\uFF19\uFF21\uFF3A\uFF41\uFF5A\u2160\u2164\u2169\u216C\u216F\u2170\u2179\u217F")) {
     EXPECT_TRUE(is_drawn_as_one_ascii_letter_or_digit(c)) << std::hex << static_cast<int>(c);
@@ -151,18 +148,25 @@ TEST(LanguageEngines, TheFormsDrawnAsOneAsciiLetterOrDigitAreTheFullWidthOnesAnd
   }
 }
 
+// The engine of every script reads the whole inventory, rotated forms
+// too, but the characters left out and the forms drawn as one ASCII letter
+// or digit; of the compatibility jamo only the old letters count as left
+// out of it.
 TEST(LanguageEngines, TheEngineOfEveryScriptReadsTheInventoryButWhatIsLeftOut) {
   const Inventory inventory = make_inventory({Script::kJapanese, Script::kKorean}, 200);
   ASSERT_FALSE(inventory.entries.empty());
   const char16_t left = inventory.entries.front().value.unicode;
   const CharacterSet set(inventory_character_set(inventory, {left}), false);
   EXPECT_FALSE(set.all_characters());
-  size_t rotated = 0;
+  size_t rotated = 0, drawn_as_ascii = 0;
   for (const InventoryEntry& e : inventory.entries) {
-    EXPECT_EQ(set.test(e.value), e.value.unicode != left) << std::hex << static_cast<int>(e.value.unicode);
+    const bool as_ascii = is_drawn_as_one_ascii_letter_or_digit(e.value.unicode);
+    EXPECT_EQ(set.test(e.value), e.value.unicode != left && !as_ascii) << std::hex << static_cast<int>(e.value.unicode);
     if (e.value.is_rotated != 0 && set.test(e.value)) ++rotated;
+    if (as_ascii) ++drawn_as_ascii;
   }
   EXPECT_GT(rotated, 0u);
+  EXPECT_GT(drawn_as_ascii, 0u);  // the inventory holds such forms
   for (const char16_t old : {u'\u3165', u'\u3180', u'\u318E'}) EXPECT_TRUE(is_old_hangul_letter(old)) << static_cast<int>(old);
   for (const char16_t modern : {u'\u3163', u'\u3164', u'\u318F', u'\uAC00'}) EXPECT_FALSE(is_old_hangul_letter(modern));
 }

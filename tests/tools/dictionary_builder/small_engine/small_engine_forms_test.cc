@@ -1,5 +1,6 @@
 // The small engine the builder made, in both forms: its description is
-// rebuilt from what the engine directory holds and checked to write the
+// rebuilt from what the engine directory holds (its character set from the
+// signs found again as the build found them) and checked to write the
 // builder's XML file byte for byte, then written in the binary form beside
 // it; the two files load through the exports and read rendered pages of
 // every script alike. The same for the engine file for Korean pages, with
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -84,6 +86,17 @@ EngineDescription rebuilt_description(const fs::path& engine_file) {
   return d;
 }
 
+// The signs the build left out of each script's engine for the Latin pairs
+// they are read for, found again as the build found them.
+std::vector<std::set<char16_t>> signs_left_out(const std::vector<Script>& scripts) {
+  const Inventory inventory = make_inventory(scripts, kSmallInventory);
+  const std::vector<ResolvedFont> fonts = resolve_fonts(core_training_fonts(), "/usr/share/fonts");
+  BuildConfig config;
+  config.nb_threads = 4;
+  return signs_read_for_latin_pairs(ASIAN_SMALL_ENGINE, inventory, scripts, fonts,
+                                    std::vector<bool>(fonts.size(), true), config);
+}
+
 class SmallEngineForms : public testing::Test {
  protected:
   void TearDown() override {
@@ -130,7 +143,16 @@ class SmallEngineForms : public testing::Test {
 TEST_F(SmallEngineForms, BothFormsOfTheSmallEngineReadPagesAlike) {
   if (!script_pages::fonts_available()) GTEST_SKIP() << "a page font is missing";
   const fs::path xml_file(ASIAN_SMALL_ENGINE);
-  const auto [from_xml, from_binary] = both_forms(rebuilt_description(xml_file), xml_file, "default_engine.bin");
+  EngineDescription description = rebuilt_description(xml_file);
+  // Every character but the old Hangul letters among the signs left out,
+  // and the forms drawn as ASCII letters and digits.
+  std::set<char16_t> old_letters;
+  for (const std::set<char16_t>& signs : signs_left_out(description.scripts)) {
+    std::copy_if(signs.begin(), signs.end(), std::inserter(old_letters, old_letters.end()), is_old_hangul_letter);
+  }
+  description.character_set =
+      inventory_character_set(make_inventory(description.scripts, kSmallInventory), old_letters);
+  const auto [from_xml, from_binary] = both_forms(description, xml_file, "default_engine.bin");
   ASSERT_NE(from_xml, nullptr);
   ASSERT_NE(from_binary, nullptr);
   for (const script_pages::PageFont& font : script_pages::page_fonts()) {
@@ -153,16 +175,10 @@ TEST_F(SmallEngineForms, BothFormsOfTheEngineForKoreanPagesReadAlike) {
   EngineDescription description = rebuilt_description(ASIAN_SMALL_ENGINE);
   description.scripts = with_script_first(description.scripts, Script::kKorean);
   description.dictionaries = {language_dictionary_file(Script::kKorean)};
-  // Without the signs the engine reads for Latin pairs, found again as the
-  // build found them.
-  const Inventory inventory = make_inventory(description.scripts, kSmallInventory);
-  const std::vector<ResolvedFont> fonts = resolve_fonts(core_training_fonts(), "/usr/share/fonts");
-  BuildConfig config;
-  config.nb_threads = 4;
-  const std::vector<std::set<char16_t>> left_out = signs_read_for_latin_pairs(
-      ASIAN_SMALL_ENGINE, inventory, description.scripts, fonts, std::vector<bool>(fonts.size(), true), config);
-  description.character_set =
-      script_character_set(inventory, Script::kKorean, left_out[static_cast<size_t>(Script::kKorean)]);
+  // Without the signs the engine reads for Latin pairs.
+  const std::vector<std::set<char16_t>> left_out = signs_left_out(description.scripts);
+  description.character_set = script_character_set(make_inventory(description.scripts, kSmallInventory),
+                                                    Script::kKorean, left_out[static_cast<size_t>(Script::kKorean)]);
   const auto [from_xml, from_binary] = both_forms(description, xml_file, "default_engine_ko.bin");
   ASSERT_NE(from_xml, nullptr);
   ASSERT_NE(from_binary, nullptr);

@@ -159,7 +159,8 @@ TEST_F(SmallEngineRead, EveryPixelFormatAndASubRectangleReadTheSame) {
 
 // The engine file with Korean first reads Korean punctuation as Korean text
 // sets it, in ASCII after Hangul; the engine of every script, under the
-// Chinese usage of its first language, reads the full-width forms there.
+// Chinese usage of its first language, reads no ASCII mark there (the full
+// engine reads the full-width forms, which the small inventory lacks).
 TEST_F(SmallEngineRead, TheKoreanEngineReadsAsciiPunctuationAfterHangul) {
   std::vector<char16_t> syllables = dictionary_builder::make_inventory({Script::kKorean}, kSmallInventory)
                                         .by_script[static_cast<size_t>(Script::kKorean)];
@@ -193,7 +194,7 @@ TEST_F(SmallEngineRead, TheKoreanEngineReadsAsciiPunctuationAfterHangul) {
 
   ASSERT_EQ(read(page.page.grey), ASIAN_OK) << asian_get_last_error(engine_);
   const std::u16string every_script = script_pages::result_text(result_);
-  EXPECT_GT(full_width_marks(every_script), 0) << common::encode_utf8(every_script);
+  EXPECT_EQ(ascii_marks(every_script), 0) << common::encode_utf8(every_script);
   // The small engine loses some of the small marks either way (most of the
   // full stops); the Korean engine reads as many.
   EXPECT_GE(ascii_marks(text), full_width_marks(every_script) + ascii_marks(every_script))
