@@ -236,7 +236,7 @@ inline constexpr const char* kSameProbaFile = "same_proba.bin";
 // under it (the Korean word spaces and line ends, the Japanese look-alike
 // kana); and the recognizers read only the characters of the script's
 // pages, so a simplified character is not read as its traditional twin,
-// Korean pages get ASCII letters and digits, not full-width ones, and Latin
+// Korean pages get ASCII punctuation, not full-width marks, and Latin
 // pages get ASCII alone, not the signs drawn like two letters (Ⅱ for ll,
 // ㎝ for cm) that stopped the re-reading of their words by the general
 // OCR engine. Its dictionary holds only the models it may answer with
