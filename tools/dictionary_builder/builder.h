@@ -262,7 +262,8 @@ bool is_old_hangul_letter(char16_t c);
 // character, which shares its score. Text of today sets the ASCII one, and
 // after an ideograph the special-characters model would prefer the form
 // ("Ｌｉｎｕｘ", "第５章") and keep the run from the general OCR engine's
-// re-reading: no engine file reads these forms.
+// re-reading: the engine file of every script and those of one script's
+// pages read none of them (the variants measured beside them do).
 bool is_drawn_as_one_ascii_letter_or_digit(char16_t c);
 
 // The text of a character-set record holding the inventory's entries, their
