@@ -219,6 +219,12 @@ std::vector<script_pages::ScriptPage> make_pages(Script script, std::string& err
   return pages;
 }
 
+// One read of a page image at 300 dpi, all of it, with no callback.
+int read_page(EngineHandle* engine, ResultHandle* result, const common::BasicImage& image) {
+  return asian_read(engine, result, const_cast<uint8_t*>(image.get_data()), image.get_width(), image.get_height(),
+                    image.get_bytes_per_row(), image.get_type(), 300, 300, nullptr, nullptr, nullptr, 0, 100);
+}
+
 void BM_ReadPages(benchmark::State& state, Script script) {
   std::string engine_error;
   EngineHandle* const engine = engine_for(script, engine_error);
@@ -241,10 +247,7 @@ void BM_ReadPages(benchmark::State& state, Script script) {
     ocr::MetaData meta_data;
     const std::shared_ptr<ocr::OCRResult> read = engine->engine_->read(page.page.grey, nullptr, &meta_data);
     for (const common::TimeResult& t : meta_data) stage_seconds[t.name] += t.duration.total_microseconds() * 1e-6;
-    const common::BasicImage& image = page.page.grey;
-    if (asian_read(engine, result, const_cast<uint8_t*>(image.get_data()), image.get_width(), image.get_height(),
-                   image.get_bytes_per_row(), image.get_type(), 300, 300, nullptr, nullptr, nullptr, 0, 100) !=
-        ASIAN_OK) {
+    if (read_page(engine, result, page.page.grey) != ASIAN_OK) {
       state.SkipWithError(asian_get_last_error(engine));
       asian_delete_ocr_result(result);
       return;
@@ -258,11 +261,7 @@ void BM_ReadPages(benchmark::State& state, Script script) {
   }
   size_t next = 0;
   for (auto _ : state) {
-    const common::BasicImage& image = pages[next++ % pages.size()].page.grey;
-    const int code = asian_read(engine, result, const_cast<uint8_t*>(image.get_data()), image.get_width(),
-                                image.get_height(), image.get_bytes_per_row(), image.get_type(), 300, 300, nullptr,
-                                nullptr, nullptr, 0, 100);
-    if (code != ASIAN_OK) {
+    if (read_page(engine, result, pages[next++ % pages.size()].page.grey) != ASIAN_OK) {
       state.SkipWithError(asian_get_last_error(engine));
       break;
     }
@@ -308,10 +307,7 @@ void BM_ReadPagesOnThreads(benchmark::State& state, Script script) {
   ResultHandle* result = asian_create_ocr_result();
   size_t next = 0;
   for (auto _ : state) {
-    const common::BasicImage& image = pages[next++ % pages.size()].page.grey;
-    if (asian_read(clone, result, const_cast<uint8_t*>(image.get_data()), image.get_width(), image.get_height(),
-                   image.get_bytes_per_row(), image.get_type(), 300, 300, nullptr, nullptr, nullptr, 0, 100) !=
-        ASIAN_OK) {
+    if (read_page(clone, result, pages[next++ % pages.size()].page.grey) != ASIAN_OK) {
       state.SkipWithError(asian_get_last_error(clone));
       break;
     }
