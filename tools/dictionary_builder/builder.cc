@@ -651,8 +651,9 @@ BuildReport build_engine(const BuildConfig& config) {
   bool has_table = false;
   if (config.similar_characters) {
     stage = Stopwatch();
-    const ConfusionTable table = build_confusion_table(confused, fonts, validation, inventory, config.confusions,
-                                                       config.seed, config.nb_threads);
+    const ConfusionTable table =
+        build_confusion_table(confused, hangul_vowel_groups(inventory.by_script[static_cast<size_t>(Script::kKorean)]),
+                              fonts, validation, inventory, config.confusions, config.seed, config.nb_threads);
     for (const std::string& line : table.lines) config.progress("  " + line);
     report.nb_confusion_pairs = table.kept.size();
     if (!table.entries.empty()) {
@@ -673,6 +674,7 @@ BuildReport build_engine(const BuildConfig& config) {
     bool similar;
     double top1 = 0.0;
     double speed = 0.0;
+    std::vector<double> script_top1{};  // in the order of the scripts
   };
   std::vector<Variant> variants{{kPlainEngineFile, false, false}};
   if (has_table) variants.push_back({kSimilarEngineFile, false, true});
@@ -706,6 +708,7 @@ BuildReport build_engine(const BuildConfig& config) {
     double top1 = 0.0, covered = 0.0, seconds = 0.0;
     for (const MeasureRow& r : rows) {
       top1 += r.top1 / static_cast<double>(rows.size());
+      v.script_top1.push_back(r.top1);
       covered += static_cast<double>(r.covered);
       if (r.chars_per_second > 0) seconds += static_cast<double>(r.covered) / r.chars_per_second;
     }
@@ -721,7 +724,8 @@ BuildReport build_engine(const BuildConfig& config) {
   // unlike them.
   const Variant* chosen = &variants.front();
   for (const Variant& v : variants) {
-    if (v.top1 > chosen->top1 + config.choice_tolerance) chosen = &v;
+    const bool adds_the_second_look = v.similar && !chosen->similar && v.clustering == chosen->clustering;
+    if (reads_better(v.script_top1, chosen->script_top1, config.choice_tolerance, adds_the_second_look)) chosen = &v;
   }
   report.chosen = chosen->file;
   description = described(*chosen);
@@ -782,6 +786,18 @@ BuildReport build_engine(const BuildConfig& config) {
   config.progress(std::string("recognizer chosen: ") + chosen->file + " (" + fixed(stage.seconds()) + " s)");
   config.progress("built in " + fixed(total.seconds()) + " s");
   return report;
+}
+
+bool reads_better(const std::vector<double>& candidate, const std::vector<double>& chosen, double tolerance,
+                  bool adds_the_second_look) {
+  if (candidate.size() != chosen.size() || candidate.empty()) return false;
+  double mean_gain = 0.0;
+  bool none_worse = true;
+  for (size_t i = 0; i < candidate.size(); ++i) {
+    mean_gain += (candidate[i] - chosen[i]) / static_cast<double>(candidate.size());
+    none_worse = none_worse && candidate[i] >= chosen[i];
+  }
+  return mean_gain > tolerance || (adds_the_second_look && none_worse);
 }
 
 std::string language_engine_file(Script script) {

@@ -17,14 +17,15 @@
 //   7. calibration: the held-out candidates through the engine just
 //      written, the fitted functions from them;
 //   8. the table of look-alike characters, from the plain recognizer's
-//      stable confusions on held-out renders;
+//      stable confusions on held-out renders and the groups of Hangul
+//      syllables a vowel stroke apart;
 //   9. the choice: every recognizer variant (plain, with the similar-
 //      characters stage, with clustering, with both), in the fitted
 //      wrapper, measured on clean renders of the training fonts at a size
 //      not trained on; the engine file gets the best: from the simplest
-//      on, a variant replaces the chosen one when its mean top-1 over the
-//      scripts is higher by more than choice_tolerance (speed does not
-//      decide); with, beside the general engine library's data files, the
+//      on, a variant replaces the chosen one when it reads better (see
+//      reads_better; speed does not decide); with, beside the general
+//      engine library's data files, the
 //      Latin engine whose re-reading of the Latin runs the final pass adds;
 //  10. the engine file of each script's pages, with the dictionary of the
 //      models it may answer with.
@@ -144,7 +145,7 @@ struct BuildConfig {
   ConfusionOptions confusions;
   int32_t hangul_probes = 4;
   // The choice among the variants: characters per script measured, and the
-  // difference of mean top-1 that counts as none.
+  // difference of mean top-1 that counts as none when a script reads worse.
   size_t choice_chars = 150;
   double choice_tolerance = 0.002;
   // Where the build wrote the bigram table and the Korean word list; the
@@ -242,6 +243,15 @@ inline constexpr const char* kSameProbaFile = "same_proba.bin";
 // OCR engine. Its dictionary holds only the models it may answer with
 // (language_dictionary_file), so its search costs none of the others and
 // its alternatives are all characters it reads.
+// Whether a variant, by its top-1 on each script, reads better than the
+// chosen one: its mean is higher by more than the tolerance. A variant that
+// only adds the second look at look-alikes to the chosen one is taken too
+// unless a script reads worse: each look was judged on designs it was not
+// made from, which renders of the training fonts cannot show, so the choice
+// only makes sure it costs them nothing.
+bool reads_better(const std::vector<double>& candidate, const std::vector<double>& chosen, double tolerance,
+                  bool adds_the_second_look);
+
 std::string language_engine_file(Script script);
 // The dictionary of that engine file ("dictionary_ko.bin"): the models of
 // the main dictionary whose character, or one that shares its score in the

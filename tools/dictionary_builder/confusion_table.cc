@@ -73,6 +73,14 @@ std::vector<ConfusedPair> find_confusions(ocr::FeatureBasedSingleCharRecognizer&
         if (companions != nullptr && std::find(companions->begin(), companions->end(), got) != companions->end()) {
           return;  // one glyph: no second look tells them apart
         }
+        // A character drawn as one glyph with others shares its answer with
+        // them: a look listed under it would decide for all of them (under _
+        // for every long dash, 一 among them).
+        const auto shares_its_glyph = [&](const common::ExtendedUnicode& c) {
+          const auto* list = same_proba ? same_proba->find(c) : nullptr;
+          return list != nullptr && list->size() > 1;
+        };
+        if (shares_its_glyph(s.truth) || shares_its_glyph(got)) return;
         confused[i] = index_of(got);
       });
   std::map<Key, size_t> counts;
@@ -90,6 +98,25 @@ std::vector<ConfusedPair> find_confusions(ocr::FeatureBasedSingleCharRecognizer&
   std::stable_sort(out.begin(), out.end(), [](const ConfusedPair& a, const ConfusedPair& b) {
     return a.count * b.renders > b.count * a.renders;
   });
+  return out;
+}
+
+std::vector<std::vector<common::ExtendedUnicode>> hangul_vowel_groups(const std::vector<char16_t>& syllables) {
+  // Vowel indices of the syllable block: a 0, ae 1, ya 2, yae 3, eo 4, e 5,
+  // yeo 6, ye 7, o 8, wa 9, wae 10, oe 11, yo 12, u 13, wo 14, we 15,
+  // wi 16, yu 17, eu 18, ui 19, i 20. Each class holds the vowels drawn
+  // alike but for a short stroke.
+  static constexpr int kClassOf[21] = {1, 2, 1, 2, 1, 2, 1, 2, 0, 3, 4, 5, 0, 0, 3, 4, 5, 0, 0, 5, 1};
+  std::map<std::pair<int, int>, std::vector<common::ExtendedUnicode>> groups;  // (initial and final, class)
+  for (char16_t c : std::set<char16_t>(syllables.begin(), syllables.end())) {
+    if (!is_hangul_syllable(c)) continue;
+    const int index = c - 0xAC00;
+    groups[{index / 588 * 28 + index % 28, kClassOf[index / 28 % 21]}].push_back({c, 0});
+  }
+  std::vector<std::vector<common::ExtendedUnicode>> out;
+  for (auto& [key, group] : groups) {
+    if (group.size() > 1) out.push_back(std::move(group));
+  }
   return out;
 }
 
@@ -144,23 +171,115 @@ ocr::AccurateElementList make_prototypes(const std::vector<common::ExtendedUnico
   return list;
 }
 
-double prototype_accuracy(const ocr::AccurateElementList& prototypes,
-                          const std::vector<common::ExtendedUnicode>& characters,
-                          const std::vector<std::vector<std::vector<double>>>& features) {
-  size_t right = 0, all = 0;
+namespace {
+
+// Renders read as their own character by the nearest prototype.
+size_t read_right(const ocr::AccurateElementList& prototypes, const std::vector<common::ExtendedUnicode>& characters,
+                  const std::vector<std::vector<std::vector<double>>>& features) {
+  size_t right = 0;
   for (size_t c = 0; c < characters.size(); ++c) {
     for (const auto& f : features[c]) {
-      ++all;
       const ocr::WeightedSingleCharacterProperties* nearest = prototypes.find_nearest(f);
       if (nearest != nullptr && nearest->value == characters[c]) ++right;
     }
   }
-  return all == 0 ? 0.0 : static_cast<double>(right) / static_cast<double>(all);
+  return right;
 }
 
-ConfusionTable build_confusion_table(const std::vector<ConfusedPair>& pairs, const std::vector<ResolvedFont>& fonts,
-                                     const std::vector<bool>& validation, const Inventory& inventory,
-                                     const ConfusionOptions& options, uint32_t seed, int32_t nb_threads) {
+}  // namespace
+
+double prototype_accuracy(const ocr::AccurateElementList& prototypes,
+                          const std::vector<common::ExtendedUnicode>& characters,
+                          const std::vector<std::vector<std::vector<double>>>& features) {
+  size_t all = 0;
+  for (const auto& f : features) all += f.size();
+  return all == 0 ? 0.0 : static_cast<double>(read_right(prototypes, characters, features)) / static_cast<double>(all);
+}
+
+namespace {
+
+// The zoomed look that tells the characters apart best across designs.
+ZoomLook best_look(const std::vector<common::ExtendedUnicode>& chars, SampleWorker& w,
+                   const std::vector<bool>& validation, const Inventory& inventory, const ConfusionOptions& options,
+                   std::mt19937& random) {
+  const std::vector<ocr::ZoomCentre> tried = centres();
+  const size_t n = chars.size();
+  // Per centre, per character: the renders' features and their fonts.
+  struct Renders {
+    std::vector<std::vector<std::vector<double>>> features;
+    std::vector<std::vector<int32_t>> font;
+  };
+  std::vector<Renders> train(tried.size(), Renders{std::vector<std::vector<std::vector<double>>>(n),
+                                                   std::vector<std::vector<int32_t>>(n)});
+  std::vector<Renders> held = train;
+  for (size_t c = 0; c < n; ++c) {
+    const std::vector<char16_t>& neighbours = neighbours_for(inventory, chars[c]);
+    for (int32_t f = 0; f < w.maker.nb_fonts(); ++f) {
+      if (!w.maker.covers(f, chars[c].unicode)) continue;
+      const auto add = [&](std::vector<Renders>& into) {
+        for (size_t z = 0; z < tried.size(); ++z) {
+          into[z].features[c].push_back(zoom_features(w.extractor, w.image, tried[z]));
+          into[z].font[c].push_back(f);
+        }
+      };
+      if (!validation[static_cast<size_t>(f)]) {
+        for (int32_t size : options.training_sizes) {
+          if (w.maker.make(f, chars[c], neighbours, size, Degradation::kLight, random, w.image)) add(train);
+        }
+      }
+      for (int32_t size : options.held_out_sizes) {
+        if (w.maker.make(f, chars[c], neighbours, size, Degradation::kNone, random, w.image)) add(held);
+      }
+    }
+  }
+  const auto all_have = [n](const std::vector<std::vector<std::vector<double>>>& features) {
+    for (size_t c = 0; c < n; ++c) {
+      if (features[c].empty()) return false;
+    }
+    return true;
+  };
+  ZoomLook best;
+  best.accuracy = -1.0;
+  for (size_t z = 0; z < tried.size(); ++z) {
+    if (!all_have(train[z].features)) continue;
+    std::set<int32_t> fonts_seen;
+    for (size_t c = 0; c < n; ++c) fonts_seen.insert(held[z].font[c].begin(), held[z].font[c].end());
+    size_t right = 0, all = 0;
+    for (int32_t f : fonts_seen) {
+      std::vector<std::vector<std::vector<double>>> others(n), own(n);
+      size_t nb_own = 0;
+      for (size_t c = 0; c < n; ++c) {
+        for (size_t k = 0; k < train[z].font[c].size(); ++k) {
+          (train[z].font[c][k] == f ? own : others)[c].push_back(train[z].features[c][k]);
+        }
+        for (size_t k = 0; k < held[z].font[c].size(); ++k) {
+          if (held[z].font[c][k] == f) own[c].push_back(held[z].features[c][k]);
+        }
+        nb_own += own[c].size();
+      }
+      if (!all_have(others)) continue;
+      right += read_right(make_prototypes(chars, others), chars, own);
+      all += nb_own;
+    }
+    if (all == 0) continue;
+    const double accuracy = static_cast<double>(right) / static_cast<double>(all);
+    if (accuracy > best.accuracy) {
+      best.centre = tried[z];
+      best.prototypes = make_prototypes(chars, train[z].features);
+      best.accuracy = accuracy;
+      best.nb_held_out = all;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+ConfusionTable build_confusion_table(const std::vector<ConfusedPair>& pairs,
+                                     const std::vector<std::vector<common::ExtendedUnicode>>& groups,
+                                     const std::vector<ResolvedFont>& fonts, const std::vector<bool>& validation,
+                                     const Inventory& inventory, const ConfusionOptions& options, uint32_t seed,
+                                     int32_t nb_threads) {
   // Unordered pairs, each once, the most frequent first.
   std::vector<std::pair<common::ExtendedUnicode, common::ExtendedUnicode>> unordered;
   std::vector<ConfusedPair> first_seen;
@@ -172,60 +291,40 @@ ConfusionTable build_confusion_table(const std::vector<ConfusedPair>& pairs, con
     first_seen.push_back(p);
     if (unordered.size() >= options.max_pairs) break;
   }
-  const std::vector<ocr::ZoomCentre> tried = centres();
-  std::vector<PairLook> looks(unordered.size());
+  // The pairs' looks, then the groups'.
+  std::vector<ZoomLook> looks(unordered.size() + groups.size());
   for_each_parallel(
-      unordered.size(), nb_threads, [&] { return std::make_unique<SampleWorker>(fonts); },
+      looks.size(), nb_threads, [&] { return std::make_unique<SampleWorker>(fonts); },
       [&](size_t i, SampleWorker& w) {
-        const std::vector<common::ExtendedUnicode> chars{unordered[i].first, unordered[i].second};
         std::mt19937 random(seed * 7919u + static_cast<uint32_t>(i));
-        // Per centre, per character: training and held-out features.
-        std::vector<std::vector<std::vector<std::vector<double>>>> train(
-            tried.size(), std::vector<std::vector<std::vector<double>>>(2));
-        auto held = train;
-        for (size_t c = 0; c < 2; ++c) {
-          const std::vector<char16_t>& neighbours = neighbours_for(inventory, chars[c]);
-          for (int32_t f = 0; f < w.maker.nb_fonts(); ++f) {
-            if (!w.maker.covers(f, chars[c].unicode)) continue;
-            const bool kept_out = validation[static_cast<size_t>(f)];
-            if (!kept_out) {
-              for (int32_t size : options.training_sizes) {
-                if (!w.maker.make(f, chars[c], neighbours, size, Degradation::kLight, random, w.image)) continue;
-                for (size_t z = 0; z < tried.size(); ++z) {
-                  train[z][c].push_back(zoom_features(w.extractor, w.image, tried[z]));
-                }
-              }
-            }
-            for (int32_t size : options.held_out_sizes) {
-              if (!w.maker.make(f, chars[c], neighbours, size, Degradation::kNone, random, w.image)) continue;
-              for (size_t z = 0; z < tried.size(); ++z) {
-                held[z][c].push_back(zoom_features(w.extractor, w.image, tried[z]));
-              }
-            }
-          }
-        }
-        PairLook best;
-        best.accuracy = -1.0;
-        for (size_t z = 0; z < tried.size(); ++z) {
-          if (train[z][0].empty() || train[z][1].empty()) continue;
-          ocr::AccurateElementList prototypes = make_prototypes(chars, train[z]);
-          const double accuracy = prototype_accuracy(prototypes, chars, held[z]);
-          if (accuracy > best.accuracy) {
-            best.centre = tried[z];
-            best.prototypes = std::move(prototypes);
-            best.accuracy = accuracy;
-            best.nb_held_out = held[z][0].size() + held[z][1].size();
-          }
-        }
-        looks[i] = std::move(best);
+        looks[i] = i < unordered.size()
+                       ? best_look({unordered[i].first, unordered[i].second}, w, validation, inventory, options, random)
+                       : best_look(groups[i - unordered.size()], w, validation, inventory, options, random);
       });
 
   ConfusionTable table;
   std::map<uint32_t, ocr::ConfusionList> lists;
-  size_t tried_pairs = 0;
+  // A character's group comes first in its list: its look names every
+  // syllable of the group at once.
+  for (size_t g = 0; g < groups.size(); ++g) {
+    const ZoomLook& look = looks[unordered.size() + g];
+    if (look.nb_held_out == 0 || look.accuracy < options.min_zoom_accuracy) continue;
+    // Under each syllable its own prototype weighs less: the look names
+    // another syllable only when that one is clearly nearer.
+    const double own_weight = std::sqrt(options.own_distance_factor);
+    for (const common::ExtendedUnicode& c : groups[g]) {
+      const common::ExtendedUnicode& other = groups[g][groups[g].front() == c ? 1 : 0];
+      ocr::AccurateElementList prototypes = look.prototypes;
+      for (ocr::WeightedSingleCharacterProperties& p : prototypes.all_accurate_elems) {
+        if (p.value != c) continue;
+        for (double& weight : p.weights_) weight *= own_weight;
+      }
+      lists[index_of(c)].push_back({other, {look.centre, std::move(prototypes)}});
+    }
+    ++table.nb_groups;
+  }
   for (size_t i = 0; i < unordered.size(); ++i) {
-    ++tried_pairs;
-    const PairLook& look = looks[i];
+    const ZoomLook& look = looks[i];
     if (look.nb_held_out == 0 || look.accuracy < options.min_zoom_accuracy) continue;
     const auto& [a, b] = unordered[i];
     lists[index_of(a)].push_back({b, {look.centre, look.prototypes}});
@@ -244,11 +343,14 @@ ConfusionTable build_confusion_table(const std::vector<ConfusedPair>& pairs, con
     text += (text.empty() ? "" : " ") + common::encode_utf8_char(static_cast<char16_t>(p.truth.unicode)) +
             "/" + common::encode_utf8_char(static_cast<char16_t>(p.answer.unicode));
   }
-  table.lines.push_back(std::to_string(tried_pairs) + " stable confusion pairs, " + std::to_string(table.kept.size()) +
-                        " told apart by a zoomed look in at least " +
-                        std::to_string(static_cast<int>(100 * options.min_zoom_accuracy)) + "% of held-out renders");
+  table.lines.push_back(std::to_string(unordered.size()) + " stable confusion pairs, " +
+                        std::to_string(table.kept.size()) + " told apart by a zoomed look in at least " +
+                        std::to_string(static_cast<int>(100 * options.min_zoom_accuracy)) +
+                        "% of the renders of each font by the prototypes of the others");
   table.lines.push_back(std::to_string(nb_hangul) + " Hangul pairs: " + hangul);
   table.lines.push_back(std::to_string(table.kept.size() - nb_hangul) + " other pairs: " + others);
+  table.lines.push_back(std::to_string(table.nb_groups) + " of " + std::to_string(groups.size()) +
+                        " groups of Hangul syllables a vowel stroke apart told apart as well");
   return table;
 }
 

@@ -171,5 +171,27 @@ TEST(LanguageEngines, TheEngineOfEveryScriptReadsTheInventoryButWhatIsLeftOut) {
   for (const char16_t modern : {u'\u3163', u'\u3164', u'\u318F', u'\uAC00'}) EXPECT_FALSE(is_old_hangul_letter(modern));
 }
 
+
+TEST(VariantChoice, AVariantReadsBetterByItsMeanOrWhenItsSecondLookCostsNoScript) {
+  const struct {
+    std::vector<double> candidate, chosen;
+    bool adds_the_second_look;
+    bool better;
+  } cases[] = {
+      {{0.95, 0.90}, {0.94, 0.90}, true, true},     // one script gains a little, none loses
+      {{0.95, 0.90}, {0.94, 0.90}, false, false},   // the same, but another search
+      {{0.96, 0.89}, {0.94, 0.90}, true, false},    // a gain under the tolerance against a loss
+      {{0.99, 0.89}, {0.94, 0.90}, false, true},    // the mean gains more than the tolerance
+      {{0.94, 0.90}, {0.94, 0.90}, true, true},     // the same reads: the look costs nothing
+      {{0.94, 0.90}, {0.94, 0.90}, false, false},   // the same reads from another search
+      {{0.95}, {0.94, 0.90}, true, false},          // not measured alike
+      {{}, {}, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.candidate));
+    EXPECT_EQ(reads_better(c.candidate, c.chosen, 0.01, c.adds_the_second_look), c.better);
+  }
+}
+
 }  // namespace
 }  // namespace dictionary_builder

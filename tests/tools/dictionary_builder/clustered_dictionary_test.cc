@@ -16,7 +16,10 @@
 #include "tests/test_out_dir.h"
 #include "tools/dictionary_builder/clustered_dictionary.h"
 #include "tools/dictionary_builder/confusion_table.h"
+#include "tools/dictionary_builder/fonts.h"
+#include "tools/dictionary_builder/inventory.h"
 #include "tools/dictionary_builder/pca.h"
+#include "tools/dictionary_builder/sample_maker.h"
 #include "tools/dictionary_writer/clustered_dictionary_writer.h"
 #include "tools/dictionary_writer/confusion_table_writer.h"
 
@@ -284,6 +287,120 @@ TEST(ConfusionTable, PrototypesTellThePairApartAndReadBackInBothForms) {
     ASSERT_NE(nearest, nullptr);
     EXPECT_EQ(nearest->value, mok);
     EXPECT_EQ(table.find_confusing_characters({u'a', 0}), nullptr);
+  }
+}
+
+
+// Syllables as their code points, for readable expectations.
+std::vector<std::u16string> group_texts(const std::vector<std::vector<common::ExtendedUnicode>>& groups) {
+  std::vector<std::u16string> out;
+  for (const auto& g : groups) {
+    std::u16string text;
+    for (const common::ExtendedUnicode& c : g) {
+      EXPECT_EQ(c.is_rotated, 0);
+      text.push_back(static_cast<char16_t>(c.unicode));
+    }
+    out.push_back(text);
+  }
+  return out;
+}
+
+TEST(ConfusionTable, HangulVowelGroupsJoinTheSyllablesAVowelStrokeApart) {
+  const struct {
+    const char16_t* syllables;
+    std::vector<std::u16string> groups;
+  } cases[] = {
+      // o, yo, u, yu and eu under one initial and one final, in code order;
+      // a neighbour with another final or another initial stays out.
+      {u"극국곡굑귝곤둑", {u"곡굑국귝극"}},
+      // a, ya, eo, yeo and i form one class, ae, yae, e and ye another.
+      {u"가거기개게", {u"가거기", u"개게"}},
+      // The compound vowels: wa with wo, wae with we, oe with wi and ui.
+      {u"과궈괘궤괴귀긔", {u"과궈", u"괘궤", u"괴귀긔"}},
+      // A syllable with no partner, a repeated one and what is not Hangul.
+      {u"각A각가", {}},
+      {u"", {}},
+  };
+  for (const auto& c : cases) {
+    const std::u16string text(c.syllables);
+    SCOPED_TRACE(testing::PrintToString(text.size()));
+    EXPECT_EQ(group_texts(hangul_vowel_groups(std::vector<char16_t>(text.begin(), text.end()))), c.groups);
+  }
+}
+
+TEST(ConfusionTable, AGroupsLookComesFirstAndWeighsTheSyllableItIsListedUnderLess) {
+  const std::vector<ResolvedFont> fonts = resolve_fonts(core_training_fonts(), "/usr/share/fonts");
+  const Inventory inventory = make_inventory({Script::kKorean}, 40);
+  const common::ExtendedUnicode gok{u'곡', 0}, guk{u'국', 0}, geuk{u'극', 0};
+  // One stable pair inside the group, read as the recognizer's confusion.
+  const std::vector<ConfusedPair> pairs{{guk, geuk, 3, 4}};
+  const std::vector<std::vector<common::ExtendedUnicode>> groups{{gok, guk, geuk}};
+  ConfusionOptions options;
+  options.min_zoom_accuracy = 0.0;  // keep every look: the layout is checked here
+  SampleMaker maker(fonts);
+  int32_t kept_out = -1;
+  for (int32_t f = 0; f < maker.nb_fonts() && kept_out < 0; ++f) {
+    if (maker.covers(f, u'곡') && maker.covers(f, u'국') && maker.covers(f, u'극')) kept_out = f;
+  }
+  ASSERT_GE(kept_out, 0);
+  // The group's prototype of each syllable, from the entry of another one.
+  std::map<uint16_t, std::vector<double>> shared_averages;
+  for (const bool validating : {false, true}) {
+    SCOPED_TRACE(validating ? "one font kept out" : "every font");
+    std::vector<bool> validation(fonts.size(), false);
+    if (validating) validation[static_cast<size_t>(kept_out)] = true;
+    const ConfusionTable table = build_confusion_table(pairs, groups, fonts, validation, inventory, options, 5, 2);
+    EXPECT_EQ(table.nb_groups, 1u);
+    ASSERT_EQ(table.kept.size(), 1u);
+    ASSERT_EQ(table.entries.size(), 3u);
+    std::map<uint16_t, const ocr::AccurateElementList*> looks;
+    for (const ocr::ConfusionEntry& e : table.entries) {
+      SCOPED_TRACE(static_cast<int>(e.key.unicode));
+      const bool in_pair = e.key == guk || e.key == geuk;
+      ASSERT_EQ(e.list.size(), in_pair ? 2u : 1u);
+      // First the group's look: another syllable of the group, one
+      // prototype for each of the three.
+      const auto& [other, look] = e.list.front();
+      EXPECT_NE(other, e.key);
+      EXPECT_TRUE(other == gok || other == guk || other == geuk);
+      ASSERT_EQ(look.second.all_accurate_elems.size(), 3u);
+      looks[e.key.unicode] = &look.second;
+      if (in_pair) {
+        const auto& [pair_other, pair_look] = e.list.back();
+        EXPECT_EQ(pair_other, e.key == guk ? geuk : guk);
+        ASSERT_EQ(pair_look.second.all_accurate_elems.size(), 2u);
+        // A pair's look weighs both of its characters alike.
+        const auto& p = pair_look.second.all_accurate_elems;
+        EXPECT_NE(p[0].value, p[1].value);
+      }
+    }
+    // Under each syllable, its own prototype is the group's with the
+    // distance counted own_distance_factor times; the others' are as under
+    // any other syllable.
+    for (const auto& [key, look] : looks) {
+      const uint16_t elsewhere = key == gok.unicode ? guk.unicode : gok.unicode;
+      for (size_t i = 0; i < 3; ++i) {
+        const auto& here = look->all_accurate_elems[i];
+        const auto& there = looks[elsewhere]->all_accurate_elems[i];
+        ASSERT_EQ(here.value, there.value);
+        EXPECT_EQ(here.average_, there.average_);
+        const double factor = here.value.unicode == key ? options.own_distance_factor
+                              : there.value.unicode == elsewhere ? 1.0 / options.own_distance_factor
+                                                                  : 1.0;
+        for (size_t k = 0; k < here.weights_.size(); ++k) {
+          EXPECT_NEAR(here.weights_[k] * here.weights_[k], factor * there.weights_[k] * there.weights_[k],
+                      1e-9 * there.weights_[k] * there.weights_[k]);
+        }
+      }
+    }
+    // A font kept out of the models is kept out of the prototypes.
+    for (const auto& p : looks[gok.unicode]->all_accurate_elems) {
+      if (!validating) {
+        shared_averages[p.value.unicode] = p.average_;
+      } else {
+        EXPECT_NE(p.average_, shared_averages[p.value.unicode]);
+      }
+    }
   }
 }
 

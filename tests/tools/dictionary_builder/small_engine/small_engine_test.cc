@@ -20,9 +20,11 @@
 #include "recognizers/clustering/single_char_recognizer_with_clustering.h"
 #include "recognizers/dictionary/feature_tree.h"
 #include "recognizers/fitted/fitted_single_char_recognizer.h"
+#include "recognizers/similar_characters/similar_characters_differentiation.h"
 #include "recognizers/similar_characters/similar_characters_recognizer.h"
 #include "tools/dictionary_builder/builder.h"
 #include "tools/dictionary_builder/calibration.h"
+#include "tools/dictionary_builder/confusion_table.h"
 #include "tools/dictionary_builder/engine_resources.h"
 #include "tools/dictionary_builder/measure.h"
 #include "tools/dictionary_builder/sample_maker.h"
@@ -88,6 +90,39 @@ TEST(SmallEngine, LoadsItsSameProbabilityTable) {
   // ideograph, a Kangxi radical.
   EXPECT_EQ(table->find({0xF900, 0}), nullptr);
   EXPECT_EQ(table->find({0x2F00, 0}), nullptr);
+}
+
+// The table of look-alikes lists no character drawn as one glyph with
+// others (a look under one would decide for them all), and lists each
+// Hangul syllable of a vowel group first with its group's look.
+TEST(SmallEngine, ItsLookAlikeTableListsNoCharacterThatSharesItsGlyph) {
+  const std::filesystem::path file = std::filesystem::path(ASIAN_SMALL_ENGINE_DIR) / kConfusionTableFile;
+  ASSERT_TRUE(std::filesystem::exists(file));
+  ocr::SimilarCharactersDifferentiation table;
+  table.load(file);
+  LoadedEngine engine = load_engine_file(ASIAN_SMALL_ENGINE);
+  const auto& same_proba = engine.recognizer->same_proba();
+  ASSERT_NE(same_proba, nullptr);
+  const auto shares_its_glyph = [&](const common::ExtendedUnicode& c) {
+    const auto* list = same_proba->find(c);
+    return list != nullptr && list->size() > 1;
+  };
+  const Inventory inventory = make_inventory(std::vector<Script>(kScripts.begin(), kScripts.end()), 200);
+  size_t grouped = 0;
+  for (const std::vector<common::ExtendedUnicode>& group :
+       hangul_vowel_groups(inventory.by_script[static_cast<size_t>(Script::kKorean)])) {
+    for (const common::ExtendedUnicode& c : group) {
+      const ocr::ConfusionList* list = table.find_confusing_characters(c);
+      if (list == nullptr) continue;  // a look too weak to keep
+      ++grouped;
+      EXPECT_EQ(list->front().second.second.value_to_index.size(), group.size()) << std::hex << c.unicode;
+    }
+  }
+  EXPECT_GT(grouped, 0u);
+  for (const ocr::ConfusionEntry& e : table.list_confusing_chars.values) {
+    EXPECT_FALSE(shares_its_glyph(e.key)) << std::hex << e.key.unicode;
+    for (const auto& [other, look] : e.list) EXPECT_FALSE(shares_its_glyph(other)) << std::hex << other.unicode;
+  }
 }
 
 // The engine file of each script's pages searches a dictionary of its own:
