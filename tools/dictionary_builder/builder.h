@@ -25,8 +25,8 @@
 //      not trained on; the engine file gets the best: from the simplest
 //      on, a variant replaces the chosen one when it reads better (see
 //      reads_better; speed does not decide); with, beside the general
-//      engine library's data files, the
-//      Latin engine whose re-reading of the Latin runs the final pass adds;
+//      engine library's data files, the Latin engine whose re-reading of
+//      the Latin runs the final pass adds;
 //  10. the engine file of each script's pages, with the dictionary of the
 //      models it may answer with.
 #ifndef TOOLS_DICTIONARY_BUILDER_BUILDER_H_
@@ -230,6 +230,15 @@ inline constexpr const char* kEngineFile = "default_engine.xml";
 inline constexpr const char* kDictionaryFile = "dictionary.bin";
 inline constexpr const char* kSameProbaFile = "same_proba.bin";
 
+// Whether a variant, by its top-1 on each script, reads better than the
+// chosen one: its mean is higher by more than the tolerance. A variant that
+// only adds the second look at look-alikes to the chosen one is taken too
+// unless a script reads worse: each look was judged on designs it was not
+// made from, which renders of the training fonts cannot show, so the choice
+// only makes sure it costs them nothing.
+bool reads_better(const std::vector<double>& candidate, const std::vector<double>& chosen, double tolerance,
+                  bool adds_the_second_look);
+
 // The engine file of an engine of several scripts for the pages of one
 // script ("default_engine_ko.xml"). Its language comes first, so the
 // special characters follow that language's usage (Korean takes ASCII
@@ -243,15 +252,6 @@ inline constexpr const char* kSameProbaFile = "same_proba.bin";
 // OCR engine. Its dictionary holds only the models it may answer with
 // (language_dictionary_file), so its search costs none of the others and
 // its alternatives are all characters it reads.
-// Whether a variant, by its top-1 on each script, reads better than the
-// chosen one: its mean is higher by more than the tolerance. A variant that
-// only adds the second look at look-alikes to the chosen one is taken too
-// unless a script reads worse: each look was judged on designs it was not
-// made from, which renders of the training fonts cannot show, so the choice
-// only makes sure it costs them nothing.
-bool reads_better(const std::vector<double>& candidate, const std::vector<double>& chosen, double tolerance,
-                  bool adds_the_second_look);
-
 std::string language_engine_file(Script script);
 // The dictionary of that engine file ("dictionary_ko.bin"): the models of
 // the main dictionary whose character, or one that shares its score in the
