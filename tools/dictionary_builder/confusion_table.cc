@@ -69,13 +69,10 @@ std::vector<ConfusedPair> find_confusions(ocr::FeatureBasedSingleCharRecognizer&
         const common::ExtendedUnicode got{static_cast<uint16_t>(first.value[0]),
                                           static_cast<uint8_t>(first.is_rotated ? 1 : 0)};
         if (got == s.truth) return;
-        const auto* companions = same_proba ? same_proba->find(s.truth) : nullptr;
-        if (companions != nullptr && std::find(companions->begin(), companions->end(), got) != companions->end()) {
-          return;  // one glyph: no second look tells them apart
-        }
         // A character drawn as one glyph with others shares its answer with
-        // them: a look listed under it would decide for all of them (under _
-        // for every long dash, 一 among them).
+        // them: no second look tells them apart, and a look listed under it
+        // would decide for all of them (under _ for every long dash, 一
+        // among them).
         const auto shares_its_glyph = [&](const common::ExtendedUnicode& c) {
           const auto* list = same_proba ? same_proba->find(c) : nullptr;
           return list != nullptr && list->size() > 1;

@@ -171,7 +171,6 @@ TEST(LanguageEngines, TheEngineOfEveryScriptReadsTheInventoryButWhatIsLeftOut) {
   for (const char16_t modern : {u'\u3163', u'\u3164', u'\u318F', u'\uAC00'}) EXPECT_FALSE(is_old_hangul_letter(modern));
 }
 
-
 TEST(VariantChoice, AVariantReadsBetterByItsMeanOrWhenItsSecondLookCostsNoScript) {
   const struct {
     std::vector<double> candidate, chosen;

@@ -354,6 +354,7 @@ TEST(ConfusionTable, AGroupsLookComesFirstAndWeighsTheSyllableItIsListedUnderLes
     ASSERT_EQ(table.kept.size(), 1u);
     ASSERT_EQ(table.entries.size(), 3u);
     std::map<uint16_t, const ocr::AccurateElementList*> looks;
+    std::vector<const ocr::AccurateElementList*> pair_looks;
     for (const ocr::ConfusionEntry& e : table.entries) {
       SCOPED_TRACE(static_cast<int>(e.key.unicode));
       const bool in_pair = e.key == guk || e.key == geuk;
@@ -369,10 +370,18 @@ TEST(ConfusionTable, AGroupsLookComesFirstAndWeighsTheSyllableItIsListedUnderLes
         const auto& [pair_other, pair_look] = e.list.back();
         EXPECT_EQ(pair_other, e.key == guk ? geuk : guk);
         ASSERT_EQ(pair_look.second.all_accurate_elems.size(), 2u);
-        // A pair's look weighs both of its characters alike.
-        const auto& p = pair_look.second.all_accurate_elems;
-        EXPECT_NE(p[0].value, p[1].value);
+        pair_looks.push_back(&pair_look.second);
       }
+    }
+    // A pair's look is the same under both of its characters: neither
+    // weighs less.
+    ASSERT_EQ(pair_looks.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+      const auto& here = pair_looks[0]->all_accurate_elems[i];
+      const auto& there = pair_looks[1]->all_accurate_elems[i];
+      EXPECT_EQ(here.value, there.value);
+      EXPECT_EQ(here.average_, there.average_);
+      EXPECT_EQ(here.weights_, there.weights_);
     }
     // Under each syllable, its own prototype is the group's with the
     // distance counted own_distance_factor times; the others' are as under
