@@ -62,9 +62,9 @@ void write_step2_models(W& w, const EngineDescription& d, uint32_t& next_id) {
     const ocr::BigramModel defaults;
     write_model(w, "BigramModel", 2, next_id, [&] {
       w.write_path("bigram_file_name", d.resources.bigram_file);
-      write_logistic(w, "fit_proba_", defaults.fit_proba_.a, defaults.fit_proba_.b);
-      w.write_double("max_proba", defaults.max_proba);
-      w.write_double("min_proba", defaults.min_proba);
+      write_logistic(w, "fit_proba_", d.bigrams.fit_a, d.bigrams.fit_b);
+      w.write_double("max_proba", d.bigrams.max_proba);
+      w.write_double("min_proba", d.bigrams.min_proba);
       w.write_bool("skip_spaces_bigrams", defaults.skip_spaces_bigrams);
     });
   }

@@ -9,13 +9,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adapters/kov/kov_renormalized_engine.h"
 #include "api/engine_loading.h"
 #include "decision/engine/decision_engine.h"
+#include "decision/weights/decision_weight.h"
 #include "language_models/bigram_model/bigram_model.h"
 #include "language_models/model/language_model.h"
 #include "language_models/special_chars/special_chars_model.h"
@@ -26,6 +29,7 @@
 #include "recognizers/fitted/fitted_single_char_recognizer.h"
 #include "recognizers/similar_characters/similar_characters_recognizer.h"
 #include "segmentation/segmentor/nearest_neighbor_segmentor.h"
+#include "tests/language_models/models/model_walk.h"
 #include "tests/test_out_dir.h"
 #include "language_models/font_metrics/font_metrics.h"
 #include "tools/dictionary_builder/engine_description.h"
@@ -96,6 +100,58 @@ TEST(EngineDescription, TheFileIsADecisionEngineWithEveryPartItsResourcesAllow) 
   const auto* bigrams = dynamic_cast<const ocr::LanguageModelImpl<ocr::BigramModel>*>(step2[0].get());
   ASSERT_NE(bigrams, nullptr);
   EXPECT_EQ(bigrams->model().bigram_file_name, "cjk_bigrams.bin");
+}
+
+// Pairs from a map, every other pair unseen.
+class PairTable : public common::BigramsInterface {
+ public:
+  explicit PairTable(std::map<std::pair<char16_t, char16_t>, float> pairs) : pairs_(std::move(pairs)) {}
+  float bigram_probability(char16_t previous, char16_t current, int) const override {
+    const auto found = pairs_.find({previous, current});
+    return found == pairs_.end() ? 0.0f : found->second;
+  }
+  float monogram_probability(char16_t) const override { return 0.0f; }
+  MonogramIterator monograms_begin() const override { return empty_.cbegin(); }
+  MonogramIterator monograms_end() const override { return empty_.cend(); }
+  void get_monograms(common::MonogramList&) const override {}
+
+ private:
+  std::map<std::pair<char16_t, char16_t>, float> pairs_;
+  std::vector<common::MonogramRecord> empty_;
+};
+
+// A blob read 믈 at 0.97 and 를 at 0.79 after 서, where the pair 서를 has the
+// conditional probability 0.022 and 서믈 was never seen: the fused weights
+// of the two readings, the bigram model's weight fused into the reading's.
+std::pair<double, double> fused_reads(const ocr::BigramModel& settings) {
+  ocr::BigramModel model = settings;
+  model.bigram_table = std::make_shared<PairTable>(std::map<std::pair<char16_t, char16_t>, float>{
+      {{u'서', u'를'}, 0.022f}});
+  language_models_test::Labels labels;
+  const auto fused = [&](char16_t c, double proba) {
+    const ocr::DecisionGraphLabelPointer label = labels.blob(std::u16string(1, c));
+    const ocr::DecisionGraphWeight pair = model.arc_weight(ocr::BigramArc{label, u'서', 1.0});
+    return ocr::fuse(ocr::AverageProba(ocr::DecisionGraphWeight{proba, 100}), ocr::AverageProba(pair)).proba;
+  };
+  return {fused(u'를', 0.79), fused(u'믈', 0.97)};
+}
+
+TEST(EngineDescription, TheBigramsCanOverturnACloseReadWhereTheModelsDefaultsCannot) {
+  const auto engine = load(description(), "bigrams.xml");
+  ASSERT_NE(engine, nullptr);
+  ASSERT_EQ(engine->components().language_models_step2.size(), 1u);
+  const auto* bigrams =
+      dynamic_cast<const ocr::LanguageModelImpl<ocr::BigramModel>*>(engine->components().language_models_step2[0].get());
+  ASSERT_NE(bigrams, nullptr);
+  const BigramSettings chosen;
+  EXPECT_EQ(bigrams->model().fit_proba_, (ocr::LogisticFunction{chosen.fit_a, chosen.fit_b}));
+  EXPECT_EQ(bigrams->model().min_proba, chosen.min_proba);
+  EXPECT_EQ(bigrams->model().max_proba, chosen.max_proba);
+
+  const auto [seen, unseen] = fused_reads(bigrams->model());
+  EXPECT_GT(seen, unseen);
+  const auto [seen_by_defaults, unseen_by_defaults] = fused_reads(ocr::BigramModel{});
+  EXPECT_LT(seen_by_defaults, unseen_by_defaults);
 }
 
 TEST(EngineDescription, WhatHasNoDataIsLeftOut) {
