@@ -672,7 +672,6 @@ BuildReport build_engine(const BuildConfig& config) {
     const char* file;
     bool clustering;
     bool similar;
-    double top1 = 0.0;
     double speed = 0.0;
     std::vector<double> script_top1{};  // in the order of the scripts
   };
@@ -712,9 +711,8 @@ BuildReport build_engine(const BuildConfig& config) {
       covered += static_cast<double>(r.covered);
       if (r.chars_per_second > 0) seconds += static_cast<double>(r.covered) / r.chars_per_second;
     }
-    v.top1 = top1;
     v.speed = seconds > 0 ? covered / seconds : 0.0;
-    report.variant_lines.push_back(std::string(v.file) + ": mean top-1 " + fixed(100 * v.top1, 2) + "%, " +
+    report.variant_lines.push_back(std::string(v.file) + ": mean top-1 " + fixed(100 * top1, 2) + "%, " +
                                    fixed(v.speed, 0) + " characters a second");
     config.progress("  " + report.variant_lines.back());
   }

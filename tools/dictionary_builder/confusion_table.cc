@@ -168,8 +168,6 @@ ocr::AccurateElementList make_prototypes(const std::vector<common::ExtendedUnico
   return list;
 }
 
-namespace {
-
 // Renders read as their own character by the nearest prototype.
 size_t read_right(const ocr::AccurateElementList& prototypes, const std::vector<common::ExtendedUnicode>& characters,
                   const std::vector<std::vector<std::vector<double>>>& features) {
@@ -181,16 +179,6 @@ size_t read_right(const ocr::AccurateElementList& prototypes, const std::vector<
     }
   }
   return right;
-}
-
-}  // namespace
-
-double prototype_accuracy(const ocr::AccurateElementList& prototypes,
-                          const std::vector<common::ExtendedUnicode>& characters,
-                          const std::vector<std::vector<std::vector<double>>>& features) {
-  size_t all = 0;
-  for (const auto& f : features) all += f.size();
-  return all == 0 ? 0.0 : static_cast<double>(read_right(prototypes, characters, features)) / static_cast<double>(all);
 }
 
 namespace {
@@ -302,13 +290,14 @@ ConfusionTable build_confusion_table(const std::vector<ConfusedPair>& pairs,
   ConfusionTable table;
   std::map<uint32_t, ocr::ConfusionList> lists;
   // A character's group comes first in its list: its look names every
-  // syllable of the group at once.
+  // syllable of the group at once (the entry's other character is only the
+  // first other syllable). Under each syllable its own prototype weighs
+  // less: the look names another syllable only when that one is clearly
+  // nearer.
+  const double own_weight = std::sqrt(options.own_distance_factor);
   for (size_t g = 0; g < groups.size(); ++g) {
     const ZoomLook& look = looks[unordered.size() + g];
     if (look.nb_held_out == 0 || look.accuracy < options.min_zoom_accuracy) continue;
-    // Under each syllable its own prototype weighs less: the look names
-    // another syllable only when that one is clearly nearer.
-    const double own_weight = std::sqrt(options.own_distance_factor);
     for (const common::ExtendedUnicode& c : groups[g]) {
       const common::ExtendedUnicode& other = groups[g][groups[g].front() == c ? 1 : 0];
       ocr::AccurateElementList prototypes = look.prototypes;

@@ -107,13 +107,12 @@ std::vector<double> zoom_features(common::FeatureExtractor& extractor, const com
                                   const ocr::ZoomCentre& centre);
 
 // Prototypes from the features of each character's renders (one list per
-// character, in the pair's order) and the nearest-prototype accuracy of
-// other renders; exposed for the tests.
+// character, in the pair's order), and how many of other renders (listed
+// the same way) the nearest prototype reads as their own character.
 ocr::AccurateElementList make_prototypes(const std::vector<common::ExtendedUnicode>& characters,
                                          const std::vector<std::vector<std::vector<double>>>& features);
-double prototype_accuracy(const ocr::AccurateElementList& prototypes,
-                          const std::vector<common::ExtendedUnicode>& characters,
-                          const std::vector<std::vector<std::vector<double>>>& features);
+size_t read_right(const ocr::AccurateElementList& prototypes, const std::vector<common::ExtendedUnicode>& characters,
+                  const std::vector<std::vector<std::vector<double>>>& features);
 
 }  // namespace dictionary_builder
 

@@ -266,8 +266,8 @@ TEST(ConfusionTable, PrototypesTellThePairApartAndReadBackInBothForms) {
   }
   const ocr::AccurateElementList prototypes = make_prototypes({mok, muk}, train);
   ASSERT_EQ(prototypes.all_accurate_elems.size(), 2u);
-  EXPECT_EQ(prototype_accuracy(prototypes, {mok, muk}, held), 1.0);
-  EXPECT_EQ(prototype_accuracy(prototypes, {muk, mok}, held), 0.0);  // the labels swapped
+  EXPECT_EQ(read_right(prototypes, {mok, muk}, held), 8u);  // every held-out render
+  EXPECT_EQ(read_right(prototypes, {muk, mok}, held), 0u);  // the labels swapped
 
   const std::vector<ocr::ConfusionEntry> entries{{mok, {{muk, {{0.5, 0.7}, prototypes}}}},
                                                  {muk, {{mok, {{0.5, 0.7}, prototypes}}}}};
