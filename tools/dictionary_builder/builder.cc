@@ -287,6 +287,12 @@ bool is_sign(char16_t c) {
 
 bool is_old_hangul_letter(char16_t c) { return c >= 0x3165 && c <= 0x318E; }
 
+std::set<char16_t> signs_of_every_script(const std::vector<std::set<char16_t>>& left_out) {
+  std::set<char16_t> every;
+  for (const std::set<char16_t>& signs : left_out) every.insert(signs.begin(), signs.end());
+  return every;
+}
+
 std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem::path& engine_file,
                                                           const Inventory& inventory,
                                                           const std::vector<Script>& scripts,
@@ -746,17 +752,15 @@ BuildReport build_engine(const BuildConfig& config) {
       }
     }
     config.progress("signs read for Latin pairs (" + fixed(signs_stage.seconds()) + " s)");
-    // The engine of every script leaves out the old Hangul letters among
-    // them: modern text writes none, and ㆀ stood for the oo of Latin words.
-    std::set<char16_t> old_letters;
-    for (const std::set<char16_t>& signs : left_out) {
-      std::copy_if(signs.begin(), signs.end(), std::inserter(old_letters, old_letters.end()), is_old_hangul_letter);
-    }
-    description.character_set = inventory_character_set(inventory, old_letters);
+    // The engine of every script reads every script's characters, so it
+    // reads the signs of each for the Latin words of any page: it leaves
+    // them all out.
+    const std::set<char16_t> every_sign = signs_of_every_script(left_out);
+    description.character_set = inventory_character_set(inventory, every_sign);
     dictionary_writer::save(report.engine_file, engine_description_xml(description));
-    if (!old_letters.empty()) {
-      config.progress("  old Hangul letters left out of the engine of every script: " +
-                      common::encode_utf8(std::u16string(old_letters.begin(), old_letters.end())));
+    if (!every_sign.empty()) {
+      config.progress("  left out of the engine of every script: " +
+                      common::encode_utf8(std::u16string(every_sign.begin(), every_sign.end())));
     }
     ocr::SameProba same_proba;
     same_proba.load(report.same_proba_file);

@@ -298,6 +298,11 @@ std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem
                                                           const std::vector<ResolvedFont>& fonts,
                                                           const std::vector<bool>& usable, const BuildConfig& config);
 
+// The signs left out of the engine of every script: those left out of any
+// one script's (it reads them all, and a Latin word may stand on the page
+// of any script).
+std::set<char16_t> signs_of_every_script(const std::vector<std::set<char16_t>>& left_out);
+
 // The scripts with the given one first, the others in their order.
 std::vector<Script> with_script_first(const std::vector<Script>& scripts, Script first);
 

@@ -150,8 +150,9 @@ TEST(LanguageEngines, TheFormsDrawnAsOneAsciiLetterOrDigitAreTheFullWidthOnesAnd
 
 // The engine of every script reads the whole inventory, rotated forms
 // too, but the characters left out and the forms drawn as one ASCII letter
-// or digit; of the compatibility jamo only the old letters count as left
-// out of it.
+// or digit. The search for signs drawn like Latin pairs counts the old
+// letters of the compatibility jamo among the signs, and the modern ones
+// not.
 TEST(LanguageEngines, TheEngineOfEveryScriptReadsTheInventoryButWhatIsLeftOut) {
   const Inventory inventory = make_inventory({Script::kJapanese, Script::kKorean}, 200);
   ASSERT_FALSE(inventory.entries.empty());

@@ -144,14 +144,10 @@ TEST_F(SmallEngineForms, BothFormsOfTheSmallEngineReadPagesAlike) {
   if (!script_pages::fonts_available()) GTEST_SKIP() << "a page font is missing";
   const fs::path xml_file(ASIAN_SMALL_ENGINE);
   EngineDescription description = rebuilt_description(xml_file);
-  // Every character but the old Hangul letters among the signs left out,
-  // and the forms drawn as ASCII letters and digits.
-  std::set<char16_t> old_letters;
-  for (const std::set<char16_t>& signs : signs_left_out(description.scripts)) {
-    std::copy_if(signs.begin(), signs.end(), std::inserter(old_letters, old_letters.end()), is_old_hangul_letter);
-  }
-  description.character_set =
-      inventory_character_set(make_inventory(description.scripts, kSmallInventory), old_letters);
+  // Every character but the signs left out of any script's engine, and the
+  // forms drawn as ASCII letters and digits.
+  description.character_set = inventory_character_set(make_inventory(description.scripts, kSmallInventory),
+                                                      signs_of_every_script(signs_left_out(description.scripts)));
   const auto [from_xml, from_binary] = both_forms(description, xml_file, "default_engine.bin");
   ASSERT_NE(from_xml, nullptr);
   ASSERT_NE(from_binary, nullptr);

@@ -235,11 +235,12 @@ TEST_F(SmallEngineRead, TheLatinEngineReadsLatinPagesInAscii) {
   }
 }
 
-// A sign drawn like two Latin letters (㏄ for cc) that the engine of every
-// script reads for them: on a page the growing of the blob stops at it and
-// never tries the letters alone. The engine file for Korean pages leaves
-// such signs out and reads the letters.
-TEST_F(SmallEngineRead, TheEngineForKoreanPagesReadsTheLettersOfASignDrawnLikeThem) {
+// A sign drawn like two Latin letters (㏄ for cc): an engine that reads it
+// takes it for the letters, and on a page the growing of the blob stops at
+// it and never tries them alone. The engine file for Korean pages, which
+// the search found it for, and the engine of every script leave it out and
+// read the letters.
+TEST_F(SmallEngineRead, TheEnginesReadTheLettersOfASignDrawnLikeThem) {
   const ScriptPage page = script_pages::make_text_page(script_pages::page_fonts()[3],
                                                        {U"10 cc 20 cc", U"accent accord", U"occur succeed"});
   const auto count = [](const std::u16string& text, char16_t c) { return std::count(text.begin(), text.end(), c); };
@@ -247,10 +248,10 @@ TEST_F(SmallEngineRead, TheEngineForKoreanPagesReadsTheLettersOfASignDrawnLikeTh
   const std::u16string every_script = script_pages::result_text(result_);
   const std::u16string text = read_text(page.page.grey, dictionary_builder::language_engine_file(Script::kKorean));
   std::cout << "every script:\n" << common::encode_utf8(every_script) << "Korean:\n" << common::encode_utf8(text);
-  EXPECT_GT(count(every_script, u'\u33C4'), 0) << common::encode_utf8(every_script);
-  EXPECT_EQ(count(text, u'\u33C4'), 0) << common::encode_utf8(text);
-  EXPECT_LE(script_pages::character_error_rate(page.truth, text),
-            script_pages::character_error_rate(page.truth, every_script));
+  for (const std::u16string& reading : {every_script, text}) {
+    EXPECT_EQ(count(reading, u'\u33C4'), 0) << common::encode_utf8(reading);
+    EXPECT_GE(count(reading, u'c') + count(reading, u'C'), 12) << common::encode_utf8(reading);
+  }
 }
 
 struct Cancel {
