@@ -273,7 +273,9 @@ bool is_old_hangul_letter(char16_t c);
 // after an ideograph the special-characters model would prefer the form
 // ("Ｌｉｎｕｘ", "第５章") and keep the run from the general OCR engine's
 // re-reading: the engine file of every script and those of one script's
-// pages read none of them (the variants measured beside them do).
+// pages read none of them (the variants measured beside them do). So too
+// the pinyin letter ɡ, which shares no score with g but which the sans
+// designs draw as their g: read, it takes the g of Latin words ("lar ɡ e").
 bool is_drawn_as_one_ascii_letter_or_digit(char16_t c);
 
 // The text of a character-set record holding the inventory's entries, their

@@ -138,12 +138,13 @@ TEST(LanguageEngines, AScriptsEngineReadsTheCharactersOfItsPages) {
   }
 }
 
-TEST(LanguageEngines, TheFormsDrawnAsOneAsciiLetterOrDigitAreTheFullWidthOnesAndTheOneLetterNumerals) {
-  for (const char16_t c : std::u16string(u"\uFF10\uFF19\uFF21\uFF3A\uFF41\uFF5A\u2160\u2164\u2169\u216C\u216F\u2170\u2179\u217F")) {
+TEST(LanguageEngines, TheFormsDrawnAsOneAsciiLetterOrDigitAreTheFullWidthOnesTheOneLetterNumeralsAndThePinyinG) {
+  for (const char16_t c : std::u16string(u"\uFF10\uFF19\uFF21\uFF3A\uFF41\uFF5A\u2160\u2164\u2169\u216C\u216F\u2170\u2179\u217F\u0261")) {
     EXPECT_TRUE(is_drawn_as_one_ascii_letter_or_digit(c)) << std::hex << static_cast<int>(c);
   }
-  // Punctuation, numerals of several letters, ASCII itself.
-  for (const char16_t c : std::u16string(u"\uFF0C\uFF1A\uFF20\uFF3B\uFF5B\u2161\u216A\u2171\u2180A7")) {
+  // Punctuation, numerals of several letters, ASCII itself, the other
+  // pinyin letters (ɑ, ń).
+  for (const char16_t c : std::u16string(u"\uFF0C\uFF1A\uFF20\uFF3B\uFF5B\u2161\u216A\u2171\u2180A7\u0251\u0144")) {
     EXPECT_FALSE(is_drawn_as_one_ascii_letter_or_digit(c)) << std::hex << static_cast<int>(c);
   }
 }
