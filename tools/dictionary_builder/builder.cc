@@ -275,12 +275,14 @@ constexpr int32_t kMinSignReads = 2;
 constexpr int32_t kSignRounds = 3;
 
 // A sign of the punctuation, symbol, number-form, enclosed and
-// compatibility blocks, or an old Hangul letter that modern text does not
-// write (ㆀ, read for oo): no letter in use, digit, ideograph, kana or
-// Hangul.
+// compatibility blocks, an old Hangul letter that modern text does not
+// write (ㆀ, read for oo), or a Greek or Cyrillic letter (Ы, read for bl):
+// no Latin letter, digit, ideograph, kana or modern Hangul. A CJK page sets
+// Latin words far more often than Greek or Russian ones.
 bool is_sign(char16_t c) {
-  return (c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F) || is_old_hangul_letter(c) ||
-         (c >= 0x3200 && c <= 0x33FF) || (c >= 0xFE10 && c <= 0xFE6F) || (c >= 0xFFE0 && c <= 0xFFEE);
+  return (c >= 0x0370 && c <= 0x04FF) || (c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F) ||
+         is_old_hangul_letter(c) || (c >= 0x3200 && c <= 0x33FF) || (c >= 0xFE10 && c <= 0xFE6F) ||
+         (c >= 0xFFE0 && c <= 0xFFEE);
 }
 
 }  // namespace
