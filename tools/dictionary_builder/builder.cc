@@ -825,7 +825,7 @@ bool is_drawn_as_one_ascii_letter_or_digit(char16_t c) {
   switch (c) {
     case 0x2160: case 0x2164: case 0x2169: case 0x216C: case 0x216D: case 0x216E: case 0x216F:  // Ⅰ Ⅴ Ⅹ Ⅼ Ⅽ Ⅾ Ⅿ
     case 0x2170: case 0x2174: case 0x2179: case 0x217C: case 0x217D: case 0x217E: case 0x217F:  // ⅰ ⅴ ⅹ ⅼ ⅽ ⅾ ⅿ
-    case 0x0261:  // ɡ, the pinyin letter, which most designs draw as their g
+    case 0x0261:  // ɡ, the pinyin letter, which many designs draw as their g
       return true;
     default:
       return false;

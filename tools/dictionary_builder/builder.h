@@ -274,8 +274,8 @@ bool is_old_hangul_letter(char16_t c);
 // ("Ｌｉｎｕｘ", "第５章") and keep the run from the general OCR engine's
 // re-reading: the engine file of every script and those of one script's
 // pages read none of them (the variants measured beside them do). So too
-// the pinyin letter ɡ, which shares no score with g but which the sans
-// designs draw as their g: read, it takes the g of Latin words ("lar ɡ e").
+// the pinyin letter ɡ, which shares no score with g but which many designs
+// draw as their g: read, it takes the g of Latin words ("lar ɡ e").
 bool is_drawn_as_one_ascii_letter_or_digit(char16_t c);
 
 // The text of a character-set record holding the inventory's entries, their
@@ -292,9 +292,9 @@ std::u16string script_character_set(const Inventory& inventory, Script script,
 // would never try the characters alone (Ⅱ for ll, ㎱ for ns, ⒊ for 3., ∥
 // for ll once Ⅱ is gone; Greek and Cyrillic letters count as signs, Ы for
 // bl), and the general OCR engine's re-reading of the word stops at the
-// sign. The engines for CJK pages leave them out. Read on
-// renders of the usable training fonts, set as on a page and binarised
-// both ways pages are (by a threshold and as a grey page); empty for Latin.
+// sign. The engines for CJK pages leave them out. Read on renders of the
+// usable training fonts, set as on a page and binarised both ways pages
+// are (by a threshold and as a grey page); empty for Latin.
 std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem::path& engine_file,
                                                           const Inventory& inventory,
                                                           const std::vector<Script>& scripts,
