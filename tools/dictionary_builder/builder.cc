@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -274,6 +273,10 @@ constexpr std::array<int32_t, 3> kPairSizes{26, 36, 48};
 constexpr int32_t kMinSignReads = 2;
 constexpr int32_t kSignRounds = 3;
 
+// An old Hangul letter of the compatibility jamo (U+3165 to U+318E), which
+// modern text does not write.
+bool is_old_hangul_letter(char16_t c) { return c >= 0x3165 && c <= 0x318E; }
+
 // A sign of the punctuation, symbol, number-form, enclosed and
 // compatibility blocks, an old Hangul letter that modern text does not
 // write (ㆀ, read for oo), or a Greek or Cyrillic letter (Ы, read for bl):
@@ -286,8 +289,6 @@ bool is_sign(char16_t c) {
 }
 
 }  // namespace
-
-bool is_old_hangul_letter(char16_t c) { return c >= 0x3165 && c <= 0x318E; }
 
 std::set<char16_t> signs_of_every_script(const std::vector<std::set<char16_t>>& left_out) {
   std::set<char16_t> every;

@@ -263,10 +263,6 @@ std::string language_dictionary_file(Script script);
 // drawn as one ASCII letter or digit.
 std::u16string inventory_character_set(const Inventory& inventory, const std::set<char16_t>& left_out);
 
-// An old Hangul letter of the compatibility jamo (U+3165 to U+318E), which
-// modern text does not write.
-bool is_old_hangul_letter(char16_t c);
-
 // A full-width letter or digit, or a Roman numeral written with one letter
 // (Ⅰ, Ⅴ, Ⅹ, Ⅼ, Ⅽ, Ⅾ, Ⅿ and their small forms): one glyph with an ASCII
 // character, which shares its score. Text of today sets the ASCII one, and

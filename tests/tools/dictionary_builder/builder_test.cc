@@ -151,9 +151,7 @@ TEST(LanguageEngines, TheFormsDrawnAsOneAsciiLetterOrDigitAreTheFullWidthOnesThe
 
 // The engine of every script reads the whole inventory, rotated forms
 // too, but the characters left out and the forms drawn as one ASCII letter
-// or digit. The search for signs drawn like Latin pairs counts the old
-// letters of the compatibility jamo among the signs, and the modern ones
-// not.
+// or digit.
 TEST(LanguageEngines, TheEngineOfEveryScriptReadsTheInventoryButWhatIsLeftOut) {
   const Inventory inventory = make_inventory({Script::kJapanese, Script::kKorean}, 200);
   ASSERT_FALSE(inventory.entries.empty());
@@ -169,8 +167,6 @@ TEST(LanguageEngines, TheEngineOfEveryScriptReadsTheInventoryButWhatIsLeftOut) {
   }
   EXPECT_GT(rotated, 0u);
   EXPECT_GT(drawn_as_ascii, 0u);  // the inventory holds such forms
-  for (const char16_t old : {u'\u3165', u'\u3180', u'\u318E'}) EXPECT_TRUE(is_old_hangul_letter(old)) << static_cast<int>(old);
-  for (const char16_t modern : {u'\u3163', u'\u3164', u'\u318F', u'\uAC00'}) EXPECT_FALSE(is_old_hangul_letter(modern));
 }
 
 TEST(VariantChoice, AVariantReadsBetterByItsMeanOrWhenItsSecondLookCostsNoScript) {
