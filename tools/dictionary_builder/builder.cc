@@ -511,11 +511,13 @@ BuildReport build_engine(const BuildConfig& config) {
   const std::vector<same_proba_table::GlyphPair> kana_ideographs = kana_ideograph_pairs(near_models, fonts, usable, config.nb_threads);
   const std::vector<same_proba_table::GlyphPair> small_kana = small_kana_pairs(characters, same_proba_table::read_character_names(config.unicode_data));
   const std::vector<same_proba_table::GlyphPair> cases = case_pairs_of_one_shape(characters);
+  const std::vector<same_proba_table::GlyphPair> bars = bar_pairs(characters, fonts, usable, config.nb_threads);
   const LatinLookAlikes latin = latin_look_alikes(drawn_alike, drawn_alike_twice);
   std::vector<same_proba_table::GlyphPair> not_drawn_alike = apart_in_size;
   not_drawn_alike.insert(not_drawn_alike.end(), small_kana.begin(), small_kana.end());
   not_drawn_alike.insert(not_drawn_alike.end(), cases.begin(), cases.end());
   not_drawn_alike.insert(not_drawn_alike.end(), kana_ideographs.begin(), kana_ideographs.end());
+  not_drawn_alike.insert(not_drawn_alike.end(), bars.begin(), bars.end());
   std::vector<same_proba_table::GlyphPair> same_pairs = drawn_alike;
   same_pairs.insert(same_pairs.end(), not_drawn_alike.begin(), not_drawn_alike.end());
   std::vector<same_proba_table::GlyphPair> two_way = latin.alike;
@@ -616,10 +618,17 @@ BuildReport build_engine(const BuildConfig& config) {
                   " pairs of characters drawn alike, " + std::to_string(apart_in_size.size()) +
                   " of small marks told apart only by size or place, " + std::to_string(small_kana.size()) +
                   " of small kana and their letters, " + std::to_string(cases.size()) + " of letters and their capitals, " +
-                  std::to_string(kana_ideographs.size()) + " of kana and the ideographs drawn like them)");
+                  std::to_string(kana_ideographs.size()) + " of kana and the ideographs drawn like them, " +
+                  std::to_string(bars.size()) + " of bars)");
   std::u16string kana_text;
   for (const auto& [a, b] : kana_ideographs) kana_text += std::u16string{a, b, u' '};
   if (!kana_text.empty()) config.progress("  kana and ideographs drawn alike: " + common::encode_utf8(kana_text));
+  std::u16string bar_text;
+  for (const auto& [first, bar] : bars) {
+    if (bar_text.empty()) bar_text = first;
+    bar_text += std::u16string{u' ', bar};
+  }
+  if (!bar_text.empty()) config.progress("  bars: " + common::encode_utf8(bar_text));
   EngineDescription description;
   description.dictionaries = {kDictionaryFile};
   description.scripts = config.scripts;

@@ -357,6 +357,48 @@ std::vector<same_proba_table::GlyphPair> kana_ideograph_pairs(const std::vector<
   return pairs;
 }
 
+namespace {
+
+// Whether the render's ink is one solid bar, as bar_pairs says.
+bool is_solid_bar(const Glyph& g) {
+  int32_t top = g.height, bottom = -1, left = g.width, right = -1, ink = 0;
+  for (int32_t y = 0; y < g.height; ++y) {
+    for (int32_t x = 0; x < g.width; ++x) {
+      if (g.coverage[static_cast<size_t>(y * g.width + x)] < 128) continue;
+      ++ink;
+      top = std::min(top, y), bottom = std::max(bottom, y);
+      left = std::min(left, x), right = std::max(right, x);
+    }
+  }
+  if (ink == 0) return false;
+  const int32_t width = right - left + 1, height = bottom - top + 1;
+  return width >= kBarLength * height && ink >= kBarFill * width * height;
+}
+
+}  // namespace
+
+std::vector<same_proba_table::GlyphPair> bar_pairs(const std::vector<char16_t>& characters,
+                                                   const std::vector<ResolvedFont>& fonts,
+                                                   const std::vector<bool>& usable, int32_t nb_threads) {
+  // Per font, whether each character it draws is a bar.
+  std::vector<std::unordered_map<char16_t, bool>> bars(fonts.size());
+  render_in_fonts(characters, fonts, usable, nb_threads,
+                  [&](size_t f, char16_t c, const Glyph& glyph) { bars[f][c] = is_solid_bar(glyph); });
+  std::set<char16_t> sorted(characters.begin(), characters.end());
+  std::vector<char16_t> found;
+  for (const char16_t c : sorted) {
+    int32_t bar = 0, other = 0;
+    for (const auto& font : bars) {
+      const auto it = font.find(c);
+      if (it != font.end()) ++(it->second ? bar : other);
+    }
+    if (bar >= 2 && bar >= other) found.push_back(c);
+  }
+  std::vector<same_proba_table::GlyphPair> pairs;
+  for (size_t i = 1; i < found.size(); ++i) pairs.push_back({found.front(), found[i]});
+  return pairs;
+}
+
 std::vector<same_proba_table::GlyphPair> case_pairs_of_one_shape(const std::vector<char16_t>& characters) {
   const std::set<char16_t> present(characters.begin(), characters.end());
   std::vector<same_proba_table::GlyphPair> pairs;

@@ -129,6 +129,30 @@ std::vector<same_proba_table::GlyphPair> kana_ideograph_pairs(const std::vector<
                                                               const std::vector<ResolvedFont>& fonts,
                                                               const std::vector<bool>& usable, int32_t nb_threads);
 
+// The characters that the fonts draw as one solid horizontal bar, each
+// paired with the first of them: the hyphen and the dashes, the minus sign,
+// the low line and the macron, the long-vowel mark, the ideograph one and
+// the box-drawing rules. The recognizer's square keeps of a bar little but
+// how thick it is against its length, and that differs more from design to
+// design than from one bar to another: a mincho design's thin hyphen lies
+// nearer the models of the low line than the hyphen's own, and the engine
+// for Korean pages read a telephone number's hyphens as horizontal bars.
+// Only the line tells the bars apart, by how long they are and how high
+// they sit, so they share one score and the typographical model decides.
+// The pairs join the hyphen-minus and the low line, two ASCII signs, as
+// the pairs of small marks may not (keep_pairs_of_one_ascii_sign): one sits
+// halfway up the line and the other below it, where the colon and the
+// semicolon sit alike. A render is a bar when its ink (the pixels of at
+// least half coverage) fills kBarFill of its box and the box is at least
+// kBarLength times as wide as high; a character is one when at least two
+// fonts draw it so, and at least as many as draw it otherwise. Pairs in
+// character order, the list sorted.
+inline constexpr double kBarFill = 0.9;
+inline constexpr int32_t kBarLength = 3;
+std::vector<same_proba_table::GlyphPair> bar_pairs(const std::vector<char16_t>& characters,
+                                                   const std::vector<ResolvedFont>& fonts,
+                                                   const std::vector<bool>& usable, int32_t nb_threads);
+
 // The Latin small letters drawn as their capital made smaller.
 inline constexpr std::u16string_view kLettersOfOneShape = u"cosuvwxz";
 

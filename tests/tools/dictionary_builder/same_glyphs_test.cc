@@ -179,6 +179,19 @@ TEST(SameGlyphs, NoPairTiesTwoAsciiSignsThroughAForm) {
             (std::vector<GlyphPair>{{u'\u2236', u'\uFF1B'}}));
 }
 
+// The hyphen, the low line, the horizontal bar, the long-vowel mark and the
+// ideograph one are each drawn as one solid bar, whatever their lengths and
+// heights; the equals sign is two bars, the vertical line stands, the full
+// stop is as high as wide, and the mouth and the tilde are no bars at all.
+TEST(Bars, TheCharactersDrawnAsOneSolidBarPairWithTheFirst) {
+  const std::vector<ResolvedFont> fonts = resolve_fonts(core_training_fonts(), "/usr/share/fonts");
+  const std::vector<char16_t> characters{u'\u4E00', u'=', u'_', u'|', u'.', u'~', u'\u2015', u'\u30FC', u'-', u'\u53E3'};
+  EXPECT_EQ(bar_pairs(characters, fonts, std::vector<bool>(fonts.size(), true), 4),
+            (std::vector<GlyphPair>{{u'-', u'_'}, {u'-', u'\u2015'}, {u'-', u'\u30FC'}, {u'-', u'\u4E00'}}));
+  // One font does not make a bar.
+  EXPECT_TRUE(bar_pairs(characters, fonts, only_font(fonts, "DejaVuSans.ttf"), 2).empty());
+}
+
 // Of near models, the kana and ideographs that the gothic designs draw as
 // one shape pair (ト and 卜, ロ and 口); those that only lie near each
 // other (と and 匕, カ and 方) and a pair without an ideograph do not.
