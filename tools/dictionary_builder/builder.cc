@@ -303,14 +303,25 @@ std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem
                                                           const std::vector<bool>& usable, const BuildConfig& config) {
   std::vector<std::set<char16_t>> left_out(inventory.by_script.size());
   // Every pair of the small letters and digits of the inventory, as the
-  // words and numbers of running text set them, and each of them before a
-  // full stop (3. as ⒊).
+  // words and numbers of running text set them, each of them before a
+  // full stop (3. as ⒊), and each of them after and before a hyphen, as
+  // in a telephone number or a compound word (-1 as ┤).
   std::vector<char16_t> lefts;
   for (char16_t c : inventory.by_script[static_cast<size_t>(Script::kLatin)]) {
     if ((c >= u'a' && c <= u'z') || common::is_ascii_digit(c)) lefts.push_back(c);
   }
   std::vector<char16_t> rights = lefts;
   rights.push_back(u'.');
+  // The pairs of each worker, as (character, neighbour).
+  const std::vector<char16_t>& latin = inventory.by_script[static_cast<size_t>(Script::kLatin)];
+  const bool has_hyphen = std::find(latin.begin(), latin.end(), u'-') != latin.end();
+  std::vector<std::vector<std::pair<char16_t, char16_t>>> pairs(lefts.size());
+  for (size_t i = 0; i < lefts.size(); ++i) {
+    for (char16_t right : rights) pairs[i].emplace_back(lefts[i], right);
+    if (!has_hyphen) continue;
+    pairs[i].emplace_back(u'-', lefts[i]);
+    pairs[i].emplace_back(lefts[i], u'-');
+  }
   std::vector<int32_t> usable_fonts;
   for (size_t f = 0; f < fonts.size(); ++f) {
     if (usable[f]) usable_fonts.push_back(static_cast<int32_t>(f));
@@ -341,18 +352,22 @@ std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem
           [&](size_t i, Reader& reader) {
             std::map<char16_t, int32_t> found;
             std::mt19937 random(config.seed + static_cast<uint32_t>(i));
-            for (size_t j = 0; j < rights.size(); ++j) {
-              const std::vector<char16_t> neighbour{rights[j]};
+            for (size_t j = 0; j < pairs[i].size(); ++j) {
+              const auto [left, right] = pairs[i][j];
+              const std::vector<char16_t> neighbour{right};
+              // The pairs with a hyphen come after all the others.
+              const size_t pair_index = j < rights.size() ? i * rights.size() + j
+                                                          : lefts.size() * rights.size() + 2 * i + (j - rights.size());
               for (int32_t r = 0; r < kPairRenders; ++r) {
                 // Each pair in fonts of its own, each font at every size.
-                const size_t k = (i * rights.size() + j) * kPairRenders + static_cast<size_t>(r);
+                const size_t k = pair_index * kPairRenders + static_cast<size_t>(r);
                 const int32_t font = usable_fonts[k % usable_fonts.size()];
                 const int32_t size = kPairSizes[(k / usable_fonts.size()) % kPairSizes.size()];
-                if (!reader.maker.covers(font, lefts[i]) || !reader.maker.covers(font, rights[j])) continue;
+                if (!reader.maker.covers(font, left) || !reader.maker.covers(font, right)) continue;
                 // Binarised both ways pages reach the recognizer: by a
                 // scanner's threshold and by the library's own.
                 for (const Degradation binarised : {Degradation::kSet, Degradation::kSetGreyPage}) {
-                  if (!reader.maker.make_pair(font, common::ExtendedUnicode{lefts[i], 0}, neighbour, size, binarised,
+                  if (!reader.maker.make_pair(font, common::ExtendedUnicode{left, 0}, neighbour, size, binarised,
                                               random, reader.image)) {
                     continue;
                   }
