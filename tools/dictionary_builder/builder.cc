@@ -660,13 +660,18 @@ BuildReport build_engine(const BuildConfig& config) {
   stage = Stopwatch();
   std::vector<HeldOutCandidates> candidates;
   std::vector<ConfusedPair> confused;
+  std::vector<std::vector<common::ExtendedUnicode>> kana_groups;
   {
     LoadedEngine engine = load_engine_file(report.engine_file);
     candidates = collect_held_out_candidates(*engine.recognizer, held_out);
     std::vector<HeldOutCandidates> of_joined = collect_held_out_candidates(*engine.recognizer, joined);
     candidates.insert(candidates.end(), std::make_move_iterator(of_joined.begin()),
                       std::make_move_iterator(of_joined.end()));
-    if (config.similar_characters) confused = find_confusions(*engine.recognizer, probes, config.confusions, config.nb_threads);
+    if (config.similar_characters) {
+      confused = find_confusions(*engine.recognizer, probes, config.confusions, config.nb_threads);
+      kana_groups = kana_mark_groups(inventory.by_script[static_cast<size_t>(Script::kJapanese)],
+                                     engine.recognizer->same_proba().get());
+    }
   }
   probes.clear();
   write_candidates(config.output_dir / "calibration_candidates.tsv", candidates);
@@ -684,9 +689,11 @@ BuildReport build_engine(const BuildConfig& config) {
   bool has_table = false;
   if (config.similar_characters) {
     stage = Stopwatch();
-    const ConfusionTable table =
-        build_confusion_table(confused, hangul_vowel_groups(inventory.by_script[static_cast<size_t>(Script::kKorean)]),
-                              fonts, validation, inventory, config.confusions, config.seed, config.nb_threads);
+    std::vector<std::vector<common::ExtendedUnicode>> groups =
+        hangul_vowel_groups(inventory.by_script[static_cast<size_t>(Script::kKorean)]);
+    for (auto& group : kana_groups) groups.push_back(std::move(group));
+    const ConfusionTable table = build_confusion_table(confused, groups, fonts, validation, inventory,
+                                                       config.confusions, config.seed, config.nb_threads);
     for (const std::string& line : table.lines) config.progress("  " + line);
     report.nb_confusion_pairs = table.kept.size();
     if (!table.entries.empty()) {

@@ -17,8 +17,8 @@
 //   7. calibration: the held-out candidates through the engine just
 //      written, the fitted functions from them;
 //   8. the table of look-alike characters, from the plain recognizer's
-//      stable confusions on held-out renders and the groups of Hangul
-//      syllables a vowel stroke apart;
+//      stable confusions on held-out renders, the groups of Hangul
+//      syllables a vowel stroke apart and those of kana a mark apart;
 //   9. the choice: every recognizer variant (plain, with the similar-
 //      characters stage, with clustering, with both), in the fitted
 //      wrapper, measured on clean renders of the training fonts at a size

@@ -117,6 +117,27 @@ std::vector<std::vector<common::ExtendedUnicode>> hangul_vowel_groups(const std:
   return out;
 }
 
+std::vector<std::vector<common::ExtendedUnicode>> kana_mark_groups(const std::vector<char16_t>& kana,
+                                                                   const ocr::SameProba* same_proba) {
+  std::set<char16_t> listed;
+  for (char16_t c : kana) {
+    const auto* companions = same_proba != nullptr ? same_proba->find(common::ExtendedUnicode{c, 0}) : nullptr;
+    if (companions == nullptr || companions->size() <= 1) listed.insert(c);
+  }
+  std::vector<std::vector<common::ExtendedUnicode>> out;
+  // ha hi fu he ho: the plain letter, then its voiced and half-voiced forms.
+  for (char16_t first : {u'\u306F', u'\u30CF'}) {
+    for (char16_t letter = first; letter < first + 15; letter += 3) {
+      std::vector<common::ExtendedUnicode> group;
+      for (char16_t c = letter; c < letter + 3; ++c) {
+        if (listed.count(c) != 0) group.push_back({c, 0});
+      }
+      if (group.size() > 1) out.push_back(std::move(group));
+    }
+  }
+  return out;
+}
+
 std::vector<double> zoom_features(common::FeatureExtractor& extractor, const common::Image& image,
                                   const ocr::ZoomCentre& centre) {
   const std::shared_ptr<common::Image> zoomed = ocr::SimilarCharactersDifferentiation::zoom_image(image, centre);
@@ -295,6 +316,8 @@ ConfusionTable build_confusion_table(const std::vector<ConfusedPair>& pairs,
   // less: the look names another syllable only when that one is clearly
   // nearer.
   const double own_weight = std::sqrt(options.own_distance_factor);
+  size_t nb_other_groups = 0;
+  std::string other_groups_text;
   for (size_t g = 0; g < groups.size(); ++g) {
     const ZoomLook& look = looks[unordered.size() + g];
     if (look.nb_held_out == 0 || look.accuracy < options.min_zoom_accuracy) continue;
@@ -308,6 +331,12 @@ ConfusionTable build_confusion_table(const std::vector<ConfusedPair>& pairs,
       lists[index_of(c)].push_back({other, {look.centre, std::move(prototypes)}});
     }
     ++table.nb_groups;
+    if (is_hangul_syllable(groups[g].front().unicode)) continue;
+    ++nb_other_groups;
+    other_groups_text += " ";
+    for (const common::ExtendedUnicode& c : groups[g]) {
+      other_groups_text += common::encode_utf8_char(static_cast<char16_t>(c.unicode));
+    }
   }
   for (size_t i = 0; i < unordered.size(); ++i) {
     const ZoomLook& look = looks[i];
@@ -335,8 +364,16 @@ ConfusionTable build_confusion_table(const std::vector<ConfusedPair>& pairs,
                         "% of the renders of each font by the prototypes of the others");
   table.lines.push_back(std::to_string(nb_hangul) + " Hangul pairs: " + hangul);
   table.lines.push_back(std::to_string(table.kept.size() - nb_hangul) + " other pairs: " + others);
-  table.lines.push_back(std::to_string(table.nb_groups) + " of " + std::to_string(groups.size()) +
+  const size_t other_groups = static_cast<size_t>(std::count_if(groups.begin(), groups.end(), [](const auto& g) {
+    return !is_hangul_syllable(g.front().unicode);
+  }));
+  table.lines.push_back(std::to_string(table.nb_groups - nb_other_groups) + " of " +
+                        std::to_string(groups.size() - other_groups) +
                         " groups of Hangul syllables a vowel stroke apart told apart as well");
+  if (other_groups > 0) {
+    table.lines.push_back(std::to_string(nb_other_groups) + " of " + std::to_string(other_groups) +
+                          " groups of kana a mark apart told apart as well:" + other_groups_text);
+  }
   return table;
 }
 

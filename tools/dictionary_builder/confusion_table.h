@@ -10,8 +10,8 @@
 // Characters drawn as one glyph with others (the dashes, the width forms)
 // are left out: the recognizer answers any of them for that glyph.
 //
-// Second look. Each stable pair, and each group of Hangul syllables a vowel
-// stroke apart, is rendered in the training fonts at the training and the
+// Second look. Each stable pair, each group of Hangul syllables a vowel
+// stroke apart and each group of kana a mark apart, is rendered in the training fonts at the training and the
 // held-out sizes; each of nine zoom centres (x and y of 0.3, 0.5 and 0.7)
 // gives the zoomed crops' features (the first 160 of the block Gabor
 // extractor's, as the recognizer reads them), one prototype per character
@@ -21,9 +21,9 @@
 // centre is kept, with prototypes from every font; a look that reads less
 // than min_zoom_accuracy of those renders right is left out. A character's
 // group comes first in its list, then each kept pair it belongs to. A
-// group's look names any syllable of the group; under each syllable, the
+// group's look names any character of the group; under each character, the
 // distance to its own prototype counts own_distance_factor times, since the
-// recognizer consults the look whenever it answers that syllable, mostly
+// recognizer consults the look whenever it answers that character, mostly
 // rightly.
 #ifndef TOOLS_DICTIONARY_BUILDER_CONFUSION_TABLE_H_
 #define TOOLS_DICTIONARY_BUILDER_CONFUSION_TABLE_H_
@@ -73,6 +73,16 @@ std::vector<ConfusedPair> find_confusions(ocr::FeatureBasedSingleCharRecognizer&
 // it.
 std::vector<std::vector<common::ExtendedUnicode>> hangul_vowel_groups(const std::vector<char16_t>& syllables);
 
+// The kana of the list in groups of a letter of the h row and its voiced
+// and half-voiced forms (ha, ba, pa; hi, bi, pi; ...), hiragana and
+// katakana, each group of two or more in code order: small type and other
+// designs draw the two marks alike, or the circle as a blot. A letter that
+// shares its score with others in same_proba (the katakana ha and its
+// half-width form) stays out, as from the confusions: a look listed under
+// it would decide for them all.
+std::vector<std::vector<common::ExtendedUnicode>> kana_mark_groups(const std::vector<char16_t>& kana,
+                                                                   const ocr::SameProba* same_proba);
+
 // The zoomed look at a pair or a group: its centre, its prototypes, and the
 // share of the renders that the prototypes made without their font read
 // right.
@@ -86,14 +96,14 @@ struct ZoomLook {
 // The length of the zoomed features the recognizer compares.
 inline constexpr size_t kZoomFeatures = 160;
 
-// The entries of the table (each kept group under each of its syllables,
+// The entries of the table (each kept group under each of its characters,
 // each kept pair under both characters), and the
 // progress lines. fonts are the training fonts, validation the ones kept
 // out of the models (their renders are not used for prototypes).
 struct ConfusionTable {
   std::vector<ocr::ConfusionEntry> entries;
   std::vector<ConfusedPair> kept;
-  size_t nb_groups = 0;  // groups of syllables kept
+  size_t nb_groups = 0;  // groups kept
   std::vector<std::string> lines;
 };
 ConfusionTable build_confusion_table(const std::vector<ConfusedPair>& pairs,

@@ -11,6 +11,7 @@
 #include "features/feature_extractor_with_pca.h"
 #include "foundation/image/basic_image.h"
 #include "recognizers/clustering/feature_tree_with_clustering.h"
+#include "recognizers/dictionary/same_proba.h"
 #include "recognizers/similar_characters/similar_characters_differentiation.h"
 #include "tests/features/pca_test_support.h"
 #include "tests/test_out_dir.h"
@@ -326,6 +327,36 @@ TEST(ConfusionTable, HangulVowelGroupsJoinTheSyllablesAVowelStrokeApart) {
     SCOPED_TRACE(testing::PrintToString(text.size()));
     EXPECT_EQ(group_texts(hangul_vowel_groups(std::vector<char16_t>(text.begin(), text.end()))), c.groups);
   }
+}
+
+TEST(ConfusionTable, KanaMarkGroupsJoinEachLetterOfTheHRowToItsVoicedAndHalfVoicedForms) {
+  const struct {
+    const char16_t* kana;
+    std::vector<std::u16string> groups;
+  } cases[] = {
+      // Hiragana, then katakana, each row in code order, whatever the list's.
+      {u"パハバぽほぼ", {u"ほぼぽ", u"ハバパ"}},
+      // Every letter of the row; two of a group make one.
+      {u"はひふへほぱぴぷぺぽ", {u"はぱ", u"ひぴ", u"ふぷ", u"へぺ", u"ほぽ"}},
+      // Other rows' marks (か, が), a letter alone and what is no kana stay out.
+      {u"かがハ二", {}},
+      {u"", {}},
+  };
+  for (const auto& c : cases) {
+    const std::u16string text(c.kana);
+    SCOPED_TRACE(testing::PrintToString(text.size()));
+    EXPECT_EQ(group_texts(kana_mark_groups(std::vector<char16_t>(text.begin(), text.end()), nullptr)), c.groups);
+  }
+  // The katakana ha shares its score with its half-width form: it stays out,
+  // and its voiced and half-voiced forms keep their group.
+  ocr::SameProba same_proba;
+  const common::ExtendedUnicode ha{u'ハ', 0}, half_width_ha{u'\uFF8A', 0};
+  same_proba.same_proba_table.values = {{ha, {ha, half_width_ha}}, {half_width_ha, {ha, half_width_ha}}};
+  same_proba.same_proba_table.sizePointersArray_ = 7;
+  same_proba.same_proba_table.prepare_after_read();
+  const std::u16string row = u"ハバパヒビピ";
+  EXPECT_EQ(group_texts(kana_mark_groups(std::vector<char16_t>(row.begin(), row.end()), &same_proba)),
+            (std::vector<std::u16string>{u"バパ", u"ヒビピ"}));
 }
 
 TEST(ConfusionTable, AGroupsLookComesFirstAndWeighsTheSyllableItIsListedUnderLess) {
