@@ -288,9 +288,10 @@ std::u16string script_character_set(const Inventory& inventory, Script script,
 // a page stops: the growing would never try the characters alone (Ⅱ for
 // ll, ㎱ for ns, ⒊ for 3., ┤ for -1, ∥ for ll once Ⅱ is gone; Greek and
 // Cyrillic letters count as signs, Ы for bl), and the general OCR engine's
-// re-reading of the word stops at the sign. The engines for CJK pages leave them out. Read on renders of the
-// usable training fonts, set as on a page and binarised both ways pages
-// are (by a threshold and as a grey page); empty for Latin.
+// re-reading of the word stops at the sign. The engines for CJK pages leave
+// them out. Read on renders of the usable training fonts, set as on a page
+// and binarised both ways pages are (by a threshold and as a grey page);
+// empty for Latin.
 std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem::path& engine_file,
                                                           const Inventory& inventory,
                                                           const std::vector<Script>& scripts,
