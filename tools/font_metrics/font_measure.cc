@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text/character_classes.h"
 #include "foundation/text/utf8.h"
 #include "tools/font_metrics/font_metrics_writer.h"
 
@@ -51,11 +52,14 @@ class FontFile {
   FT_Face face_ = nullptr;
 };
 
+bool load_outline(FT_Face face, char16_t c) {
+  const FT_UInt index = FT_Get_Char_Index(face, c);
+  return index != 0 && FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) == 0;
+}
+
 // The metrics of one glyph, or false when the face does not map c.
 bool measure(FT_Face face, char16_t c, ocr::GlyphMetrics& glyph) {
-  const FT_UInt index = FT_Get_Char_Index(face, c);
-  if (index == 0) return false;
-  if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) return false;
+  if (!load_outline(face, c)) return false;
   const FT_Glyph_Metrics& m = face->glyph->metrics;
   // y downwards: the ink's top lies bearing y above the baseline.
   glyph.horizontal_box = make_box(m.horiBearingX, -m.horiBearingY, m.width, m.height);
@@ -63,6 +67,14 @@ bool measure(FT_Face face, char16_t c, ocr::GlyphMetrics& glyph) {
   glyph.vertical_box = make_box(m.vertBearingX, m.vertBearingY, m.width, m.height);
   glyph.height_full_char = pixels(m.vertAdvance);
   glyph.vertical_box_already_rotated = false;
+  const char16_t form = vertical_setting_form(c);
+  if (form != c && load_outline(face, form)) {
+    // A bracket's vertical form already lies on its side.
+    const FT_Glyph_Metrics& v = face->glyph->metrics;
+    glyph.vertical_box = make_box(v.vertBearingX, v.vertBearingY, v.width, v.height);
+    glyph.height_full_char = pixels(v.vertAdvance);
+    glyph.vertical_box_already_rotated = common::is_rotated_in_vertical_text(c);
+  }
   return true;
 }
 
@@ -113,6 +125,16 @@ ocr::FontDescription describe(FT_Face face, const MeasureSettings& options, cons
 }
 
 }  // namespace
+
+char16_t vertical_setting_form(char16_t c) {
+  switch (c) {
+    case 0x3001: return 0xFE11;
+    case 0x3002: return 0xFE12;
+    case 0xFF0C: return 0xFE10;
+    case 0xFE59: case 0xFE5A: return c;  // the small forms have none of their own
+    default: return c < 0x80 ? c : common::to_vertical_form(c);
+  }
+}
 
 std::vector<char16_t> character_list(const std::u16string& requested) {
   std::vector<char16_t> list = {u' ', u'1', u'M', u'_'};

@@ -3,7 +3,9 @@
 // horizontal setting (origin on the baseline) and in vertical setting
 // (origin on the vertical centre line; FreeType makes up vertical metrics
 // for fonts that carry none), in whole pixels at the chosen size and
-// resolution, y downwards, and the kerning of the Latin pairs.
+// resolution, y downwards, and the kerning of the Latin pairs. The vertical
+// metrics of a character that vertical text sets in another glyph (see
+// vertical_setting_form) are those of that glyph, when the face maps it.
 #ifndef TOOLS_FONT_METRICS_FONT_MEASURE_H_
 #define TOOLS_FONT_METRICS_FONT_MEASURE_H_
 
@@ -31,6 +33,12 @@ struct MeasureSettings {
 // evaluation needs (space, "1", "M", "_") first; units of surrogate pairs
 // are left out (the resource holds BMP characters).
 std::vector<char16_t> character_list(const std::u16string& requested);
+
+// The character whose glyph vertical text sets in place of c: the vertical
+// presentation form of the full-width comma and full stops and of the
+// brackets, dashes and ellipses outside ASCII (ASCII turns with the Latin
+// text around it), or c itself.
+char16_t vertical_setting_form(char16_t c);
 
 // One description a face; throws a std::runtime_error for a font that does
 // not open or a face without one of the reference characters.

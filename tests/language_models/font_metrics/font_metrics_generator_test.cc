@@ -113,6 +113,53 @@ TEST_F(FontMetricsGeneratorTest, CjkFontGetsFullWidthCellsBothWays) {
   EXPECT_NEAR(metrics.best_font_distance(u"あ", false, box_a, u"い", false, box_i, 1, false, nullptr), 0.0, 1e-9);
 }
 
+// Vertical text sets the full-width comma and full stops, brackets and
+// dashes in vertical forms: the comma in the top-right corner of its cell,
+// a bracket already on its side. ASCII turns with the Latin text, and a font
+// without the vertical forms keeps the glyph's own vertical metrics.
+TEST_F(FontMetricsGeneratorTest, VerticalMetricsOfCharactersSetInVerticalForms) {
+  const std::filesystem::path noto = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";  // fonts-noto-cjk
+  const std::filesystem::path ipa = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";  // fonts-ipafont-gothic
+  if (!std::filesystem::exists(noto) || !std::filesystem::exists(ipa)) {
+    GTEST_SKIP() << "fonts-noto-cjk or fonts-ipafont-gothic is not installed";
+  }
+  const auto bin = dir_ / "vertical.bin";
+  ASSERT_EQ(run("--chars '、「(あ' --output \"" + bin.string() + "\" \"" + noto.string() + "\" \"" + ipa.string() +
+                "\""),
+            0)
+      << output_;
+  ocr::AllFontMetrics metrics;
+  ocr::load_font_metrics(metrics, bin);
+  // Every face of the collection, then IPA Gothic.
+  ASSERT_GE(metrics.font_descriptions.size(), 2u);
+  const ocr::FontDescription& with_forms = metrics.font_descriptions.front();
+  const ocr::FontDescription& without = metrics.font_descriptions.back();
+  const ocr::GlyphMetrics* comma = with_forms.find_glyph(u'、');
+  const ocr::GlyphMetrics* bracket = with_forms.find_glyph(u'「');
+  const ocr::GlyphMetrics* paren = with_forms.find_glyph(u'(');
+  ASSERT_TRUE(comma != nullptr && bracket != nullptr && paren != nullptr);
+  // Set across: bottom left of the cell. Down a column: right of the centre
+  // line, in the top half.
+  EXPECT_LT(comma->horizontal_box.max.x, 50);
+  EXPECT_GT(comma->horizontal_box.min.y, -50);
+  EXPECT_GT(comma->vertical_box.min.x, 0);
+  EXPECT_LT(comma->vertical_box.max.y, 50);
+  EXPECT_FALSE(comma->vertical_box_already_rotated);
+  // The corner bracket lies on its side: wider than tall down a column.
+  EXPECT_TRUE(bracket->vertical_box_already_rotated);
+  EXPECT_GT(bracket->vertical_box.max.x - bracket->vertical_box.min.x,
+            bracket->vertical_box.max.y - bracket->vertical_box.min.y);
+  EXPECT_FALSE(paren->vertical_box_already_rotated);
+  EXPECT_GT(paren->vertical_box.max.y - paren->vertical_box.min.y,
+            paren->vertical_box.max.x - paren->vertical_box.min.x);
+  // IPA Gothic maps no vertical forms: its comma keeps its own place.
+  const ocr::GlyphMetrics* plain = without.find_glyph(u'、');
+  ASSERT_NE(plain, nullptr);
+  EXPECT_LT(plain->vertical_box.max.x, 0);
+  EXPECT_GT(plain->vertical_box.min.y, 50);
+  EXPECT_FALSE(without.find_glyph(u'「')->vertical_box_already_rotated);
+}
+
 TEST_F(FontMetricsGeneratorTest, CommandLineErrors) {
   EXPECT_EQ(run("--help"), 0);
   EXPECT_NE(output_.find("usage: font_metrics_generator"), std::string::npos);
