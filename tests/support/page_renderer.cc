@@ -10,6 +10,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "foundation/text/character_classes.h"
+#include "tools/font_metrics/font_measure.h"
+
 namespace test_support {
 namespace {
 
@@ -79,6 +82,28 @@ void draw_glyph(Coverage& page, const FT_Bitmap& bitmap, int left, int top, Box&
     }
   }
 }
+
+// Draws the loaded glyph bitmap turned a quarter clockwise, its top-left
+// pixel at (left, top); grows the box by its inked pixels.
+void draw_turned_glyph(Coverage& page, const FT_Bitmap& bitmap, int left, int top, Box& box, bool& empty) {
+  const int rows = static_cast<int>(bitmap.rows);
+  for (unsigned col = 0; col < bitmap.width; ++col) {
+    const int y = top + static_cast<int>(col);
+    if (y < 0 || y >= page.height) continue;
+    for (int row = 0; row < rows; ++row) {
+      const int x = left + rows - 1 - row;
+      if (x < 0 || x >= page.width) continue;
+      const uint8_t v = bitmap.buffer[row * bitmap.pitch + col];
+      if (v == 0) continue;
+      page.at(x, y) = std::max(page.at(x, y), v);
+      if (v >= 128) unite(box, empty, x, y, x + 1, y + 1);
+    }
+  }
+}
+
+// The ideographic and full-width commas and the ideographic full stop,
+// which vertical text sets in the top-right corner of their cell.
+bool is_cornered_in_vertical_text(char32_t c) { return c == 0x3001 || c == 0x3002 || c == 0xFF0C; }
 
 bool load(FT_Face face, char32_t c) {
   const FT_UInt index = FT_Get_Char_Index(face, c);
@@ -154,15 +179,38 @@ RenderedPage render_page(const std::vector<TextLine>& lines, const PageLayout& l
         pen_x += g->advance.x / 64.0;
       }
     } else {
-      // Column i's centre, from the right margin; glyphs one em apart.
+      // Column i's centre, from the right margin; glyphs one em apart. As
+      // in vertical type, a character with a vertical form that the font
+      // draws is set in it (the commas and the full stop in the top-right
+      // corner, brackets on their side); without one, brackets,
+      // dashes and the long vowel mark turn a quarter clockwise with their
+      // cell (as tall as the glyph's advance, centred in its em), and the
+      // comma and full stop move to the opposite corner of their cell.
       const double centre_x = width - margin - em / 2.0 - static_cast<double>(i) * step;
       double top = margin;
       for (const char32_t c : lines[i].text) {
-        if (!load(f, c)) continue;
+        const char16_t form = c <= 0xFFFF ? font_metrics_tool::vertical_setting_form(static_cast<char16_t>(c)) : 0;
+        const bool own_form = form != 0 && form != c && load(f, form);
+        if (!own_form && !load(f, c)) continue;
         const FT_GlyphSlot g = f->glyph;
-        const double left = centre_x - g->advance.x / 128.0;
-        draw_glyph(page, g->bitmap, static_cast<int>(std::lround(left)) + g->bitmap_left,
-                   static_cast<int>(std::lround(top + em * 0.88)) - g->bitmap_top, box, empty);
+        const double advance = g->advance.x / 64.0;
+        const double left = centre_x - advance / 2.0;
+        const int ink_top = static_cast<int>(std::lround(top + em * 0.88)) - g->bitmap_top;
+        const double ink_down = ink_top - top;  // from the top of the cell
+        const int rows = static_cast<int>(g->bitmap.rows);
+        if (!own_form && c <= 0xFFFF && common::is_rotated_in_vertical_text(static_cast<char16_t>(c))) {
+          // The cell's top edge becomes its right edge.
+          const int turned_left = static_cast<int>(std::lround(centre_x + em / 2.0 - ink_down)) - rows;
+          const int cell_top = static_cast<int>(std::lround(top + (em - advance) / 2.0));
+          draw_turned_glyph(page, g->bitmap, turned_left, cell_top + g->bitmap_left, box, empty);
+        } else if (!own_form && is_cornered_in_vertical_text(c)) {
+          // The ink mirrored through the centre of its cell.
+          const int cell_right = static_cast<int>(std::lround(left + advance));
+          draw_glyph(page, g->bitmap, cell_right - g->bitmap_left - static_cast<int>(g->bitmap.width),
+                     static_cast<int>(std::lround(top + em - ink_down)) - rows, box, empty);
+        } else {
+          draw_glyph(page, g->bitmap, static_cast<int>(std::lround(left)) + g->bitmap_left, ink_top, box, empty);
+        }
         top += em;
       }
     }
