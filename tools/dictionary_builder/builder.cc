@@ -540,6 +540,20 @@ BuildReport build_engine(const BuildConfig& config) {
   const JamoLookAlikes jamo = jamo_look_alikes(variant_groups, two_way);
   std::vector<same_proba_table::LentPair> look_alikes = latin.look_alikes;
   look_alikes.insert(look_alikes.end(), jamo.look_alikes.begin(), jamo.look_alikes.end());
+  // A vertical presentation form of a bracket or dash is drawn as the
+  // character turned, which is what text holds: the form is a look-alike of
+  // the turned character, as the Cyrillic Р is of P.
+  std::vector<std::pair<char16_t, common::ExtendedUnicode>> turned_look_alikes;
+  {
+    std::set<common::ExtendedUnicode> in_inventory;
+    for (const InventoryEntry& e : inventory.entries) in_inventory.insert(e.value);
+    for (const auto& [form, target] : same_proba_table::read_turned_vertical_forms(config.unicode_data)) {
+      const common::ExtendedUnicode turned{target, 1};
+      if (in_inventory.count({form, 0}) != 0 && in_inventory.count(turned) != 0) {
+        turned_look_alikes.emplace_back(form, turned);
+      }
+    }
+  }
   if (config.refine.epochs > 0) {
     stage = Stopwatch();
     std::map<common::ExtendedUnicode, int32_t> group_of_value;
@@ -548,6 +562,13 @@ BuildReport build_engine(const BuildConfig& config) {
           same_proba_table::join_pairs(variant_groups, same_pairs);
       for (size_t g = 0; g < groups.size(); ++g) {
         for (const common::ExtendedUnicode& v : groups[g]) group_of_value[v] = static_cast<int32_t>(g);
+      }
+      // A form and its turned character are one class to the refinement.
+      int32_t next_group = static_cast<int32_t>(groups.size());
+      for (const auto& [form, turned] : turned_look_alikes) {
+        auto it = group_of_value.find(turned);
+        if (it == group_of_value.end()) it = group_of_value.emplace(turned, next_group++).first;
+        group_of_value[{form, 0}] = it->second;
       }
     }
     std::vector<int32_t> group_of_entry(inventory.entries.size(), -1);
@@ -576,16 +597,17 @@ BuildReport build_engine(const BuildConfig& config) {
   // their design fits a page better than the character's own models (the
   // Cyrillic Р's models, from fonts that set Cyrillic, are nearer a DejaVu
   // Serif P than P's own), the character must still read first.
-  std::map<char16_t, std::vector<char16_t>> drawn_like;
-  for (const auto& [look_alike, character] : look_alikes) drawn_like[look_alike].push_back(character);
+  std::map<char16_t, std::vector<common::ExtendedUnicode>> drawn_like;
+  for (const auto& [look_alike, character] : look_alikes) drawn_like[look_alike].push_back({character, 0});
+  for (const auto& [form, turned] : turned_look_alikes) drawn_like[form].push_back(turned);
   const size_t nb_own_models = models.size();
   for (size_t i = 0; i < nb_own_models; ++i) {
     const auto it = models[i].value.is_rotated == 0 ? drawn_like.find(models[i].value.unicode) : drawn_like.end();
     if (it == drawn_like.end()) continue;
     models[i].extra_cost_share = kLookAlikeCostShare;
-    for (char16_t character : it->second) {
+    for (const common::ExtendedUnicode& character : it->second) {
       ClusterModel copy = models[i];
-      copy.value = {character, 0};
+      copy.value = character;
       copy.extra_cost_share = 0.0;
       models.push_back(std::move(copy));
     }

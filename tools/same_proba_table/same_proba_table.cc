@@ -178,11 +178,10 @@ void for_each_record(std::istream& unicode_data, Visit visit) {
   if (unicode_data.bad()) throw std::runtime_error("UnicodeData: read error after line " + std::to_string(line_number));
 }
 
-}  // namespace
-
-std::vector<Group> read_variant_groups(std::istream& unicode_data) {
-  // A first pass over the records: categories (a target's own record may
-  // come after its variant's) and the candidate edges.
+// The edges of the database whose two ends have a glyph: a first pass over
+// the records gives the categories (a target's own record may come after its
+// variant's) and the candidate edges.
+std::vector<Edge> read_edges(std::istream& unicode_data) {
   std::vector<std::string> category(0x10000);
   std::vector<Edge> edges;
   int64_t range_start = -1;
@@ -203,7 +202,22 @@ std::vector<Group> read_variant_groups(std::istream& unicode_data) {
     Edge edge{};
     if (edge_of(code, fields[5], line_number, edge)) edges.push_back(edge);
   });
+  // An unassigned target (empty category) has no glyph either.
+  edges.erase(std::remove_if(edges.begin(), edges.end(),
+                             [&](const Edge& e) {
+                               return without_glyph(category[e.from]) || without_glyph(category[e.to]) ||
+                                      category[e.to].empty() || e.from == e.to;
+                             }),
+              edges.end());
+  return edges;
+}
 
+// A vertical presentation form of a character that turns in vertical text.
+bool is_turned_form(const Edge& e) {
+  return e.kind == EdgeKind::kVertical && common::is_rotated_in_vertical_text(static_cast<char16_t>(e.to));
+}
+
+std::vector<Group> variant_groups(const std::vector<Edge>& edges) {
   UnionFind sets;
   std::vector<bool> member(kNodes, false);
   auto join = [&](uint16_t a, bool a_rotated, uint16_t b, bool b_rotated) {
@@ -212,18 +226,32 @@ std::vector<Group> read_variant_groups(std::istream& unicode_data) {
     member[x] = member[y] = true;
   };
   for (const Edge& e : edges) {
-    // An unassigned target (empty category) has no glyph either.
-    if (without_glyph(category[e.from]) || without_glyph(category[e.to]) || category[e.to].empty()) continue;
-    if (e.from == e.to) continue;
+    if (is_turned_form(e)) continue;  // lent one way (read_turned_vertical_forms)
     if (e.kind == EdgeKind::kVertical) {
-      join(e.from, false, e.to, common::is_rotated_in_vertical_text(static_cast<char16_t>(e.to)));
+      join(e.from, false, e.to, false);
     } else {
       join(e.from, false, e.to, false);
       join(e.from, true, e.to, true);
     }
   }
-
   return collect_groups(sets, member);
+}
+
+std::vector<GlyphPair> turned_vertical_forms(const std::vector<Edge>& edges) {
+  std::vector<GlyphPair> pairs;
+  for (const Edge& e : edges) {
+    if (is_turned_form(e)) pairs.emplace_back(static_cast<char16_t>(e.from), static_cast<char16_t>(e.to));
+  }
+  std::sort(pairs.begin(), pairs.end());
+  return pairs;
+}
+
+}  // namespace
+
+std::vector<Group> read_variant_groups(std::istream& unicode_data) { return variant_groups(read_edges(unicode_data)); }
+
+std::vector<GlyphPair> read_turned_vertical_forms(std::istream& unicode_data) {
+  return turned_vertical_forms(read_edges(unicode_data));
 }
 
 namespace {
@@ -247,6 +275,10 @@ auto read_database_file(const std::filesystem::path& unicode_data, Read read) {
 
 std::vector<Group> read_variant_groups(const std::filesystem::path& unicode_data) {
   return read_database_file(unicode_data, [](std::istream& in) { return read_variant_groups(in); });
+}
+
+std::vector<GlyphPair> read_turned_vertical_forms(const std::filesystem::path& unicode_data) {
+  return read_database_file(unicode_data, [](std::istream& in) { return read_turned_vertical_forms(in); });
 }
 
 std::map<char16_t, std::string> read_character_names(std::istream& unicode_data) {
@@ -284,7 +316,8 @@ std::vector<Group> join_pairs(const std::vector<Group>& groups, const std::vecto
 }
 
 std::vector<ocr::SameProbaEntry> unordered_entries(const std::vector<Group>& groups,
-                                                   const std::vector<LentPair>& lent) {
+                                                   const std::vector<LentPair>& lent,
+                                                   const std::vector<GlyphPair>& turned_forms) {
   std::vector<ocr::SameProbaEntry> entries;
   std::map<common::ExtendedUnicode, std::size_t> group_of;
   for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -300,22 +333,23 @@ std::vector<ocr::SameProbaEntry> unordered_entries(const std::vector<Group>& gro
     const auto it = group_of.find(c);
     return it == group_of.end() ? Group{c} : groups[it->second];
   };
+  const auto borrow = [&](const common::ExtendedUnicode& key, const common::ExtendedUnicode& lender) {
+    auto it = entry_of.find(key);
+    if (it == entry_of.end()) {
+      it = entry_of.emplace(key, entries.size()).first;
+      entries.push_back({key, {key}});  // a borrower in no group
+    }
+    std::vector<common::ExtendedUnicode>& list = entries[it->second].list;
+    const Group borrowed = own_group(lender);
+    list.insert(list.end(), borrowed.begin(), borrowed.end());
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+  };
   for (const auto& [borrower, lender] : lent) {
     if (borrower == lender) continue;
-    for (const uint8_t rotated : {uint8_t{0}, uint8_t{1}}) {
-      const common::ExtendedUnicode key{borrower, rotated};
-      auto it = entry_of.find(key);
-      if (it == entry_of.end()) {
-        it = entry_of.emplace(key, entries.size()).first;
-        entries.push_back({key, {key}});  // a borrower in no group
-      }
-      std::vector<common::ExtendedUnicode>& list = entries[it->second].list;
-      const Group borrowed = own_group({lender, rotated});
-      list.insert(list.end(), borrowed.begin(), borrowed.end());
-      std::sort(list.begin(), list.end());
-      list.erase(std::unique(list.begin(), list.end()), list.end());
-    }
+    for (const uint8_t rotated : {uint8_t{0}, uint8_t{1}}) borrow({borrower, rotated}, {lender, rotated});
   }
+  for (const auto& [form, target] : turned_forms) borrow({form, 0}, {target, 1});
   return entries;
 }
 
@@ -367,7 +401,8 @@ TableSummary write_same_proba_table(const std::filesystem::path& unicode_data,
   const std::vector<Group> groups = join_pairs(read_variant_groups(unicode_data), drawn_alike);
   TableSummary summary;
   summary.nb_groups = groups.size();
-  std::vector<ocr::SameProbaEntry> entries = unordered_entries(groups, lent);
+  std::vector<ocr::SameProbaEntry> entries =
+      unordered_entries(groups, lent, read_turned_vertical_forms(unicode_data));
   summary.nb_entries = entries.size();
   summary.buckets = bucket_count_for(summary.nb_entries);
   entries = in_bucket_order(std::move(entries), summary.buckets);

@@ -14,11 +14,15 @@
 //   width    <wide>, <narrow>: full- and half-width forms;
 //   compat   <compat>, <small>, <noBreak>, except the forms drawn
 //            differently from their target (kDrawnDifferently);
-//   vertical <vertical>: a vertical presentation form is its target turned
-//            by 90 degrees when the target turns in vertical text
-//            (is_rotated_in_vertical_text: brackets, dashes, ellipses), and
-//            the target itself, upright but placed for vertical text,
-//            otherwise (commas, stops, marks).
+//   vertical <vertical>: a vertical presentation form of a character that
+//            stays upright in vertical text (commas, stops, marks) is that
+//            character, placed for vertical text.
+// The vertical form of a character that turns in vertical text
+// (is_rotated_in_vertical_text: brackets, dashes, ellipses) is drawn as the
+// character turned by 90 degrees, but text holds the turned character, not
+// the form: the form borrows the turned character's group one way (as a
+// lent pair, see LentPair), so a reading of the turned bracket never brings
+// the form with it.
 // Width and compat edges join the rotated forms as well: a full-width 'A'
 // read turned is the turned 'A'. Spaces, controls, surrogates, private-use
 // and unassigned code points never enter a group (there is no glyph to
@@ -85,11 +89,19 @@ std::vector<Group> join_pairs(const std::vector<Group>& groups, const std::vecto
 // forms alike).
 using LentPair = std::pair<char16_t, char16_t>;
 
+// The vertical presentation forms of the characters that turn in vertical
+// text, each with its character: (U+FE35, '('), (U+FE41, U+300C), ... in
+// form order. Failures are those of read_variant_groups.
+std::vector<GlyphPair> read_turned_vertical_forms(std::istream& unicode_data);
+std::vector<GlyphPair> read_turned_vertical_forms(const std::filesystem::path& unicode_data);
+
 // One entry per member of every group, and one for every borrower that is
 // in no group, unordered; a borrower's list is its group and the groups it
-// borrows, in character order.
+// borrows, in character order. An upright vertical form of turned_forms
+// borrows the group of its character turned.
 std::vector<ocr::SameProbaEntry> unordered_entries(const std::vector<Group>& groups,
-                                                   const std::vector<LentPair>& lent = {});
+                                                   const std::vector<LentPair>& lent = {},
+                                                   const std::vector<GlyphPair>& turned_forms = {});
 // The entries in the bucket order of the given bucket count (> 0).
 std::vector<ocr::SameProbaEntry> in_bucket_order(std::vector<ocr::SameProbaEntry> entries, int32_t buckets);
 // One entry per member of every group, in the bucket order of the given
@@ -106,7 +118,8 @@ struct TableSummary {
 };
 
 // Reads the database, joins the pairs drawn alike in, lends the groups of
-// the lent pairs, and writes the table
+// the lent pairs and of the turned characters to their vertical forms, and
+// writes the table
 // to every output path, each in the form of its extension (".bin" or
 // ".xml", exactly). Paths are checked before anything is read or written;
 // failures are std::runtime_error with the path in the message.

@@ -36,14 +36,17 @@ TEST(SameProbaTable, GroupsOfAnExcerptOfTheDatabase) {
   // compatibility ideograph (a canonical singleton).
   const std::vector<Group> expected = {
       {up(0x28), up(0xFE59), up(0xFF08)},
-      {turned(0x28), up(0xFE35), turned(0xFE59), turned(0xFF08)},  // the vertical form is the turned bracket
+      {turned(0x28), turned(0xFE59), turned(0xFF08)},
       {up(0x41), up(0xFF21)},
       {turned(0x41), turned(0xFF21)},
-      {turned(0x5F), up(0xFE33)},
       {up(0x3001), up(0xFE11), up(0xFF64)},  // a comma stays upright in vertical text
       {turned(0x3001), turned(0xFF64)},
   };
   EXPECT_EQ(same_proba_table::read_variant_groups(kExcerpt), expected);
+  // The vertical forms of the characters that turn are in no group: they
+  // borrow the turned character's (LentGroupsGoOneWay).
+  EXPECT_EQ(same_proba_table::read_turned_vertical_forms(kExcerpt),
+            (std::vector<same_proba_table::GlyphPair>{{0xFE33, 0x5F}, {0xFE35, 0x28}}));
 }
 
 TEST(SameProbaTable, PairsDrawnAlikeJoinTheGroups) {
@@ -56,12 +59,11 @@ TEST(SameProbaTable, PairsDrawnAlikeJoinTheGroups) {
       {{0x41, 0x391}, {0x410, 0x391}, {0x2010, 0x2D}, {0xAD, 0x2D}, {0x4E00, 0x4E00}});
   const std::vector<Group> expected = {
       {up(0x28), up(0xFE59), up(0xFF08)},
-      {turned(0x28), up(0xFE35), turned(0xFE59), turned(0xFF08)},
+      {turned(0x28), turned(0xFE59), turned(0xFF08)},
       {up(0x2D), up(0xAD), up(0x2010)},
       {turned(0x2D), turned(0xAD), turned(0x2010)},
       {up(0x41), up(0x391), up(0x410), up(0xFF21)},
       {turned(0x41), turned(0x391), turned(0x410), turned(0xFF21)},
-      {turned(0x5F), up(0xFE33)},
       {up(0x3001), up(0xFE11), up(0xFF64)},
       {turned(0x3001), turned(0xFF64)},
   };
@@ -92,6 +94,19 @@ TEST(SameProbaTable, LentGroupsGoOneWay) {
   ASSERT_EQ(alone.size(), 2u);
   EXPECT_EQ(alone[0].key, up(0x440));
   EXPECT_EQ(alone[0].list, (std::vector<ExtendedUnicode>{up(0x70), up(0x440)}));
+
+  // An upright vertical form borrows the group of its character turned; the
+  // turned character's entries do not hold the form, and the form has no
+  // turned entry.
+  const auto vertical = same_proba_table::unordered_entries(groups, {}, same_proba_table::read_turned_vertical_forms(kExcerpt));
+  list_of.clear();
+  for (const auto& e : vertical) list_of[e.key] = e.list;
+  EXPECT_EQ(list_of.at(up(0xFE35)),
+            (std::vector<ExtendedUnicode>{turned(0x28), up(0xFE35), turned(0xFE59), turned(0xFF08)}));
+  EXPECT_EQ(list_of.at(turned(0x28)), (std::vector<ExtendedUnicode>{turned(0x28), turned(0xFE59), turned(0xFF08)}));
+  EXPECT_EQ(list_of.at(up(0xFE33)), (std::vector<ExtendedUnicode>{turned(0x5F), up(0xFE33)}));
+  EXPECT_EQ(list_of.count(turned(0xFE35)), 0u);
+  EXPECT_EQ(list_of.count(turned(0x5F)), 0u);  // in no group of its own
 }
 
 TEST(SameProbaTable, MalformedRecordsNameTheirLine) {
@@ -157,7 +172,7 @@ TEST(SameProbaTable, EntriesComeInBucketOrderWithAPrimeBucketCount) {
   EXPECT_EQ(same_proba_table::bucket_count_for(1457), 1459);
   const std::vector<Group> groups = same_proba_table::read_variant_groups(kExcerpt);
   const auto entries = same_proba_table::table_entries(groups, 7);
-  ASSERT_EQ(entries.size(), 18u);  // one entry per member of each group
+  ASSERT_EQ(entries.size(), 15u);  // one entry per member of each group
   for (std::size_t i = 1; i < entries.size(); ++i) {
     EXPECT_LE(ocr::SameProbaTraits::hash(entries[i - 1].key) % 7, ocr::SameProbaTraits::hash(entries[i].key) % 7);
   }
@@ -211,8 +226,8 @@ TEST_F(WholeDatabase, KnownGroups) {
       {"hangul letter and its half-width form", up(0x3131), {up(0x3131), up(0xFFA1)}},
       {"full-width K", up(0x4B), {up(0x4B), up(0xFF2B)}},
       {"upright vertical comma", up(0x3001), {up(0x3001), up(0xFE11), up(0xFE51), up(0xFF64)}},
-      {"turned parenthesis", turned(0x28), {turned(0x28), up(0xFE35), turned(0xFE59), turned(0xFF08)}},
-      {"turned corner bracket", up(0xFE41), {turned(0x300C), up(0xFE41), turned(0xFF62)}},
+      {"turned parenthesis", turned(0x28), {turned(0x28), turned(0xFE59), turned(0xFF08)}},
+      {"turned corner bracket", turned(0x300C), {turned(0x300C), turned(0xFF62)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,6 +236,37 @@ TEST_F(WholeDatabase, KnownGroups) {
         const std::vector<ExtendedUnicode>* list = table->find(member);
         ASSERT_NE(list, nullptr) << member;
         EXPECT_EQ(*list, c.members) << member;
+      }
+    }
+  }
+}
+
+// The vertical forms of brackets and dashes hold their turned character's
+// group, which does not hold them: a turned bracket never reads as the form.
+TEST_F(WholeDatabase, VerticalFormsBorrowTheGroupOfTheirTurnedCharacter) {
+  const std::vector<same_proba_table::GlyphPair> forms =
+      same_proba_table::read_turned_vertical_forms(same_proba_table::kDefaultUnicodeData);
+  EXPECT_NE(std::find(forms.begin(), forms.end(), same_proba_table::GlyphPair{0xFE41, 0x300C}), forms.end());
+  EXPECT_NE(std::find(forms.begin(), forms.end(), same_proba_table::GlyphPair{0xFE31, 0x2014}), forms.end());
+  // Commas and stops stay upright: their forms are joined both ways.
+  EXPECT_EQ(std::find(forms.begin(), forms.end(), same_proba_table::GlyphPair{0xFE11, 0x3001}), forms.end());
+  const struct {
+    ExtendedUnicode form;
+    std::vector<ExtendedUnicode> list;
+  } cases[] = {
+      {up(0xFE41), {turned(0x300C), up(0xFE41), turned(0xFF62)}},
+      {up(0xFE35), {turned(0x28), up(0xFE35), turned(0xFE59), turned(0xFF08)}},
+  };
+  for (const auto& c : cases) {
+    for (const ocr::SameProba* table : {&binary_, &xml_}) {
+      const std::vector<ExtendedUnicode>* list = table->find(c.form);
+      ASSERT_NE(list, nullptr) << c.form;
+      EXPECT_EQ(*list, c.list) << c.form;
+      for (const ExtendedUnicode& member : c.list) {
+        if (member == c.form) continue;
+        const std::vector<ExtendedUnicode>* lender = table->find(member);
+        ASSERT_NE(lender, nullptr) << member;
+        EXPECT_EQ(std::find(lender->begin(), lender->end(), c.form), lender->end()) << member;
       }
     }
   }
@@ -237,11 +283,18 @@ TEST_F(WholeDatabase, CharactersWithoutAVariantOrWithADifferentDesignHaveNoEntry
 }
 
 TEST_F(WholeDatabase, EveryListHoldsItsKeyAndIsTheListOfEachOfItsMembers) {
+  // But for the vertical forms that borrow (above).
+  std::vector<ExtendedUnicode> borrowers;
+  for (const auto& [form, target] : same_proba_table::read_turned_vertical_forms(same_proba_table::kDefaultUnicodeData)) {
+    borrowers.push_back(up(form));
+  }
   for (const ocr::SameProbaEntry& entry : binary_.same_proba_table.values) {
     ASSERT_GE(entry.list.size(), 2u) << entry.key;
     EXPECT_TRUE(std::is_sorted(entry.list.begin(), entry.list.end())) << entry.key;
     EXPECT_NE(std::find(entry.list.begin(), entry.list.end(), entry.key), entry.list.end()) << entry.key;
+    if (std::find(borrowers.begin(), borrowers.end(), entry.key) != borrowers.end()) continue;
     for (const ExtendedUnicode& member : entry.list) {
+      if (std::find(borrowers.begin(), borrowers.end(), member) != borrowers.end()) continue;
       const std::vector<ExtendedUnicode>* list = binary_.find(member);
       ASSERT_NE(list, nullptr) << member;
       EXPECT_EQ(*list, entry.list) << member;

@@ -26,8 +26,10 @@
 #include "tools/dictionary_builder/calibration.h"
 #include "tools/dictionary_builder/confusion_table.h"
 #include "tools/dictionary_builder/engine_resources.h"
+#include "tools/dictionary_builder/inventory.h"
 #include "tools/dictionary_builder/measure.h"
 #include "tools/dictionary_builder/sample_maker.h"
+#include "tools/same_proba_table/same_proba_table.h"
 
 namespace dictionary_builder {
 namespace {
@@ -90,6 +92,53 @@ TEST(SmallEngine, LoadsItsSameProbabilityTable) {
   // ideograph, a Kangxi radical.
   EXPECT_EQ(table->find({0xF900, 0}), nullptr);
   EXPECT_EQ(table->find({0x2F00, 0}), nullptr);
+}
+
+// A vertical presentation form is drawn as its character turned, and text
+// holds the turned character: on renders of the forms of the small
+// inventory (the vertical parenthesis and tortoise shell bracket), read as
+// in vertical text, the turned character comes first (or a turned form of
+// its group, which shares its score), and the form scores below it.
+TEST(SmallEngine, AVerticalFormReadsAsItsTurnedCharacterFirst) {
+  LoadedEngine engine = load_engine_file(ASIAN_SMALL_ENGINE);
+  const std::vector<char16_t> chars =
+      make_inventory({Script::kSimplifiedChinese}, 200).by_script[static_cast<size_t>(Script::kSimplifiedChinese)];
+  const auto in_inventory = [&](char16_t c) { return std::find(chars.begin(), chars.end(), c) != chars.end(); };
+  const std::vector<ResolvedFont> fonts = resolve_fonts(core_training_fonts(), "/usr/share/fonts");
+  SampleMaker maker(fonts);
+  std::mt19937 random(5);
+  common::BasicImage image;
+  size_t forms = 0, checked = 0;
+  for (const auto& [form, target] : same_proba_table::read_turned_vertical_forms(same_proba_table::kDefaultUnicodeData)) {
+    if (!in_inventory(form) || !in_inventory(target)) continue;
+    ++forms;
+    const std::vector<common::ExtendedUnicode>* group = engine.recognizer->same_proba()->find({target, 1});
+    for (int32_t f = 0; f < maker.nb_fonts(); ++f) {
+      if (!maker.covers(f, form) || !maker.make(f, {form, 0}, chars, 40, Degradation::kNone, random, image)) continue;
+      const ocr::SingleBlobResult* answer = engine.scorer->recognise(image, nullptr, nullptr, true, nullptr, nullptr);
+      ASSERT_NE(answer, nullptr);
+      const int32_t first = answer->get_first_alternative();
+      ASSERT_GE(first, 0);
+      const std::u16string value = answer->get_alternative_value(first);
+      ASSERT_EQ(value.size(), 1u);
+      const common::ExtendedUnicode read{value[0], static_cast<uint8_t>(answer->is_alternative_rotated(first) ? 1 : 0)};
+      const bool turned_target = read == common::ExtendedUnicode{target, 1} ||
+                                 (group != nullptr && std::find(group->begin(), group->end(), read) != group->end());
+      EXPECT_TRUE(turned_target) << std::hex << static_cast<int>(form) << " in font " << f << " read as "
+                                 << static_cast<int>(read.unicode) << (read.is_rotated != 0 ? " turned" : "");
+      // The form itself, if listed, scores below: a tie would leave the
+      // choice to the order of the alternatives.
+      for (int32_t id = answer->get_next_alternative(first); id >= 0; id = answer->get_next_alternative(id)) {
+        if (answer->get_alternative_value(id) == std::u16string(1, form) && !answer->is_alternative_rotated(id)) {
+          EXPECT_LT(answer->get_alternative_global_proba(id), answer->get_alternative_global_proba(first))
+              << std::hex << static_cast<int>(form) << " in font " << f;
+        }
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GE(forms, 1u);
+  EXPECT_GE(checked, 2u);
 }
 
 // The table of look-alikes lists no character drawn as one glyph with
