@@ -248,7 +248,9 @@ std::vector<GlyphPair> turned_vertical_forms(const std::vector<Edge>& edges) {
 
 }  // namespace
 
-std::vector<Group> read_variant_groups(std::istream& unicode_data) { return variant_groups(read_edges(unicode_data)); }
+std::vector<Group> read_variant_groups(std::istream& unicode_data) {
+  return variant_groups(read_edges(unicode_data));
+}
 
 std::vector<GlyphPair> read_turned_vertical_forms(std::istream& unicode_data) {
   return turned_vertical_forms(read_edges(unicode_data));

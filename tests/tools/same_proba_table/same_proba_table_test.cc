@@ -98,7 +98,8 @@ TEST(SameProbaTable, LentGroupsGoOneWay) {
   // An upright vertical form borrows the group of its character turned; the
   // turned character's entries do not hold the form, and the form has no
   // turned entry.
-  const auto vertical = same_proba_table::unordered_entries(groups, {}, same_proba_table::read_turned_vertical_forms(kExcerpt));
+  const auto vertical =
+      same_proba_table::unordered_entries(groups, {}, same_proba_table::read_turned_vertical_forms(kExcerpt));
   list_of.clear();
   for (const auto& e : vertical) list_of[e.key] = e.list;
   EXPECT_EQ(list_of.at(up(0xFE35)),
@@ -285,7 +286,9 @@ TEST_F(WholeDatabase, CharactersWithoutAVariantOrWithADifferentDesignHaveNoEntry
 TEST_F(WholeDatabase, EveryListHoldsItsKeyAndIsTheListOfEachOfItsMembers) {
   // But for the vertical forms that borrow (above).
   std::vector<ExtendedUnicode> borrowers;
-  for (const auto& [form, target] : same_proba_table::read_turned_vertical_forms(same_proba_table::kDefaultUnicodeData)) {
+  const std::vector<same_proba_table::GlyphPair> forms =
+      same_proba_table::read_turned_vertical_forms(same_proba_table::kDefaultUnicodeData);
+  for (const auto& [form, target] : forms) {
     borrowers.push_back(up(form));
   }
   for (const ocr::SameProbaEntry& entry : binary_.same_proba_table.values) {

@@ -95,10 +95,11 @@ TEST(SmallEngine, LoadsItsSameProbabilityTable) {
 }
 
 // A vertical presentation form is drawn as its character turned, and text
-// holds the turned character: on renders of the forms of the small
-// inventory (the vertical parenthesis and tortoise shell bracket), read as
-// in vertical text, the turned character comes first (or a turned form of
-// its group, which shares its score), and the form scores below it.
+// holds the turned character: on renders of the forms that the small
+// inventory holds with their character (the vertical parenthesis among
+// them), read as in vertical text, the turned character comes first (or a
+// turned form of its group, which shares its score), and the form scores
+// below it.
 TEST(SmallEngine, AVerticalFormReadsAsItsTurnedCharacterFirst) {
   LoadedEngine engine = load_engine_file(ASIAN_SMALL_ENGINE);
   const std::vector<char16_t> chars =
@@ -109,7 +110,9 @@ TEST(SmallEngine, AVerticalFormReadsAsItsTurnedCharacterFirst) {
   std::mt19937 random(5);
   common::BasicImage image;
   size_t forms = 0, checked = 0;
-  for (const auto& [form, target] : same_proba_table::read_turned_vertical_forms(same_proba_table::kDefaultUnicodeData)) {
+  const std::vector<same_proba_table::GlyphPair> vertical_forms =
+      same_proba_table::read_turned_vertical_forms(same_proba_table::kDefaultUnicodeData);
+  for (const auto& [form, target] : vertical_forms) {
     if (!in_inventory(form) || !in_inventory(target)) continue;
     ++forms;
     const std::vector<common::ExtendedUnicode>* group = engine.recognizer->same_proba()->find({target, 1});
