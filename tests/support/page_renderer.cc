@@ -101,10 +101,6 @@ void draw_turned_glyph(Coverage& page, const FT_Bitmap& bitmap, int left, int to
   }
 }
 
-// The ideographic and full-width commas and the ideographic full stop,
-// which vertical text sets in the top-right corner of their cell.
-bool is_cornered_in_vertical_text(char32_t c) { return c == 0x3001 || c == 0x3002 || c == 0xFF0C; }
-
 bool load(FT_Face face, char32_t c) {
   const FT_UInt index = FT_Get_Char_Index(face, c);
   if (index == 0 && c != U' ') return false;
@@ -190,7 +186,8 @@ RenderedPage render_page(const std::vector<TextLine>& lines, const PageLayout& l
       double top = margin;
       for (const char32_t c : lines[i].text) {
         const char16_t form = c <= 0xFFFF ? font_metrics_tool::vertical_setting_form(static_cast<char16_t>(c)) : 0;
-        const bool own_form = form != 0 && form != c && load(f, form);
+        const bool has_form = form != 0 && form != c;
+        const bool own_form = has_form && load(f, form);
         if (!own_form && !load(f, c)) continue;
         const FT_GlyphSlot g = f->glyph;
         const double advance = g->advance.x / 64.0;
@@ -203,8 +200,9 @@ RenderedPage render_page(const std::vector<TextLine>& lines, const PageLayout& l
           const int turned_left = static_cast<int>(std::lround(centre_x + em / 2.0 - ink_down)) - rows;
           const int cell_top = static_cast<int>(std::lround(top + (em - advance) / 2.0));
           draw_turned_glyph(page, g->bitmap, turned_left, cell_top + g->bitmap_left, box, empty);
-        } else if (!own_form && is_cornered_in_vertical_text(c)) {
-          // The ink mirrored through the centre of its cell.
+        } else if (!own_form && has_form) {
+          // A comma or full stop: the ink mirrored through the centre of its
+          // cell.
           const int cell_right = static_cast<int>(std::lround(left + advance));
           draw_glyph(page, g->bitmap, cell_right - g->bitmap_left - static_cast<int>(g->bitmap.width),
                      static_cast<int>(std::lround(top + em - ink_down)) - rows, box, empty);

@@ -11,8 +11,9 @@
 // are left out: the recognizer answers any of them for that glyph.
 //
 // Second look. Each stable pair, each group of Hangul syllables a vowel
-// stroke apart and each group of kana a mark apart, is rendered in the training fonts at the training and the
-// held-out sizes; each of nine zoom centres (x and y of 0.3, 0.5 and 0.7)
+// stroke apart and each group of kana a mark apart, is rendered in the
+// training fonts at the training and the held-out sizes; each of nine zoom
+// centres (x and y of 0.3, 0.5 and 0.7)
 // gives the zoomed crops' features (the first 160 of the block Gabor
 // extractor's, as the recognizer reads them), one prototype per character
 // (the mean, and as weights the inverse spread with a floor of a quarter of

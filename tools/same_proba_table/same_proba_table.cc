@@ -400,11 +400,12 @@ TableSummary write_same_proba_table(const std::filesystem::path& unicode_data,
       throw std::runtime_error(output.string() + ": the extension must be .bin or .xml");
     }
   }
-  const std::vector<Group> groups = join_pairs(read_variant_groups(unicode_data), drawn_alike);
+  // One read of the database for the groups and the turned forms.
+  const std::vector<Edge> edges = read_database_file(unicode_data, read_edges);
+  const std::vector<Group> groups = join_pairs(variant_groups(edges), drawn_alike);
   TableSummary summary;
   summary.nb_groups = groups.size();
-  std::vector<ocr::SameProbaEntry> entries =
-      unordered_entries(groups, lent, read_turned_vertical_forms(unicode_data));
+  std::vector<ocr::SameProbaEntry> entries = unordered_entries(groups, lent, turned_vertical_forms(edges));
   summary.nb_entries = entries.size();
   summary.buckets = bucket_count_for(summary.nb_entries);
   entries = in_bucket_order(std::move(entries), summary.buckets);
