@@ -31,8 +31,14 @@ bool is_compatibility_ideograph(char16_t u) {
   return true;
 }
 
+// The blanks of the pages: the ideographic space and the Hangul filler
+// (the KSC fill code, which starts a syllable spelt out in letters). Fonts
+// draw them empty, or with a stray point that a model would then read in
+// every speck of dirt.
+bool is_blank(char16_t u) { return u == 0x3000 || u == 0x3164; }
+
 // Adds the mapped codes lead x trail of one table; unmapped and private-use
-// codes, and the compatibility ideographs, are passed over.
+// codes, the blanks and the compatibility ideographs are passed over.
 void add_codes(uint32_t encoding, int lead_first, int lead_last, const std::vector<std::pair<int, int>>& trails,
                std::set<char16_t>& out) {
   for (int lead = lead_first; lead <= lead_last; ++lead) {
@@ -44,7 +50,7 @@ void add_codes(uint32_t encoding, int lead_first, int lead_last, const std::vect
         } catch (...) {
           continue;
         }
-        if (u == 0 || u == 0x3000 || (u >= 0xE000 && u <= 0xF8FF) || (u >= 0xD800 && u <= 0xDFFF)) continue;
+        if (u == 0 || is_blank(u) || (u >= 0xE000 && u <= 0xF8FF) || (u >= 0xD800 && u <= 0xDFFF)) continue;
         if (is_compatibility_ideograph(u)) continue;
         out.insert(u);
       }

@@ -354,6 +354,14 @@ TEST(Inventory, FullPagesAndSmallSpread) {
   const auto korean = script_characters(Script::kKorean);
   EXPECT_TRUE(std::binary_search(korean.begin(), korean.end(), u'\u8C48'));
   EXPECT_TRUE(std::none_of(korean.begin(), korean.end(), [](char16_t c) { return c >= 0xF900 && c <= 0xFA0B; }));
+  // The blanks draw no character: the ideographic space, and the Hangul
+  // filler, which one Nanum face draws as a single stray point.
+  for (const Script s : kScripts) {
+    const auto chars = script_characters(s);
+    for (const char16_t blank : {u'\u3000', u'\u3164'}) {
+      EXPECT_FALSE(std::binary_search(chars.begin(), chars.end(), blank)) << script_name(s) << " " << int(blank);
+    }
+  }
   const Inventory small = make_inventory({Script::kJapanese}, 100);
   EXPECT_LE(small.by_script[static_cast<size_t>(Script::kJapanese)].size(), 140u);
   // A character that turns in vertical text has its rotated entry.
