@@ -7,7 +7,8 @@
 //
 //   bench_read_engine [--engine=FILE] [--pages=N] [--lines=N] [--chars=N]
 //                     [--inventory=N] [--vertical] [--unseen] [--text]
-//                     [--points=X] [--script-engines] [benchmark flags]
+//                     [--points=X] [--specks=N] [--skew=DEGREES]
+//                     [--script-engines] [benchmark flags]
 //
 // FILE defaults to the suite's small engine (build/test_engines/small,
 // made by the test dictionary_builder.BuildSmallEngine); N pages a script
@@ -25,6 +26,9 @@
 // rate is given twice: as read, and with the full-width forms of ASCII
 // counted as their ASCII twins (CER_widths_folded), since the decision
 // takes the full-width form of a letter or digit beside CJK characters.
+// --specks scatters N specks of dirt over each page (script_pages::
+// scatter_specks, from a fixed seed); --skew turns each page by DEGREES
+// (counter-clockwise), as a scan of a page laid askew.
 // BM_ReadPagesOnThreads reads the same pages on 1, 4 and 8 threads at once,
 // each with its own clone of the engine, and gives the pages a second of
 // them all.
@@ -69,6 +73,8 @@ struct Options {
   bool text = false;
   bool script_engines = false;
   double points = 12.0;
+  int specks = 0;
+  double skew = 0.0;
 };
 
 const std::vector<script_pages::PageFont>& unseen_page_fonts() {
@@ -208,13 +214,17 @@ std::vector<script_pages::ScriptPage> make_pages(Script script, std::string& err
       const std::u16string units = common::decode_utf8(line);
       lines.emplace_back(units.begin(), units.end());
     }
-    pages.push_back(script_pages::make_text_page(*font, lines, options().vertical, "/usr/share/fonts", options().points));
+    pages.push_back(script_pages::make_text_page(*font, lines, options().vertical, "/usr/share/fonts", options().points,
+                                                 options().skew));
   } else {
     for (int p = 0; p < options().pages; ++p) {
       pages.push_back(script_pages::make_page(*font, options().inventory, options().lines, options().chars,
                                               static_cast<uint32_t>(100 + p), options().vertical, "/usr/share/fonts",
-                                              options().unseen && script == Script::kKorean));
+                                              options().unseen && script == Script::kKorean, options().skew));
     }
+  }
+  for (size_t p = 0; p < pages.size(); ++p) {
+    script_pages::scatter_specks(pages[p].page.grey, options().specks, static_cast<uint32_t>(7 + p));
   }
   return pages;
 }
@@ -338,6 +348,10 @@ void parse_own_flags(int& argc, char** argv) {
       options().inventory = static_cast<size_t>(std::max(0, std::atoi(v)));
     } else if (const char* v = value("--points=")) {
       options().points = std::clamp(std::atof(v), 4.0, 72.0);
+    } else if (const char* v = value("--specks=")) {
+      options().specks = std::max(0, std::atoi(v));
+    } else if (const char* v = value("--skew=")) {
+      options().skew = std::clamp(std::atof(v), -10.0, 10.0);
     } else if (a == "--vertical") {
       options().vertical = true;
     } else if (a == "--unseen") {

@@ -7,10 +7,17 @@
 // steps of 0.2 degree, then within +-0.2 degree of the best in steps of 0.02.
 // Ink is counted a byte at a time (eight pixels, placed at the byte's
 // middle), which moves a pixel by less than half a bin at these angles.
-// Grey and colour pages are first thresholded as the binariser does.
+// Grey and colour pages are first thresholded as the binariser does, at
+// half their resolution when they are large (a fourth of the work, and the
+// lines of a page still span hundreds of bins). An
+// angle under a tenth of a degree is reported as none: it moves the ends of
+// a 20 cm line by less than 0.4 mm, which the line finding takes in its
+// stride, while turning the page would resample every pixel.
 // Turning maps every pixel of the new page back into the source: nearest
-// pixel for bilevel pages, bilinear interpolation for grey and colour ones.
+// pixel for bilevel pages, bilinear interpolation for grey and colour ones;
+// no turn into a page of the same size leaves the pixels as they are.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -26,8 +33,17 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxDegrees = 5.0;
 constexpr double kCoarseStep = 0.2;
 constexpr double kFineStep = 0.02;
+constexpr double kMinDegrees = 0.1;
 constexpr int64_t kMinInkPixels = 100;
 constexpr double kUnit = 65536.0;
+
+// Ink pixels of each byte value (a table: the build targets no popcount
+// instruction).
+constexpr std::array<unsigned char, 256> kBitsSet = [] {
+  std::array<unsigned char, 256> table{};
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(std::popcount(static_cast<unsigned>(i)));
+  return table;
+}();
 
 struct Bitmap {
   const unsigned char* bits;
@@ -44,7 +60,7 @@ int64_t count_ink(const Bitmap& page) {
     for (int bx = 0; bx < bytes; ++bx) {
       unsigned char byte = row[bx];
       if (bx == bytes - 1 && page.width % 8 != 0) byte &= static_cast<unsigned char>(0xff << (8 - page.width % 8));
-      ink += std::popcount(byte);
+      ink += kBitsSet[byte];
     }
   }
   return ink;
@@ -66,7 +82,7 @@ double profile_score(const Bitmap& page, double degrees, Vector<int64_t>& profil
       unsigned char byte = row[bx];
       if (byte == 0) continue;
       if (bx == bytes - 1 && page.width % 8 != 0) byte &= static_cast<unsigned char>(0xff << (8 - page.width % 8));
-      profile[static_cast<size_t>(y + shift[bx])] += std::popcount(byte);
+      profile[static_cast<size_t>(y + shift[bx])] += kBitsSet[byte];
     }
   }
   double score = 0;
@@ -77,8 +93,8 @@ double profile_score(const Bitmap& page, double degrees, Vector<int64_t>& profil
   return score;
 }
 
-// The skew angle in degrees, 0 when the page holds too little ink or no
-// angle beats 0.
+// The skew angle in degrees, 0 when the page holds too little ink, no
+// angle beats 0 or the best is under kMinDegrees.
 double measure_skew(const Bitmap& page) {
   if (page.width == 0 || page.height == 0 || count_ink(page) < kMinInkPixels) return 0.0;
   Vector<int64_t> profile;
@@ -101,7 +117,7 @@ double measure_skew(const Bitmap& page) {
   for (int i = -fine; i <= fine; ++i) {
     if (i != 0) consider(centre + i * kFineStep);
   }
-  return best_angle;
+  return std::fabs(best_angle) < kMinDegrees ? 0.0 : best_angle;
 }
 
 void encode_angle(double degrees, int32_t* sine, int32_t* cosine) {
@@ -114,6 +130,11 @@ struct Turn {
   double sine;
   double cosine;
 };
+
+// The turn by nothing into a page of the source's size.
+bool keeps_the_page(const Turn& turn, int height, int width, int new_height, int new_width) {
+  return turn.sine == 0.0 && turn.cosine == 1.0 && new_height == height && new_width == width;
+}
 
 bool decode_angle(int32_t sine, int32_t cosine, Turn& turn) {
   const double norm = std::hypot(static_cast<double>(sine), static_cast<double>(cosine));
@@ -150,6 +171,17 @@ Walk walk_row(const Turn& turn, int height, int width, int new_height, int new_w
 void turn_bilevel(const Turn& turn, const Bitmap& source, unsigned char* out, int new_height,
                   int new_width, int64_t new_bytes_per_row) {
   if (new_bytes_per_row == 0) return;  // rows of no byte (out may be null)
+  if (keeps_the_page(turn, source.height, source.width, new_height, new_width)) {
+    const size_t full = static_cast<size_t>(new_width / 8);
+    for (int y = 0; y < new_height; ++y) {
+      unsigned char* row = out + y * new_bytes_per_row;
+      const unsigned char* from = source.bits + y * source.bytes_per_row;
+      std::memset(row, 0, static_cast<size_t>(new_bytes_per_row));
+      std::memcpy(row, from, full);
+      if (new_width % 8 != 0) row[full] = from[full] & static_cast<unsigned char>(0xff << (8 - new_width % 8));
+    }
+    return;
+  }
   for (int y = 0; y < new_height; ++y) {
     unsigned char* row = out + y * new_bytes_per_row;
     std::memset(row, 0, static_cast<size_t>(new_bytes_per_row));
@@ -180,6 +212,26 @@ void sample_bilinear(const unsigned char* pixels, int height, int width, int cha
     const double top = pixels[ya * stride + xa * channels + c] * (1 - wx) + pixels[ya * stride + xb * channels + c] * wx;
     const double bottom = pixels[yb * stride + xa * channels + c] * (1 - wx) + pixels[yb * stride + xb * channels + c] * wx;
     out[c] = static_cast<unsigned char>(std::lround(top * (1 - wy) + bottom * wy));
+  }
+}
+
+// Pages with both sides at least this long are measured at half size.
+constexpr int kHalvedSide = 600;
+
+// The page at half its size, each pixel the mean of a 2 x 2 square (the last
+// row or column of an odd side stands alone).
+void halve(const GreyPage& page, GreyPage& half) {
+  half.width = (page.width + 1) / 2;
+  half.height = (page.height + 1) / 2;
+  half.pixels.assign(static_cast<size_t>(half.width) * half.height, 0);
+  for (int y = 0; y < half.height; ++y) {
+    const unsigned char* top = page.row(2 * y);
+    const unsigned char* bottom = page.row(std::min(2 * y + 1, page.height - 1));
+    unsigned char* out = half.row(y);
+    for (int x = 0; x < half.width; ++x) {
+      const int left = 2 * x, right = std::min(2 * x + 1, page.width - 1);
+      out[x] = static_cast<unsigned char>((top[left] + top[right] + bottom[left] + bottom[right] + 2) / 4);
+    }
   }
 }
 
@@ -231,10 +283,16 @@ PREPRO_API int sk_color_mem(prepro_row_callback_fn read_row, void* context, int 
     prepro::GreyPage page;
     const int read = prepro::read_grey_page(read_row, context, channels, width, 0, width, 0, height, page);
     if (read != PREPRO_OK) return read;
-    const int64_t bytes_per_row = prepro::padded_bytes_per_row(width);
-    prepro::Vector<unsigned char> bits(static_cast<size_t>(bytes_per_row * height));
+    prepro::GreyPage half;
+    if (height >= prepro::kHalvedSide && width >= prepro::kHalvedSide) {
+      prepro::halve(page, half);
+      page = std::move(half);
+    }
+    const int64_t bytes_per_row = prepro::padded_bytes_per_row(page.width);
+    prepro::Vector<unsigned char> bits(static_cast<size_t>(bytes_per_row * page.height));
     prepro::threshold_page(page, prepro::ThresholdSettings{}, bits.data(), bytes_per_row);
-    prepro::encode_angle(prepro::measure_skew(prepro::Bitmap{bits.data(), height, width, bytes_per_row}), p, q);
+    prepro::encode_angle(prepro::measure_skew(prepro::Bitmap{bits.data(), page.height, page.width, bytes_per_row}), p,
+                         q);
     return PREPRO_OK;
   } catch (const std::bad_alloc&) {
     return PREPRO_ERROR_MEMORY;
@@ -262,6 +320,7 @@ PREPRO_API int skrotimg_bg_mem(int32_t p, int32_t q, int channels, unsigned char
   const size_t old_size = static_cast<size_t>(height) * width * channels;
   const size_t new_size = static_cast<size_t>(new_height) * new_width * channels;
   if (pixels == nullptr && (old_size != 0 || new_size != 0)) return PREPRO_ERROR_ARGUMENT;
+  if (prepro::keeps_the_page(turn, height, width, new_height, new_width)) return PREPRO_OK;
   try {
     prepro::Vector<unsigned char> source(pixels, pixels + old_size);
     for (int y = 0; y < new_height; ++y) {

@@ -112,11 +112,12 @@ std::string engine_description_in(const EngineDescription& d) {
   }
   write_absent(w, "other_engine");
   write_absent(w, "recovery_engine");
-  write_nearest_neighbor_segmentor(w, "segmentor", ReferenceKind::kPointer, d.resources.power_table_file, next_id);
+  write_nearest_neighbor_segmentor(w, "segmentor", ReferenceKind::kPointer, d.resources.power_table_file,
+                                   d.despeckle_max_pixels, next_id);
   write_step1_models(w, d, next_id);
   write_step2_models(w, d, next_id);
   write_decision_settings(w, d.resources.font_metrics_file, d.latin_engine.has_value() && d.latin_engine->reprocess,
-                          d.resources.korean_words_file);
+                          d.resources.korean_words_file, d.deskew_image);
   w.end_object("pointer_value");
   w.end_root("ocr_engine");
   return w.bytes();

@@ -120,6 +120,24 @@ struct EngineDescription {
   TypographicalSettings typographical;
   BigramSettings bigrams;
   std::optional<LatinEngineSettings> latin_engine;  // none: no Latin engine, no reprocessing
+  // The segmentor's speck removal in each text zone: a speck whose box fits
+  // in this many fortieths of the text's extent across the line goes,
+  // unless it lies within a pixel of larger ink (0 keeps every speck). 4 is
+  // a tenth of the line: 4 pixels in 12-point type at 300 dpi, 3 at 8
+  // points. Chosen on rendered pages of the training fonts strewn with
+  // specks of 1 to 3 pixels, which the engine read as stops, dots and
+  // ideographs (running text at 12 points from about 5 to 1 error in 100
+  // characters, at 8 points 5 to 2); the clean pages read as before but for
+  // the diaeresis of a ü set upright in a column. 3 left the specks of 8-point
+  // pages; 6 took the stops of Korean text.
+  uint32_t despeckle_max_pixels = 4;
+  // Pages are turned straight before they are binarised. Lines skewed by
+  // more than about two degrees cross into each other's bands, and a page of
+  // running text turned by three degrees read about half its characters
+  // wrong; turned straight, it reads as the straight page. A page measured
+  // straight (under a tenth of a degree) is left as it is, and the
+  // measure costs some 10 ms on a page of 3 million pixels.
+  bool deskew_image = true;
 };
 
 // The XML form of the file: the decision engine at the root, the recognizer

@@ -205,10 +205,12 @@ void write_recognizer_in(W& w, const EngineDescription& d, const char* base_name
 }
 
 // The nearest-neighbour segmentor (record version 2) in its default
-// settings, without debug output, as the polymorphic member `member`.
+// settings but for the speck size, without debug output, as the
+// polymorphic member `member`.
 template <class W>
 void write_nearest_neighbor_segmentor(W& w, const char* member, resource_writer::ReferenceKind kind,
-                                      const std::string& power_table_file, uint32_t& next_id) {
+                                      const std::string& power_table_file, uint32_t despeckle_max_pixels,
+                                      uint32_t& next_id) {
   const ocr_asian::NearestNeighborSettings s;
   const char* object = kind == resource_writer::ReferenceKind::kPointer ? "pointer_value" : "shared_pointer_value";
   w.begin_member(member);
@@ -232,7 +234,7 @@ void write_nearest_neighbor_segmentor(W& w, const char* member, resource_writer:
   w.write_bool("print_binary_image_blobs_in_color", false);
   w.write_path("file_fast_invert_x_power_y", power_table_file);
   w.write_int("despeckle_min_distance", static_cast<int32_t>(s.despeckle_min_distance));
-  w.write_int("despeckle_max_pixels", static_cast<int32_t>(s.despeckle_max_pixels));
+  w.write_int("despeckle_max_pixels", static_cast<int32_t>(despeckle_max_pixels));
   w.write_bool("remove_horizontal_lines", s.remove_horizontal_lines);
   w.write_bool("remove_vertical_lines", s.remove_vertical_lines);
   w.end_object(object);
@@ -277,7 +279,7 @@ void write_model(W& w, const char* model_class, uint32_t model_version, uint32_t
 // language models; the resource files are named relative to the engine file.
 template <class W>
 void write_decision_settings(W& w, const std::string& font_metrics_file, bool kov_post_processing,
-                             const std::string& korean_words_file) {
+                             const std::string& korean_words_file, bool deskew_image) {
   const ocr::DecisionEngineSettings s;
   w.write_int("contrast", s.contrast);
   w.write_int("threshold", s.threshold);
@@ -299,7 +301,7 @@ void write_decision_settings(W& w, const std::string& font_metrics_file, bool ko
   w.write_path("binarized_image_file", s.binarized_image_file.string());
   w.write_bool("filter_spaces_between_asian_chars", s.filter_spaces_between_asian_chars);
   w.write_bool("print_stuck_characters_and_cut_images", false);
-  w.write_bool("deskew_image", s.deskew_image);
+  w.write_bool("deskew_image", deskew_image);
   w.write_bool("print_result_as_text", false);
   w.write_path("result_as_text_file", s.result_as_text_file.string());
   w.write_bool("print_result_as_dot", false);

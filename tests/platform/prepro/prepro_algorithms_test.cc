@@ -166,10 +166,34 @@ TEST(PreproSkewMeasure, BlankAndTinyPagesAreNotTurned) {
   EXPECT_EQ(w, 0);
 }
 
+TEST(PreproSkewMeasure, AnAngleUnderATenthOfADegreeIsNone) {
+  const InkPage clean = prepro_test::text_page(900, 700);
+  for (double angle : {-0.08, 0.06}) {
+    Bits bits(prepro_test::rotated(clean, angle));
+    int32_t a = 1, b = 1, h = 0, w = 0;
+    ASSERT_EQ(skbitmap_mem(bits.bytes.data(), 700, 900, bits.bytes_per_row, &a, &b, &h, &w), PREPRO_OK);
+    EXPECT_EQ(a, 0) << angle;
+    EXPECT_EQ(b, 65536) << angle;
+    EXPECT_EQ(h, 700) << angle;
+    EXPECT_EQ(w, 900) << angle;
+  }
+}
+
 TEST(PreproSkewTurn, NoTurnCopiesThePageExactly) {
   Bits page(prepro_test::text_page(333, 120));
   Bits out(333, 120);
   ASSERT_EQ(skrotbmp_mem(0, 65536, page.bytes.data(), 120, 333, page.bytes_per_row, out.bytes.data(), 120,
+                         333, out.bytes_per_row, 0),
+            PREPRO_OK);
+  EXPECT_EQ(out.bytes, page.bytes);
+  // Bits past the last column of a row are not ink and are not copied.
+  Bits padded = page;
+  for (int y = 0; y < 120; ++y) {
+    for (int x = 333; x < padded.bytes_per_row * 8; ++x) {
+      padded.bytes[static_cast<size_t>(y) * padded.bytes_per_row + x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+    }
+  }
+  ASSERT_EQ(skrotbmp_mem(0, 65536, padded.bytes.data(), 120, 333, padded.bytes_per_row, out.bytes.data(), 120,
                          333, out.bytes_per_row, 0),
             PREPRO_OK);
   EXPECT_EQ(out.bytes, page.bytes);

@@ -262,7 +262,8 @@ TEST_F(PreproHooks, AllocationFailureIsReportedNotFatal) {
   EXPECT_EQ(skbitmap_mem(bits.bytes.data(), 150, 200, bits.bytes_per_row, &a, &b, &h, &w), PREPRO_ERROR_MEMORY);
   std::vector<unsigned char> pixels(200 * 150, 255);
   const unsigned char white = 255;
-  EXPECT_EQ(skrotimg_bg_mem(0, 65536, 1, pixels.data(), 150, 200, &white, 150, 200, 0), PREPRO_ERROR_MEMORY);
+  // A turn by a degree (no turn needs no work and no memory).
+  EXPECT_EQ(skrotimg_bg_mem(1144, 65526, 1, pixels.data(), 150, 200, &white, 150, 200, 0), PREPRO_ERROR_MEMORY);
   EXPECT_EQ(bits.bytes, before);
   EXPECT_EQ(mallocs, frees);
 }

@@ -51,9 +51,10 @@ struct ScriptPage {
 
 // The page layout of both kinds of page: 12 pt (or point_size) at 300 dpi,
 // horizontal or in columns from the right, as wide as the longest line
-// needs.
+// needs, turned by rotation_degrees (counter-clockwise) as a skewed scan.
 inline test_support::RenderedPage render_lines(const std::vector<test_support::TextLine>& text_lines,
-                                               int longest_line, bool vertical, double point_size = 12.0) {
+                                               int longest_line, bool vertical, double point_size = 12.0,
+                                               double rotation_degrees = 0.0) {
   test_support::PageLayout layout;
   const double scale = point_size / layout.point_size;
   layout.point_size = point_size;
@@ -62,6 +63,7 @@ inline test_support::RenderedPage render_lines(const std::vector<test_support::T
   layout.margin_inches = 0.3;
   layout.vertical = vertical;
   if (vertical) std::swap(layout.width_inches, layout.height_inches);
+  layout.rotation_degrees = rotation_degrees;
   return test_support::render_page(text_lines, layout);
 }
 
@@ -71,10 +73,11 @@ inline test_support::RenderedPage render_lines(const std::vector<test_support::T
 // Characters the font lacks,
 // characters outside the Basic Multilingual Plane and spaces are left out,
 // and the Hanja too with drop_hanja (for a Korean font that draws their
-// Hangul readings at their code points).
+// Hangul readings at their code points); turned by rotation_degrees.
 inline ScriptPage make_page(const PageFont& font, size_t small_per_script, int lines, int chars_per_line,
                             uint32_t seed, bool vertical = false,
-                            const std::filesystem::path& fonts_dir = "/usr/share/fonts", bool drop_hanja = false) {
+                            const std::filesystem::path& fonts_dir = "/usr/share/fonts", bool drop_hanja = false,
+                            double rotation_degrees = 0.0) {
   std::vector<char16_t> chars =
       dictionary_builder::make_inventory({font.script}, small_per_script).by_script[static_cast<size_t>(font.script)];
   dictionary_builder::GlyphRenderer renderer;
@@ -100,15 +103,16 @@ inline ScriptPage make_page(const PageFont& font, size_t small_per_script, int l
     out.truth.push_back(u'\n');
     text_lines.push_back({line, face});
   }
-  out.page = render_lines(text_lines, chars_per_line, vertical);
+  out.page = render_lines(text_lines, chars_per_line, vertical, 12.0, rotation_degrees);
   return out;
 }
 
 // A page of the given lines of text in the font (characters it lacks are
-// left out), in 12-point type or point_size. The truth leaves the spaces
-// out, as result_text has none.
+// left out), in 12-point type or point_size, turned by rotation_degrees.
+// The truth leaves the spaces out, as result_text has none.
 inline ScriptPage make_text_page(const PageFont& font, const std::vector<std::u32string>& lines, bool vertical = false,
-                                 const std::filesystem::path& fonts_dir = "/usr/share/fonts", double point_size = 12.0) {
+                                 const std::filesystem::path& fonts_dir = "/usr/share/fonts", double point_size = 12.0,
+                                 double rotation_degrees = 0.0) {
   dictionary_builder::GlyphRenderer renderer;
   const int32_t covering = renderer.open((fonts_dir / font.file).string(), font.face);
   const test_support::Font face{(fonts_dir / font.file).string(), font.face};
@@ -130,8 +134,25 @@ inline ScriptPage make_text_page(const PageFont& font, const std::vector<std::u3
     longest = std::max(longest, drawn.size());
     text_lines.push_back({drawn, face});
   }
-  out.page = render_lines(text_lines, static_cast<int>(longest), vertical, point_size);
+  out.page = render_lines(text_lines, static_cast<int>(longest), vertical, point_size, rotation_degrees);
   return out;
+}
+
+// Specks of dirt on a grey page, as a scan of a dusty or photocopied page
+// shows them: count black squares of 1 to 3 pixels (0.1 to 0.25 mm at 300
+// dpi), anywhere on ink or paper, at places drawn from the seed.
+inline void scatter_specks(common::BasicImage& grey, int count, uint32_t seed) {
+  const int width = grey.get_width(), height = grey.get_height();
+  if (width < 3 || height < 3) return;
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> side(1, 3), x_at(0, width - 3), y_at(0, height - 3);
+  for (int i = 0; i < count; ++i) {
+    const int s = side(random), x = x_at(random), y = y_at(random);
+    for (int dy = 0; dy < s; ++dy) {
+      uint8_t* row = grey.get_data() + static_cast<int64_t>(y + dy) * grey.get_bytes_per_row();
+      std::fill(row + x, row + x + s, uint8_t{0});
+    }
+  }
 }
 
 inline bool fonts_available(const std::filesystem::path& fonts_dir = "/usr/share/fonts") {

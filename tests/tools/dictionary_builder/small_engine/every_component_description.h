@@ -134,7 +134,8 @@ void write_segmentor(W& w, const Description& d, uint32_t& next_id) {
   w.write_reference(ReferenceKind::kPointer, next_id++);
   w.begin_object("pointer_value", 0);
   dictionary_builder::write_nearest_neighbor_segmentor(w, "sub_segmentor", ReferenceKind::kShared,
-                                                       d.engine.resources.power_table_file, next_id);
+                                                       d.engine.resources.power_table_file,
+                                                       d.engine.despeckle_max_pixels, next_id);
   write_logistic(w, "word_fit_function_", 0.0, 0.0);
   write_logistic(w, "blob_fit_function_", 0.0, 0.0);
   w.end_object("pointer_value");
@@ -195,7 +196,7 @@ std::string engine_file(const Description& d) {
   write_segmentor(w, d, next_id);
   write_models(w, d, next_id);
   dictionary_builder::write_decision_settings(w, d.engine.resources.font_metrics_file, true,
-                                              d.engine.resources.korean_words_file);
+                                              d.engine.resources.korean_words_file, d.engine.deskew_image);
   w.end_object("pointer_value");
   w.end_root("ocr_engine");
   return w.bytes();
