@@ -127,16 +127,17 @@ struct EngineDescription {
   // points. Chosen on rendered pages of the training fonts strewn with
   // specks of 1 to 3 pixels, which the engine read as stops, dots and
   // ideographs (running text at 12 points from about 5 to 1 error in 100
-  // characters, at 8 points 5 to 2); the clean pages read as before but for
-  // the diaeresis of a ü set upright in a column. 3 left the specks of 8-point
-  // pages; 6 took the stops of Korean text.
+  // characters, at 8 points 4 to 2); the clean pages read as before but for
+  // the diaeresis of a ü set upright in a column. 3 left the specks of
+  // 8-point pages; 6 took the stops of Korean text.
   uint32_t despeckle_max_pixels = 4;
   // Pages are turned straight before they are binarised. Lines skewed by
-  // more than about two degrees cross into each other's bands, and a page of
-  // running text turned by three degrees read about half its characters
-  // wrong; turned straight, it reads as the straight page. A page measured
-  // straight (under a tenth of a degree) is left as it is, and the
-  // measure costs some 10 ms on a page of 3 million pixels.
+  // more than about two degrees run into each other's bands: a page of
+  // running text turned by three degrees clockwise read a quarter to two
+  // fifths of its characters wrong, and columns turned by three degrees more
+  // than half; turned straight, they read as the straight pages. A page
+  // measured straight (under a tenth of a degree) is left as it is, and the
+  // measure costs 10 to 20 ms on a page of 3.4 million pixels.
   bool deskew_image = true;
 };
 

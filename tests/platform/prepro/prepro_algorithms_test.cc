@@ -190,7 +190,8 @@ TEST(PreproSkewTurn, NoTurnCopiesThePageExactly) {
   Bits padded = page;
   for (int y = 0; y < 120; ++y) {
     for (int x = 333; x < padded.bytes_per_row * 8; ++x) {
-      padded.bytes[static_cast<size_t>(y) * padded.bytes_per_row + x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+      const size_t at = static_cast<size_t>(y) * padded.bytes_per_row + x / 8;
+      padded.bytes[at] |= static_cast<unsigned char>(0x80 >> (x % 8));
     }
   }
   ASSERT_EQ(skrotbmp_mem(0, 65536, padded.bytes.data(), 120, 333, padded.bytes_per_row, out.bytes.data(), 120,
