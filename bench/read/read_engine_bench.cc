@@ -8,7 +8,8 @@
 //   bench_read_engine [--engine=FILE] [--pages=N] [--lines=N] [--chars=N]
 //                     [--inventory=N] [--vertical] [--unseen] [--text]
 //                     [--points=X] [--specks=N] [--skew=DEGREES]
-//                     [--script-engines] [benchmark flags]
+//                     [--faint=INK,PAPER] [--script-engines]
+//                     [benchmark flags]
 //
 // FILE defaults to the suite's small engine (build/test_engines/small,
 // made by the test dictionary_builder.BuildSmallEngine); N pages a script
@@ -28,7 +29,8 @@
 // takes the full-width form of a letter or digit beside CJK characters.
 // --specks scatters N specks of dirt over each page (script_pages::
 // scatter_specks, from a fixed seed); --skew turns each page by DEGREES
-// (counter-clockwise), as a scan of a page laid askew.
+// (counter-clockwise), as a scan of a page laid askew; --faint prints the
+// pages pale, black as the grey level INK and white as PAPER.
 // BM_ReadPagesOnThreads reads the same pages on 1, 4 and 8 threads at once,
 // each with its own clone of the engine, and gives the pages a second of
 // them all.
@@ -75,6 +77,7 @@ struct Options {
   double points = 12.0;
   int specks = 0;
   double skew = 0.0;
+  int faint_ink = 0, faint_paper = 255;
 };
 
 const std::vector<script_pages::PageFont>& unseen_page_fonts() {
@@ -224,6 +227,7 @@ std::vector<script_pages::ScriptPage> make_pages(Script script, std::string& err
     }
   }
   for (size_t p = 0; p < pages.size(); ++p) {
+    script_pages::fade(pages[p].page.grey, options().faint_ink, options().faint_paper);
     script_pages::scatter_specks(pages[p].page.grey, options().specks, static_cast<uint32_t>(7 + p));
   }
   return pages;
@@ -350,6 +354,12 @@ void parse_own_flags(int& argc, char** argv) {
       options().points = std::clamp(std::atof(v), 4.0, 72.0);
     } else if (const char* v = value("--specks=")) {
       options().specks = std::max(0, std::atoi(v));
+    } else if (const char* v = value("--faint=")) {
+      int ink = 0, paper = 255;
+      if (std::sscanf(v, "%d,%d", &ink, &paper) == 2 && 0 <= ink && ink < paper && paper <= 255) {
+        options().faint_ink = ink;
+        options().faint_paper = paper;
+      }
     } else if (const char* v = value("--skew=")) {
       options().skew = std::clamp(std::atof(v), -10.0, 10.0);
     } else if (a == "--vertical") {

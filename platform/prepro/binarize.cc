@@ -15,6 +15,13 @@
 // minimum contrast below the paper level is never ink, which keeps faint
 // noise off empty paper. The window sums are kept as running column sums, so the cost is a few
 // operations a pixel whatever the window size.
+// The local rule weighs the spread of the grey levels against a fixed scale
+// (128), so on a faint page (a pale print or photocopy, pencil) it sees no
+// text at all. A page whose darkest ink lies less than kFaintRange below its
+// paper is first stretched: the paper becomes white and the ink half the
+// scale below it. A page whose ink is darker anywhere is thresholded as it
+// is: thin strokes blurred grey would swell if stretched, and the faint
+// marks beside dark ink (show-through) stay paper.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -35,6 +42,16 @@ constexpr float kPaperDecay = 0.75f;
 constexpr float kWideInkRatio = 0.5f;
 constexpr float kWideInkPixelRatio = 0.75f;
 constexpr uint32_t kHandleMagic = 0x42494e31;  // "BIN1"
+// The faint page: its paper level (the kPaperPercentile of all pixels) and
+// its ink level (the darkest level that at least kInkPixels pixels, and one
+// in kInkShare of them, reach or pass) lie less than kFaintRange apart, but
+// kBlankRange or more (less is show-through or noise on blank paper).
+// Stretched, its ink lies kStretchedRange below the paper.
+constexpr int kFaintRange = 80;
+constexpr int kStretchedRange = 128;
+constexpr int kBlankRange = 32;
+constexpr int64_t kInkPixels = 200;
+constexpr int64_t kInkShare = 2000;
 
 struct Binarizer {
   uint32_t magic = kHandleMagic;
@@ -128,6 +145,32 @@ inline SortedColumn sort3(unsigned char a, unsigned char b, unsigned char c) {
 
 inline unsigned char median3(unsigned char a, unsigned char b, unsigned char c) {
   return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+// Stretches a faint page's grey levels so that its paper level becomes 255
+// and its ink level kStretchedRange below; any other page is left as it is.
+void stretch_faint_page(GreyPage& page) {
+  uint64_t histogram[256] = {};
+  for (const unsigned char v : page.pixels) ++histogram[v];
+  const int64_t total = static_cast<int64_t>(page.pixels.size());
+  const int64_t ink_count = std::max(kInkPixels, total / kInkShare);
+  int ink = 255, paper = 255;
+  int64_t seen = 0;
+  for (int v = 0; v < 256; ++v) {
+    seen += static_cast<int64_t>(histogram[v]);
+    if (ink == 255 && seen >= ink_count) ink = v;
+    if (seen * 100 >= total * kPaperPercentile) {
+      paper = v;
+      break;
+    }
+  }
+  const int range = paper - ink;
+  if (range < kBlankRange || range >= kFaintRange) return;
+  unsigned char map[256];
+  for (int v = 0; v < 256; ++v) {
+    map[v] = static_cast<unsigned char>(std::clamp(255 - (paper - v) * kStretchedRange / range, 0, 255));
+  }
+  for (unsigned char& v : page.pixels) v = map[v];
 }
 
 // 3 x 3 median: takes the noise out of paper and ink without widening the
@@ -238,6 +281,7 @@ void threshold_page(GreyPage& page, const ThresholdSettings& settings, unsigned 
   if (w == 0 || h == 0) return;  // no byte to write (out may be null)
   for (int y = 0; y < h; ++y) std::memset(out + y * bytes_per_row, 0, static_cast<size_t>(bytes_per_row));
   if (settings.smoothing != 0) smooth_3x3(page);
+  stretch_faint_page(page);
   RowRule rule;
   rule.k = static_cast<float>(settings.sensitivity != 0 ? settings.sensitivity : kDefaultSensitivity) / 256.0f;
   rule.min_contrast = static_cast<float>(settings.contrast != 0 ? settings.contrast : kDefaultMinContrast);

@@ -155,6 +155,17 @@ inline void scatter_specks(common::BasicImage& grey, int count, uint32_t seed) {
   }
 }
 
+// The grey page printed pale: black becomes ink and white paper (grey
+// levels, ink below paper), the levels between in proportion.
+inline void fade(common::BasicImage& grey, int ink, int paper) {
+  uint8_t map[256];
+  for (int v = 0; v < 256; ++v) map[v] = static_cast<uint8_t>(ink + (paper - ink) * v / 255);
+  for (int32_t y = 0; y < grey.get_height(); ++y) {
+    uint8_t* row = grey.get_data() + static_cast<int64_t>(y) * grey.get_bytes_per_row();
+    for (int32_t x = 0; x < grey.get_width(); ++x) row[x] = map[row[x]];
+  }
+}
+
 inline bool fonts_available(const std::filesystem::path& fonts_dir = "/usr/share/fonts") {
   for (const PageFont& f : page_fonts()) {
     if (!std::filesystem::is_regular_file(fonts_dir / f.file)) return false;

@@ -219,6 +219,25 @@ TEST_F(SmallEngineRead, APageScannedAskewReadsAsTheStraightPage) {
   EXPECT_LE(errors, 0.06 * characters);
 }
 
+// A page printed pale, every stroke 45 grey levels below the paper, reads
+// as the page printed black.
+TEST_F(SmallEngineRead, APalePageReadsAsTheBlackPage) {
+  double errors = 0.0, characters = 0.0;
+  for (const size_t font : {0, 2, 3}) {
+    const ScriptPage page = script_pages::make_page(script_pages::page_fonts()[font], kSmallInventory, 4, 10, 29);
+    ASSERT_EQ(read(page.page.grey), ASIAN_OK) << asian_get_last_error(engine_);
+    const std::u16string expected = script_pages::result_text(result_);
+    common::BasicImage pale(page.page.grey);
+    script_pages::fade(pale, 170, 215);
+    ASSERT_EQ(read(pale), ASIAN_OK) << asian_get_last_error(engine_);
+    const std::u16string text = script_pages::result_text(result_);
+    errors += script_pages::character_error_rate(expected, text) * static_cast<double>(expected.size());
+    characters += static_cast<double>(expected.size());
+    std::cout << common::encode_utf8(text);
+  }
+  EXPECT_LE(errors, 0.03 * characters);
+}
+
 // The engine file with Korean first reads Korean punctuation as Korean text
 // sets it, in ASCII after Hangul; the engine of every script, under the
 // Chinese usage of its first language, reads no ASCII mark there (the full
