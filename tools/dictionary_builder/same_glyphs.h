@@ -86,8 +86,11 @@ JamoLookAlikes jamo_look_alikes(const std::vector<same_proba_table::Group>& vari
 // ο, о and their capitals, each drawn like o, would otherwise fill the
 // first places of o's list, with the full stop beyond them. Without the
 // second condition a dotted line pairs with the four dots of 灬 and a rule
-// with the box-drawing tees.
-inline constexpr size_t kNearNeighbours = 8;
+// with the box-drawing tees. With the first 8 models only, the ideographic
+// full stop and o came out a pair in some builds and not in others (the
+// samples drawn with another seed), and where they did not, every full
+// stop at a line end read as o.
+inline constexpr size_t kNearNeighbours = 16;
 inline constexpr double kSpreadExcess = 0.1;
 std::vector<same_proba_table::GlyphPair> find_near_models(const ocr::FeatureTree& tree,
                                                           const std::vector<same_proba_table::Group>& groups);

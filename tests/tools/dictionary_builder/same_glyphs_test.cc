@@ -128,7 +128,10 @@ TEST(SameGlyphs, NearModelsAreNearBothWays) {
 // its first places. The characters of the glyph pair among themselves only
 // when counted.
 TEST(SameGlyphs, NearModelsPassOverTheOwnGlyph) {
-  const std::u16string family = u"oOｏＯοΟоО〇";
+  // More members than the neighbours looked at, each nearer o than the full
+  // stop is: taken one by one they fill o's list.
+  std::u16string family = u"oOｏＯοΟоО〇";
+  for (char16_t c = u'\u2460'; family.size() <= kNearNeighbours + 1; ++c) family.push_back(c);
   std::vector<ClusterModel> models;
   for (size_t i = 0; i < family.size(); ++i) {
     models.push_back(model_at(family[i], 300.0 - 0.1 * static_cast<double>(i)));
@@ -136,7 +139,7 @@ TEST(SameGlyphs, NearModelsPassOverTheOwnGlyph) {
   models.push_back(model_at(u'\u3002', 302.0));
   const auto tree = assemble_dictionary(models, WeightOptions{}, kModelDims);
   apply_search_settings(*tree, SearchSettings{});
-  fill_similar_models(*tree, 16, 2);
+  fill_similar_models(*tree, static_cast<int32_t>(family.size() + 4), 2);
   const auto has = [](const std::vector<GlyphPair>& pairs, GlyphPair p) {
     return std::find(pairs.begin(), pairs.end(), p) != pairs.end();
   };
