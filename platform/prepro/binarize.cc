@@ -21,7 +21,9 @@
 // paper is first stretched: the paper becomes white and the ink half the
 // scale below it. A page whose ink is darker anywhere is thresholded as it
 // is: thin strokes blurred grey would swell if stretched, and the faint
-// marks beside dark ink (show-through) stay paper.
+// marks beside dark ink (show-through) stay paper. A minimum contrast set by
+// the caller (bi_set_contrast) says how faint ink may be, and then no page is
+// stretched.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -281,7 +283,7 @@ void threshold_page(GreyPage& page, const ThresholdSettings& settings, unsigned 
   if (w == 0 || h == 0) return;  // no byte to write (out may be null)
   for (int y = 0; y < h; ++y) std::memset(out + y * bytes_per_row, 0, static_cast<size_t>(bytes_per_row));
   if (settings.smoothing != 0) smooth_3x3(page);
-  stretch_faint_page(page);
+  if (settings.contrast == 0) stretch_faint_page(page);
   RowRule rule;
   rule.k = static_cast<float>(settings.sensitivity != 0 ? settings.sensitivity : kDefaultSensitivity) / 256.0f;
   rule.min_contrast = static_cast<float>(settings.contrast != 0 ? settings.contrast : kDefaultMinContrast);

@@ -171,18 +171,21 @@ TEST(BinarizedImageQuality, ThresholdAndContrastDecideHowFaintInkMayBe) {
 TEST(BinarizedImageQuality, AFaintPageComesOutAsADarkOne) {
   // Every stroke pale (a light print, pencil): the page is stretched before
   // the local threshold, which would see no text otherwise. Marks as faint
-  // on blank paper (show-through) stay paper.
+  // on blank paper (show-through) stay paper, and so does pale ink under a
+  // minimum contrast the caller set.
   const InkPage text = prepro_test::text_page(1200, 900);
   struct Case {
     int ink, paper;
+    uint8_t contrast;
     bool text_found;
-  } cases[] = {{150, 210, true}, {170, 215, true}, {190, 230, true}, {215, 235, false}};
+  } cases[] = {{150, 210, 0, true}, {170, 215, 0, true}, {190, 230, 0, true}, {215, 235, 0, false},
+               {150, 210, 80, false}};
   for (const Case& c : cases) {
     BasicImage scan(900, 1200, common::kGreyImage, 300, 300);
     for (int y = 0; y < 900; ++y) {
       for (int x = 0; x < 1200; ++x) scan.set_pixel(x, y, text.at(x, y) ? c.ink : c.paper);
     }
-    const InkPage found = ink_of(ocr::BinarizedImage(scan, library(), 0, 0, 0));
+    const InkPage found = ink_of(ocr::BinarizedImage(scan, library(), c.contrast, 0, 0));
     const prepro_test::Agreement a = prepro_test::compare(text, found);
     if (c.text_found) {
       EXPECT_GE(a.recall, 0.98) << c.ink << " on " << c.paper;
