@@ -227,12 +227,9 @@ std::vector<Group> variant_groups(const std::vector<Edge>& edges) {
   };
   for (const Edge& e : edges) {
     if (is_turned_form(e)) continue;  // lent one way (read_turned_vertical_forms)
-    if (e.kind == EdgeKind::kVertical) {
-      join(e.from, false, e.to, false);
-    } else {
-      join(e.from, false, e.to, false);
-      join(e.from, true, e.to, true);
-    }
+    join(e.from, false, e.to, false);
+    // A vertical form is upright by nature; the others turn with their target.
+    if (e.kind != EdgeKind::kVertical) join(e.from, true, e.to, true);
   }
   return collect_groups(sets, member);
 }

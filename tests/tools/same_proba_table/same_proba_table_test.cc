@@ -284,11 +284,10 @@ TEST_F(WholeDatabase, CharactersWithoutAVariantOrWithADifferentDesignHaveNoEntry
 }
 
 TEST_F(WholeDatabase, EveryListHoldsItsKeyAndIsTheListOfEachOfItsMembers) {
-  // But for the vertical forms that borrow (above).
+  // But for the vertical forms that borrow (above), which no other list
+  // holds.
   std::vector<ExtendedUnicode> borrowers;
-  const std::vector<same_proba_table::GlyphPair> forms =
-      same_proba_table::read_turned_vertical_forms(same_proba_table::kDefaultUnicodeData);
-  for (const auto& [form, target] : forms) {
+  for (const auto& [form, target] : same_proba_table::read_turned_vertical_forms(same_proba_table::kDefaultUnicodeData)) {
     borrowers.push_back(up(form));
   }
   for (const ocr::SameProbaEntry& entry : binary_.same_proba_table.values) {
@@ -297,7 +296,6 @@ TEST_F(WholeDatabase, EveryListHoldsItsKeyAndIsTheListOfEachOfItsMembers) {
     EXPECT_NE(std::find(entry.list.begin(), entry.list.end(), entry.key), entry.list.end()) << entry.key;
     if (std::find(borrowers.begin(), borrowers.end(), entry.key) != borrowers.end()) continue;
     for (const ExtendedUnicode& member : entry.list) {
-      if (std::find(borrowers.begin(), borrowers.end(), member) != borrowers.end()) continue;
       const std::vector<ExtendedUnicode>* list = binary_.find(member);
       ASSERT_NE(list, nullptr) << member;
       EXPECT_EQ(*list, entry.list) << member;

@@ -68,9 +68,28 @@ class SmallEngineRead : public testing::Test {
     return text;
   }
 
+  // The text of the image as the engine file reads it; empty, with a
+  // failure, when the read fails.
+  std::u16string text_of(const common::BasicImage& image) {
+    const int code = read(image);
+    EXPECT_EQ(code, ASIAN_OK) << asian_get_last_error(engine_);
+    return code == ASIAN_OK ? script_pages::result_text(result_) : std::u16string();
+  }
+
   std::string directory_;
   EngineHandle* engine_ = nullptr;
   ResultHandle* result_ = nullptr;
+};
+
+// The characters read otherwise than in a reference read, summed over reads.
+struct Differences {
+  double errors = 0.0;
+  double characters = 0.0;
+  void add(const std::u16string& reference, const std::u16string& text) {
+    const double n = static_cast<double>(reference.size());
+    errors += script_pages::character_error_rate(reference, text) * n;
+    characters += n;
+  }
 };
 
 // Whether the engine file's recognizer is in the fitted wrapper: its
@@ -162,80 +181,67 @@ TEST_F(SmallEngineRead, EveryPixelFormatAndASubRectangleReadTheSame) {
 // own, past the end of a line, stay. The engine reads the specks as stops,
 // dots or ideographs once its speck removal is off.
 TEST_F(SmallEngineRead, SpecksOfDirtAreCleanedAwayBeforeTheRead) {
-  double cleaned_errors = 0.0, as_is_errors = 0.0, characters = 0.0;
+  Differences cleaned, as_is;
   for (const size_t font : {0, 2, 3}) {
     const script_pages::PageFont& page_font = script_pages::page_fonts()[font];
     const ScriptPage page = script_pages::make_page(page_font, kSmallInventory, 4, 10, 17);
     common::BasicImage dirty(page.page.grey);
     script_pages::scatter_specks(dirty, 120, 3);
-    ASSERT_EQ(read(page.page.grey), ASIAN_OK) << asian_get_last_error(engine_);
-    const std::u16string clean = script_pages::result_text(result_);
-    ASSERT_EQ(read(dirty), ASIAN_OK) << asian_get_last_error(engine_);
-    const std::u16string cleaned = script_pages::result_text(result_);
+    const std::u16string clean = text_of(page.page.grey);
+    const std::u16string cleaned_text = text_of(dirty);
     ASSERT_EQ(asian_set_despeckle_parameters(engine_, 0, 0), ASIAN_OK) << asian_get_last_error(engine_);
-    ASSERT_EQ(read(dirty), ASIAN_OK) << asian_get_last_error(engine_);
-    const std::u16string as_is = script_pages::result_text(result_);
-    const double n = static_cast<double>(clean.size());
-    cleaned_errors += script_pages::character_error_rate(clean, cleaned) * n;
-    as_is_errors += script_pages::character_error_rate(clean, as_is) * n;
-    characters += n;
+    const std::u16string as_is_text = text_of(dirty);
+    cleaned.add(clean, cleaned_text);
+    as_is.add(clean, as_is_text);
     std::cout << dictionary_builder::script_name(page_font.script) << ", clean:\n"
               << common::encode_utf8(clean) << "cleaned of its specks:\n"
-              << common::encode_utf8(cleaned) << "with its specks:\n"
-              << common::encode_utf8(as_is);
+              << common::encode_utf8(cleaned_text) << "with its specks:\n"
+              << common::encode_utf8(as_is_text);
     // Back to the engine file's own speck removal.
     asian_close(engine_);
     engine_ = nullptr;
     open(std::filesystem::path(ASIAN_SMALL_ENGINE).filename().string(), &engine_);
   }
   // Measured: 3 and 19 characters of 135 read otherwise than clean.
-  EXPECT_LE(cleaned_errors, 0.04 * characters);
-  EXPECT_GE(as_is_errors, 3 * cleaned_errors + 0.05 * characters);
+  EXPECT_LE(cleaned.errors, 0.04 * cleaned.characters);
+  EXPECT_GE(as_is.errors, 3 * cleaned.errors + 0.05 * cleaned.characters);
 }
 
 // A page scanned askew is turned straight before the read, and reads as
 // the straight page does. Its lines are long enough that, left askew, each
 // would climb or fall by more than the distance between lines.
 TEST_F(SmallEngineRead, APageScannedAskewReadsAsTheStraightPage) {
-  double errors = 0.0, characters = 0.0;
+  Differences askew;
   for (const size_t font : {0, 2, 3}) {
     const script_pages::PageFont& page_font = script_pages::page_fonts()[font];
-    const ScriptPage straight = script_pages::make_page(page_font, kSmallInventory, 3, 36, 23);
-    ASSERT_EQ(read(straight.page.grey), ASIAN_OK) << asian_get_last_error(engine_);
-    const std::u16string expected = script_pages::result_text(result_);
+    const std::u16string straight = text_of(script_pages::make_page(page_font, kSmallInventory, 3, 36, 23).page.grey);
     for (const double degrees : {-3.0, 2.5}) {
-      const ScriptPage askew = script_pages::make_page(page_font, kSmallInventory, 3, 36, 23, false,
-                                                       "/usr/share/fonts", false, degrees);
-      ASSERT_EQ(read(askew.page.grey), ASIAN_OK) << asian_get_last_error(engine_);
-      const std::u16string text = script_pages::result_text(result_);
-      errors += script_pages::character_error_rate(expected, text) * static_cast<double>(expected.size());
-      characters += static_cast<double>(expected.size());
+      const ScriptPage page = script_pages::make_page(page_font, kSmallInventory, 3, 36, 23, false,
+                                                      "/usr/share/fonts", false, degrees);
+      const std::u16string text = text_of(page.page.grey);
+      askew.add(straight, text);
       std::cout << dictionary_builder::script_name(page_font.script) << " turned by " << degrees << ":\n"
                 << common::encode_utf8(text);
     }
   }
   // Measured: 23 characters of 662 read otherwise than on the straight page
   // (the turn resamples the glyphs), 229 with the page left askew.
-  EXPECT_LE(errors, 0.06 * characters);
+  EXPECT_LE(askew.errors, 0.06 * askew.characters);
 }
 
 // A page printed pale, every stroke 45 grey levels below the paper, reads
 // as the page printed black.
 TEST_F(SmallEngineRead, APalePageReadsAsTheBlackPage) {
-  double errors = 0.0, characters = 0.0;
+  Differences pale;
   for (const size_t font : {0, 2, 3}) {
     const ScriptPage page = script_pages::make_page(script_pages::page_fonts()[font], kSmallInventory, 4, 10, 29);
-    ASSERT_EQ(read(page.page.grey), ASIAN_OK) << asian_get_last_error(engine_);
-    const std::u16string expected = script_pages::result_text(result_);
-    common::BasicImage pale(page.page.grey);
-    script_pages::fade(pale, 170, 215);
-    ASSERT_EQ(read(pale), ASIAN_OK) << asian_get_last_error(engine_);
-    const std::u16string text = script_pages::result_text(result_);
-    errors += script_pages::character_error_rate(expected, text) * static_cast<double>(expected.size());
-    characters += static_cast<double>(expected.size());
+    common::BasicImage faded(page.page.grey);
+    script_pages::fade(faded, 170, 215);
+    const std::u16string text = text_of(faded);
+    pale.add(text_of(page.page.grey), text);
     std::cout << common::encode_utf8(text);
   }
-  EXPECT_LE(errors, 0.03 * characters);
+  EXPECT_LE(pale.errors, 0.03 * pale.characters);
 }
 
 // The engine file with Korean first reads Korean punctuation as Korean text
