@@ -7,11 +7,13 @@
 // are cut, cleaned and merged by overlap, and the one whose zones score the
 // lower orientation cost is kept (horizontal on a tie; vertical when the
 // costs cannot be compared).
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <vector>
 
 #include "foundation/core/timer.h"
+#include "foundation/preprocessing/preprocessing_images.h"
 #include "segmentation/diagrams/segmentation_diagrams.h"
 #include "segmentation/preparation/atom_extraction.h"
 #include "segmentation/segmentor/nearest_neighbor_segmentor.h"
@@ -20,6 +22,86 @@ namespace ocr_asian {
 namespace {
 
 constexpr const char* kAtomsTimer = "segmentation_creation_of_atoms";
+
+// A frame around lines of text, or the grid of a table, is one component
+// whose box holds every line inside it; as an atom it made those lines one
+// zone, and they ran into one another and read as one line of wrong
+// characters. A component at least kRuleLength pixels long (an inch at 300
+// dpi, longer than any stroke of a character in text sizes) that is mostly
+// rules, less than kRuleShare of its ink left when the page's rules are
+// taken away, is split: what is left of it (characters whose strokes
+// touched a rule) becomes atoms, but for the rules too short to be taken
+// away that span it (the sides of a frame, the rules between the columns of
+// a table). Text that touches a rule and outweighs it (an underline through
+// the descenders) keeps its component whole. The rules go by the line
+// removal of the preprocessing library: at least 3 x kRuleScale pixels
+// long, at most kRuleScale / 5 thick; it takes pages of at most
+// kRuleMaxSide rows, columns and bytes a row.
+constexpr double kRuleLength = 300.0;
+constexpr double kRuleShare = 0.5;
+constexpr double kSpanShare = 0.9;
+constexpr int32_t kRuleScale = 100;
+constexpr int32_t kRuleMaxSide = 65535;
+
+void split_rule_atoms(AtomPool& pool, const common::Image& page, const common::PreproFunctions* prepro, bool horizontal,
+                     bool vertical, std::vector<int32_t>& ids) {
+  if (!horizontal && !vertical) return;
+  if (page.get_type() != common::kBilevelImage || page.get_height() > kRuleMaxSide ||
+      page.get_width() > kRuleMaxSide || page.get_bytes_per_row() > kRuleMaxSide) {
+    return;
+  }
+  const auto long_enough = [&](int32_t id) {
+    const Box& box = pool[id].box;
+    return std::max(box.x_max - box.x_min, box.y_max - box.y_min) >= kRuleLength;
+  };
+  if (std::none_of(ids.begin(), ids.end(), long_enough)) return;
+  const ocr::LineRemovalImage without_rules(page, prepro, horizontal, vertical, kRuleScale);
+  std::vector<int32_t> kept_ids, remains;
+  for (int32_t id : ids) {
+    if (!long_enough(id)) {
+      kept_ids.push_back(id);
+      continue;
+    }
+    // The atom's ink without the rules.
+    const common::BasicImage& image = pool[id].image;
+    const int32_t x0 = static_cast<int32_t>(pool[id].box.x_min), y0 = static_cast<int32_t>(pool[id].box.y_min);
+    common::BasicImage rest(image.get_height(), image.get_width(), common::kBilevelImage, 300, 300);
+    int64_t ink = 0, left = 0;
+    for (int32_t y = 0; y < image.get_height(); ++y) {
+      for (int32_t x = 0; x < image.get_width(); ++x) {
+        if (image.get_pixel(x, y) == 0) continue;
+        ++ink;
+        if (without_rules.get_pixel(x0 + x, y0 + y) != 0) {
+          ++left;
+          rest.set_pixel(x, y, 1);
+        }
+      }
+    }
+    if (ink == 0 || static_cast<double>(left) >= kRuleShare * static_cast<double>(ink)) {
+      kept_ids.push_back(id);
+      continue;
+    }
+    // Mostly rules: what is left of it (the characters that touched a rule)
+    // stands as atoms of its own, placed on the page.
+    AtomExtraction extraction;
+    extraction.ink_image_ = &rest;
+    extraction.component_image_ = &rest;
+    extraction.atoms_ = &pool;
+    remains.clear();
+    extraction.atom_ids_ = &remains;
+    extract_atoms(extraction, true);
+    const Box whole = pool[id].box;
+    for (int32_t r : remains) {
+      Box& box = pool[r].box;
+      const bool spans = (box.height() > box.width() && box.height() >= kSpanShare * whole.height()) ||
+                         (box.width() > box.height() && box.width() >= kSpanShare * whole.width());
+      if (spans) continue;
+      box.x_min += x0, box.x_max += x0, box.y_min += y0, box.y_max += y0;
+      kept_ids.push_back(r);
+    }
+  }
+  ids = std::move(kept_ids);
+}
 
 // Paragraph-run settings that do not depend on the direction.
 void configure_common(ParagraphSegmentor& p, const std::shared_ptr<common::FastPowerFunction>& power,
@@ -50,6 +132,8 @@ void NearestNeighborSegmentor::create_atoms(const common::Image& binarized_image
   extraction.atoms_ = &pool;
   extraction.atom_ids_ = &ids;
   extract_atoms(extraction, true);
+  split_rule_atoms(pool, binarized_image, prepro_functions_, settings_.remove_horizontal_lines,
+                  settings_.remove_vertical_lines, ids);
   for (const int32_t id : ids) {
     const BasicSegmentedAtom& atom = pool[id];
     segmentor.add_atom(id, atom.box, atom.image);

@@ -119,6 +119,75 @@ TEST_P(RenderedPages, LinesInReadingOrderAndTheDirection) {
   }
 }
 
+// Draws a rule of thickness t from (x0, y0) to (x1, y1) (one of the two
+// the same) in black on both images of the page.
+void draw_rule(test_support::RenderedPage& page, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t t) {
+  for (int32_t y = y0; y <= std::max(y1, y0 + t - 1); ++y) {
+    for (int32_t x = x0; x <= std::max(x1, x0 + t - 1); ++x) {
+      page.binarized.set_pixel(x, y, 1);
+      page.grey.set_pixel(x, y, 0);
+    }
+  }
+}
+
+TEST(RenderedPagesInFrames, LinesInAFrameOrATableStayApart) {
+  // A frame is one component whose box holds every line inside it; it must
+  // not make one zone of them, whose lines then ran into one another.
+  if (!test_support::font_available(test_support::cjk_font())) GTEST_SKIP() << "missing CJK font";
+  struct Case {
+    const char* name;
+    size_t page;  // of pages()
+    bool rules_between_lines;
+    bool frame_per_line;
+  } cases[] = {{"a frame around the lines", 0, false, false},
+               {"a table of one column, a rule between the rows", 0, true, false},
+               {"a frame around each line", 0, false, true},
+               {"a frame around columns", 2, false, false}};
+  const std::vector<Page> drawn = pages();
+  auto segmentor = segment_test::make_segmentor();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Page& p = drawn[c.page];
+    PageLayout layout;
+    layout.vertical = p.vertical;
+    auto page = test_support::render_page(p.lines, layout);
+    constexpr int32_t kMargin = 20, kThickness = 3;
+    const auto frame = [&](const Box& b, int32_t margin) {
+      const auto x0 = static_cast<int32_t>(b.x_min) - margin, x1 = static_cast<int32_t>(b.x_max) + margin;
+      const auto y0 = static_cast<int32_t>(b.y_min) - margin, y1 = static_cast<int32_t>(b.y_max) + margin;
+      draw_rule(page, x0, y0, x1, y0, kThickness);
+      draw_rule(page, x0, y1, x1, y1, kThickness);
+      draw_rule(page, x0, y0, x0, y1, kThickness);
+      draw_rule(page, x1, y0, x1, y1 + kThickness - 1, kThickness);
+    };
+    Box all = page.line_boxes[0];
+    for (const Box& b : page.line_boxes) {
+      all = Box{std::max(all.x_max, b.x_max), std::max(all.y_max, b.y_max), std::min(all.x_min, b.x_min),
+                std::min(all.y_min, b.y_min)};
+    }
+    if (c.frame_per_line) {
+      for (const Box& b : page.line_boxes) frame(Box{all.x_max, b.y_max, all.x_min, b.y_min}, kMargin / 2);
+    } else {
+      frame(all, kMargin);
+    }
+    if (c.rules_between_lines) {
+      for (size_t i = 1; i < page.line_boxes.size(); ++i) {
+        const auto y = static_cast<int32_t>((page.line_boxes[i - 1].y_max + page.line_boxes[i].y_min) / 2);
+        draw_rule(page, static_cast<int32_t>(all.x_min) - kMargin, y, static_cast<int32_t>(all.x_max) + kMargin, y,
+                  kThickness);
+      }
+    }
+    ocr_asian::SegmentedText* text = segmentor->segment(&page.grey, page.binarized, p.language, nullptr, nullptr);
+    EXPECT_EQ(text->get_text_direction(), p.vertical ? ocr_asian::kVerticalText : ocr_asian::kHorizontalText);
+    const auto found = segment_test::read_lines(*text);
+    ASSERT_EQ(found.size(), p.lines.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+      SCOPED_TRACE("line " + std::to_string(i));
+      EXPECT_TRUE(same_line(found[i].box, page.line_boxes[i], p.vertical));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Resolutions, RenderedPages,
                          ::testing::Values(Variant{300, 0.0}, Variant{150, 0.0}, Variant{400, 0.0},
                                            Variant{300, 0.5}, Variant{150, 0.5}, Variant{400, 0.5}),
