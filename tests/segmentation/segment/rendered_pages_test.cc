@@ -1,7 +1,7 @@
 // Segmentation of rendered pages: the lines in reading order against the
 // renderer's own line boxes, the words of a Korean line, the direction the
 // automatic mode chooses; at three resolutions, straight and turned by half
-// a degree.
+// a degree; and the lines of pages with frames and the rules of a table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -139,10 +139,12 @@ TEST(RenderedPagesInFrames, LinesInAFrameOrATableStayApart) {
     size_t page;  // of pages()
     bool rules_between_lines;
     bool frame_per_line;
-  } cases[] = {{"a frame around the lines", 0, false, false},
-               {"a table of one column, a rule between the rows", 0, true, false},
-               {"a frame around each line", 0, false, true},
-               {"a frame around columns", 2, false, false}};
+    bool rule_through_last_line;  // touching its characters, which must stay
+  } cases[] = {{"a frame around the lines", 0, false, false, false},
+               {"a table of one column, a rule between the rows", 0, true, false, false},
+               {"a frame around each line", 0, false, true, false},
+               {"a frame with a rule through the feet of its last line", 0, false, false, true},
+               {"a frame around columns", 2, false, false, false}};
   const std::vector<Page> drawn = pages();
   auto segmentor = segment_test::make_segmentor();
   for (const Case& c : cases) {
@@ -176,6 +178,11 @@ TEST(RenderedPagesInFrames, LinesInAFrameOrATableStayApart) {
         draw_rule(page, static_cast<int32_t>(all.x_min) - kMargin, y, static_cast<int32_t>(all.x_max) + kMargin, y,
                   kThickness);
       }
+    }
+    if (c.rule_through_last_line) {
+      const auto y = static_cast<int32_t>(page.line_boxes.back().y_max) - 2;
+      draw_rule(page, static_cast<int32_t>(all.x_min) - kMargin, y, static_cast<int32_t>(all.x_max) + kMargin, y,
+                kThickness);
     }
     ocr_asian::SegmentedText* text = segmentor->segment(&page.grey, page.binarized, p.language, nullptr, nullptr);
     EXPECT_EQ(text->get_text_direction(), p.vertical ? ocr_asian::kVerticalText : ocr_asian::kHorizontalText);
