@@ -31,8 +31,8 @@ constexpr const char* kAtomsTimer = "segmentation_creation_of_atoms";
 // rules, less than kRuleShare of its ink left when the page's rules are
 // taken away, is split: what is left of it (characters whose strokes
 // touched a rule) becomes atoms, but for the rules too short to be taken
-// away that span it (the sides of a frame, the rules between the columns of
-// a table). Text that touches a rule and outweighs it (an underline through
+// away that span kSpanShare of it (the sides of a frame, the rules between
+// the columns of a table). Text that touches a rule and outweighs it (an underline through
 // the descenders) keeps its component whole. The rules go by the line
 // removal of the preprocessing library: at least 3 x kRuleScale pixels
 // long, at most kRuleScale / 5 thick; it takes pages of at most
@@ -43,8 +43,8 @@ constexpr double kSpanShare = 0.9;
 constexpr int32_t kRuleScale = 100;
 constexpr int32_t kRuleMaxSide = 65535;
 
-void split_rule_atoms(AtomPool& pool, const common::Image& page, const common::PreproFunctions* prepro, bool horizontal,
-                     bool vertical, std::vector<int32_t>& ids) {
+void split_rule_atoms(AtomPool& pool, const common::Image& page, const common::PreproFunctions* prepro,
+                      bool horizontal, bool vertical, std::vector<int32_t>& ids) {
   if (!horizontal && !vertical) return;
   if (page.get_type() != common::kBilevelImage || page.get_height() > kRuleMaxSide ||
       page.get_width() > kRuleMaxSide || page.get_bytes_per_row() > kRuleMaxSide) {
