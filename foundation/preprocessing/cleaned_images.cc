@@ -26,8 +26,6 @@ void write_field(void* state, std::size_t offset, int32_t value) {
   std::memcpy(static_cast<unsigned char*>(state) + offset, &value, sizeof(value));
 }
 
-constexpr int32_t kMaxLineRemovalSize = 65535;
-
 }  // namespace
 
 DespeckledImage::DespeckledImage(const common::Image& source, const common::PreproFunctions* functions,
@@ -57,8 +55,7 @@ LineRemovalImage::LineRemovalImage(const common::Image& source, const common::Pr
   if (remove_horizontal) horizontal = common::require_prepro_entry(functions, &PreproFunctions::lrm_do_horz, "lrm_do_horz");
   if (remove_vertical) vertical = common::require_prepro_entry(functions, &PreproFunctions::lrm_do_vert, "lrm_do_vert");
   if (get_type() != common::kBilevelImage) throw "LineRemovalImage: the source image is not bilevel";
-  if (get_height() > kMaxLineRemovalSize || get_width() > kMaxLineRemovalSize ||
-      get_bytes_per_row() > kMaxLineRemovalSize) {
+  if (get_height() > kMaxSide || get_width() > kMaxSide || get_bytes_per_row() > kMaxSide) {
     throw "LineRemovalImage: the image is too large for line removal (at most 65535 rows, columns and bytes per row)";
   }
   if (get_data() == nullptr) return;

@@ -51,7 +51,9 @@ class DespeckledImage : public common::BasicImage {
 
 class LineRemovalImage : public common::BasicImage {
  public:
-  // Bilevel sources of at most 65535 rows, columns and bytes per row; rules
+  // The most rows, columns and bytes per row of a source.
+  static constexpr int32_t kMaxSide = 65535;
+  // Bilevel sources of at most kMaxSide rows, columns and bytes per row; rules
   // at least 3 r long and at most max(r / 5, 8) thick are removed.
   LineRemovalImage(const common::Image& source, const common::PreproFunctions* functions,
                    bool remove_horizontal, bool remove_vertical, int32_t resolution);

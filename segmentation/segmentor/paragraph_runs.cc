@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/core/timer.h"
+#include "foundation/image/image_algorithms.h"
 #include "foundation/preprocessing/preprocessing_images.h"
 #include "segmentation/diagrams/segmentation_diagrams.h"
 #include "segmentation/preparation/atom_extraction.h"
@@ -32,22 +33,36 @@ constexpr const char* kAtomsTimer = "segmentation_creation_of_atoms";
 // taken away, is split: what is left of it (characters whose strokes
 // touched a rule) becomes atoms, but for the rules too short to be taken
 // away that span kSpanShare of it (the sides of a frame, the rules between
-// the columns of a table). Text that touches a rule and outweighs it (an underline through
-// the descenders) keeps its component whole. The rules go by the line
-// removal of the preprocessing library: at least 3 x kRuleScale pixels
-// long, at most kRuleScale / 5 thick; it takes pages of at most
-// kRuleMaxSide rows, columns and bytes a row.
+// the columns of a table). A component with a single rule (an underline
+// and the letters it crosses, which the zone's own rule removal keeps
+// whole), or whose text outweighs its rules, stays whole. The rules go by
+// the line removal of the preprocessing library: at least 3 x kRuleScale
+// pixels long, at most kRuleScale / 5 thick.
 constexpr double kRuleLength = 300.0;
 constexpr double kRuleShare = 0.5;
 constexpr double kSpanShare = 0.9;
 constexpr int32_t kRuleScale = 100;
-constexpr int32_t kRuleMaxSide = 65535;
+
+// Whether the ink of image that rest lacks (its rules) lies within one band
+// no thicker than a rule, across or down: a single rule.
+bool one_rule(const common::Image& image, const common::Image& rest) {
+  int32_t x_min = image.get_width(), x_max = -1, y_min = image.get_height(), y_max = -1;
+  for (int32_t y = 0; y < image.get_height(); ++y) {
+    for (int32_t x = 0; x < image.get_width(); ++x) {
+      if (image.get_pixel(x, y) == 0 || rest.get_pixel(x, y) != 0) continue;
+      x_min = std::min(x_min, x), x_max = std::max(x_max, x);
+      y_min = std::min(y_min, y), y_max = std::max(y_max, y);
+    }
+  }
+  return y_max - y_min < kRuleScale / 5 || x_max - x_min < kRuleScale / 5;
+}
 
 void split_rule_atoms(AtomPool& pool, const common::Image& page, const common::PreproFunctions* prepro,
                       bool horizontal, bool vertical, std::vector<int32_t>& ids) {
   if (!horizontal && !vertical) return;
-  if (page.get_type() != common::kBilevelImage || page.get_height() > kRuleMaxSide ||
-      page.get_width() > kRuleMaxSide || page.get_bytes_per_row() > kRuleMaxSide) {
+  constexpr int32_t kMaxSide = ocr::LineRemovalImage::kMaxSide;
+  if (page.get_type() != common::kBilevelImage || page.get_height() > kMaxSide || page.get_width() > kMaxSide ||
+      page.get_bytes_per_row() > kMaxSide) {
     return;
   }
   const auto long_enough = [&](int32_t id) {
@@ -63,21 +78,12 @@ void split_rule_atoms(AtomPool& pool, const common::Image& page, const common::P
       continue;
     }
     // The atom's ink without the rules.
-    const common::BasicImage& image = pool[id].image;
-    const int32_t x0 = static_cast<int32_t>(pool[id].box.x_min), y0 = static_cast<int32_t>(pool[id].box.y_min);
-    common::BasicImage rest(image.get_height(), image.get_width(), common::kBilevelImage, 300, 300);
-    int64_t ink = 0, left = 0;
-    for (int32_t y = 0; y < image.get_height(); ++y) {
-      for (int32_t x = 0; x < image.get_width(); ++x) {
-        if (image.get_pixel(x, y) == 0) continue;
-        ++ink;
-        if (without_rules.get_pixel(x0 + x, y0 + y) != 0) {
-          ++left;
-          rest.set_pixel(x, y, 1);
-        }
-      }
-    }
-    if (ink == 0 || static_cast<double>(left) >= kRuleShare * static_cast<double>(ink)) {
+    const BasicSegmentedAtom& atom = pool[id];
+    common::BasicImage rest(atom.image.get_height(), atom.image.get_width(), common::kBilevelImage, 300, 300);
+    common::paste_bilevel_image(rest, without_rules, -atom.box.x_min, -atom.box.y_min);
+    common::and_bilevel_image(rest, atom.image, 0, 0);
+    if (common::count_black_pixels(rest) >= kRuleShare * common::count_black_pixels(atom.image) ||
+        one_rule(atom.image, rest)) {
       kept_ids.push_back(id);
       continue;
     }
@@ -89,14 +95,14 @@ void split_rule_atoms(AtomPool& pool, const common::Image& page, const common::P
     extraction.atoms_ = &pool;
     remains.clear();
     extraction.atom_ids_ = &remains;
+    const Box whole = atom.box;  // before the extraction adds to the pool
     extract_atoms(extraction, true);
-    const Box whole = pool[id].box;
     for (int32_t r : remains) {
       Box& box = pool[r].box;
       const bool spans = (box.height() > box.width() && box.height() >= kSpanShare * whole.height()) ||
                          (box.width() > box.height() && box.width() >= kSpanShare * whole.width());
       if (spans) continue;
-      box.x_min += x0, box.x_max += x0, box.y_min += y0, box.y_max += y0;
+      box.x_min += whole.x_min, box.x_max += whole.x_min, box.y_min += whole.y_min, box.y_max += whole.y_min;
       kept_ids.push_back(r);
     }
   }
