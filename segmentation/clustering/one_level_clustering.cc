@@ -103,7 +103,7 @@ bool GenericOneLevelSegmentor<T>::comes_before(const NodeId& a_id, const NodeId&
     case 1:
       return !column_overlap && y_intersect ? acx < bcx : acy < bcy;
     case 0:
-      return !row_overlap && x_intersect ? acy > bcy : acx > bcx;
+      return !row_overlap && x_intersect ? acy < bcy : acx > bcx;
     default:
       return false;
   }

@@ -18,7 +18,8 @@
 // other's extent, widened by a fifth of the box in the reading direction),
 // across rows otherwise; direction 2 reads rows top to bottom and left to
 // right, direction 1 columns left to right and top to bottom, direction 0
-// is direction 2 backwards. It is not a strict weak order, so the list of
+// rows top to bottom and right to left (tiers of vertical text read from
+// the top, as in direction 2). It is not a strict weak order, so the list of
 // top-level clusters is sorted by one fixed quicksort (pivot in the middle,
 // one partition pass) applied to the clusters in identifier order: that
 // method, not std::sort, decides the order.
@@ -100,6 +101,10 @@ class GenericOneLevelSegmentor : public T {
   void delete_subtree(const NodeId& id);
   void merge_adjacent_zones();
   void merge_adjacent_zones_by_overlap();
+  // Splits the zones that hold blocks of text side by side along the lines
+  // with a blank gutter between them (see zone_merging.cc).
+  void split_zones_at_gutters()
+    requires kParagraphLevel;
   bool should_merge(const NodeId& a, const NodeId& b) const;
   bool should_merge_or_mark_apart(const NodeId& a, const NodeId& b);
   bool is_run_head(const NodeId& p, std::span<const int32_t> run) const;

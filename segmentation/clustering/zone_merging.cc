@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "segmentation/clustering/one_level_segmentor.h"
@@ -394,6 +396,263 @@ bool GenericOneLevelSegmentor<T>::final_consonants_should_merge(const NodeId& a,
   }
 }
 
+namespace {
+
+// A blank strip between blocks of text side by side along the lines: along
+// the lines it runs from lo to hi, across them from top to bottom.
+struct Gutter {
+  double lo, hi, top, bottom;
+};
+
+// In thicknesses of a line: a gutter is at least this wide; the text on
+// each side of it runs at least this far along the lines from it, and
+// spans at least this far across them (two lines and the space between
+// them). At least this many lines run across it: word spaces in text set
+// on a grid (monospaced, or upright Latin letters in a column) line up over
+// a few lines by chance.
+constexpr double kGutterWidth = 1.2;
+constexpr double kMinBlockLength = 8.0;
+constexpr double kMinBlockThickness = 2.5;
+constexpr int32_t kMinBlockLines = 5;
+
+}  // namespace
+
+// Columns of horizontal text, and tiers of vertical text, are blocks side by
+// side along the lines with a blank gutter between them. The zones of a
+// page are its lines, and the cut does not stop them at a gutter: the
+// clustering joins each line of one block to the line beside it in the
+// other before it joins the lines of a block, and the scoring prefers the
+// longer zone. The lines then ran across the gutter, and the blocks were
+// read across. This pass cuts the zones at the gutters and keeps the zones
+// of each block together in the reading order.
+//
+// The measure is the thickness of a line: the median extent across the
+// lines of the zones of three atoms or more (a character's atoms are
+// smaller than it: the jamo of a syllable, the letters of a word). A gap of
+// kGutterWidth lines' thickness between the atoms of a zone starts a
+// gutter. The blank strip grows from the zone's row to the atoms before
+// and after it across the lines, narrowing to pass the ends of lines that
+// reach into it, until it would be narrower than kGutterWidth. It is a
+// gutter when kMinBlockLines zones run across it, and the atoms beside it
+// within its span are text blocks on both sides (kMinBlockLength along the
+// lines from it, kMinBlockThickness across them): a line with a wide
+// space, a column of list numbers or of page numbers, and a short label
+// are no blocks. On a page where most atoms are specks, no more than 8
+// pixels across the lines, there are no gutters.
+//
+// A zone within a gutter's span that runs across the gutter is taken apart
+// down to the clusters that lie on one side of every gutter whose span
+// holds them, and its clusters on the same sides make one zone again. A
+// zone that only reaches into a span (a line across both blocks, which
+// stops the strip) stays whole, and so does a zone that heads a run, with
+// its mark. The top-level list is then sorted as always, and the zones on
+// the same sides of the gutters whose spans hold them are brought together
+// where the first of them stands; a later change to the tree sorts the
+// list again.
+template <class T>
+void GenericOneLevelSegmentor<T>::split_zones_at_gutters()
+  requires kParagraphLevel
+{
+  const bool horizontal = reading_direction_ == 1;
+  auto along_min = [&](const Box& b) { return horizontal ? b.x_min : b.y_min; };
+  auto along_max = [&](const Box& b) { return horizontal ? b.x_max : b.y_max; };
+  auto across_min = [&](const Box& b) { return horizontal ? b.y_min : b.x_min; };
+  auto across_max = [&](const Box& b) { return horizontal ? b.y_max : b.x_max; };
+
+  const std::vector<int32_t> zones = top_level_ids();
+  std::vector<Box> page;
+  std::vector<double> thicknesses;
+  for (const int32_t z : zones) {
+    const std::vector<Box> atoms = atom_boxes(*this, NodeId(z));
+    page.insert(page.end(), atoms.begin(), atoms.end());
+    const Box& b = this->bounding_box(NodeId(z));
+    if (atoms.size() >= 3) thicknesses.push_back(across_max(b) - across_min(b));
+  }
+  // Specks and dust leave blank strips everywhere between them; a page
+  // where most atoms are specks has no columns to find.
+  const auto specks = std::count_if(page.begin(), page.end(), [&](const Box& b) {
+    return !(across_max(b) - across_min(b) > 8.0);
+  });
+  if (thicknesses.empty() || 2 * static_cast<size_t>(specks) > page.size()) return;
+  std::nth_element(thicknesses.begin(), thicknesses.begin() + static_cast<std::ptrdiff_t>(thicknesses.size() / 2),
+                   thicknesses.end());
+  const double line = thicknesses[thicknesses.size() / 2];
+  const double min_gap = kGutterWidth * line;
+  // The page's atoms from the top down (across the lines), by their near
+  // edge and by their far edge.
+  std::vector<Box> by_start = page, by_end = std::move(page);
+  std::sort(by_start.begin(), by_start.end(),
+            [&](const Box& a, const Box& b) { return across_min(a) < across_min(b); });
+  std::sort(by_end.begin(), by_end.end(), [&](const Box& a, const Box& b) { return across_max(a) < across_max(b); });
+  double tallest = 0.0;
+  for (const Box& b : by_start) tallest = std::max(tallest, across_max(b) - across_min(b));
+
+  // Narrows the blank strip (lo, hi) to the wider of its parts beside an
+  // atom that enters it; false when neither is a gutter's width.
+  auto narrow = [&](const Box& b, double& lo, double& hi) {
+    if (!(along_min(b) < hi) || !(along_max(b) > lo)) return true;
+    const double before = along_min(b) - lo, after = hi - along_max(b);
+    if (before >= after && before >= min_gap) {
+      hi = along_min(b);
+    } else if (after >= min_gap) {
+      lo = along_max(b);
+    } else {
+      return false;
+    }
+    return true;
+  };
+  // The gutter through the gap (lo, hi) of a zone whose atoms span the row
+  // [row_min, row_max], if the gap is one: the strip grows from the row to
+  // the atoms above and below it that leave it too narrow, narrowing to
+  // pass the ends of the lines beside it.
+  auto gutter_at = [&](double lo, double hi, double row_min, double row_max) -> std::optional<Gutter> {
+    const auto row_begin = std::lower_bound(by_start.begin(), by_start.end(), row_min - tallest,
+                                            [&](const Box& b, double v) { return across_min(b) < v; });
+    for (auto it = row_begin; it != by_start.end() && across_min(*it) < row_max; ++it) {
+      if (across_max(*it) > row_min && !narrow(*it, lo, hi)) return std::nullopt;
+    }
+    Gutter g{lo, hi, -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    auto above = std::upper_bound(by_end.begin(), by_end.end(), row_min,
+                                  [&](double v, const Box& b) { return v < across_max(b); });
+    while (above != by_end.begin()) {
+      --above;
+      if (!narrow(*above, g.lo, g.hi)) {
+        g.top = across_max(*above);
+        break;
+      }
+    }
+    for (auto below = std::lower_bound(by_start.begin(), by_start.end(), row_max,
+                                       [&](const Box& b, double v) { return across_min(b) < v; });
+         below != by_start.end(); ++below) {
+      if (!narrow(*below, g.lo, g.hi)) {
+        g.bottom = across_min(*below);
+        break;
+      }
+    }
+    lo = g.lo;
+    hi = g.hi;
+    double before_min = hi, before_top = g.bottom, before_bottom = g.top;
+    double after_max = lo, after_top = g.bottom, after_bottom = g.top;
+    for (const Box& b : by_start) {
+      if (!(across_min(b) > g.top) || !(across_max(b) < g.bottom)) continue;
+      if (along_max(b) <= lo) {
+        before_min = std::min(before_min, along_min(b));
+        before_top = std::min(before_top, across_min(b));
+        before_bottom = std::max(before_bottom, across_max(b));
+      } else if (along_min(b) >= hi) {
+        after_max = std::max(after_max, along_max(b));
+        after_top = std::min(after_top, across_min(b));
+        after_bottom = std::max(after_bottom, across_max(b));
+      }
+    }
+    // Lines that run across the strip on both sides of it.
+    int32_t across = 0;
+    for (const int32_t z : zones) {
+      const Box& b = this->bounding_box(NodeId(z));
+      if (across_min(b) > g.top && across_max(b) < g.bottom && along_min(b) < lo && along_max(b) > hi) ++across;
+    }
+    if (across < kMinBlockLines) return std::nullopt;
+    const double length = kMinBlockLength * line, thickness = kMinBlockThickness * line;
+    if (!(lo - before_min >= length) || !(after_max - hi >= length)) return std::nullopt;
+    if (!(before_bottom - before_top >= thickness) || !(after_bottom - after_top >= thickness)) return std::nullopt;
+    return g;
+  };
+
+  std::vector<Gutter> gutters;
+  for (const int32_t z : zones) {
+    const NodeId zone(z);
+    if (this->is_leaf(zone)) continue;
+    std::vector<Box> atoms = atom_boxes(*this, zone);
+    std::sort(atoms.begin(), atoms.end(), [&](const Box& a, const Box& b) { return along_min(a) < along_min(b); });
+    const Box& box = this->bounding_box(zone);
+    double reach = along_max(atoms.front());
+    for (size_t k = 1; k < atoms.size(); ++k) {
+      const double lo = reach, hi = along_min(atoms[k]);
+      reach = std::max(reach, along_max(atoms[k]));
+      if (!(hi - lo >= min_gap)) continue;
+      const bool known = std::any_of(gutters.begin(), gutters.end(), [&](const Gutter& g) {
+        return g.lo < hi && lo < g.hi && g.top < across_min(box) && across_max(box) < g.bottom;
+      });
+      if (known) continue;
+      if (const std::optional<Gutter> g = gutter_at(lo, hi, across_min(box), across_max(box))) gutters.push_back(*g);
+    }
+  }
+  if (gutters.empty()) return;
+
+  // For each gutter whose span holds a box, the side of it the box lies on
+  // (0 before, 1 after, 2 across it); 3 for a gutter whose span it is not
+  // within (a line that stops the strip reaches into the span).
+  using Sides = std::vector<uint8_t>;
+  auto sides_of = [&](const Box& b) {
+    Sides key(gutters.size(), 3);
+    for (size_t k = 0; k < gutters.size(); ++k) {
+      const Gutter& g = gutters[k];
+      if (!(across_min(b) >= g.top) || !(across_max(b) <= g.bottom)) continue;
+      key[k] = along_max(b) <= g.lo ? 0 : along_min(b) >= g.hi ? 1 : 2;
+    }
+    return key;
+  };
+  std::map<int32_t, Sides> side_of_zone;
+  for (const int32_t z : zones) {
+    const NodeId zone(z);
+    const Sides whole = sides_of(this->bounding_box(zone));
+    if (this->keep_mark(zone) || std::find(whole.begin(), whole.end(), 2) == whole.end()) {
+      side_of_zone[z] = whole;
+      continue;
+    }
+    // Down to the clusters on one side of every gutter whose span holds
+    // them; the clusters on the same sides make one zone again.
+    std::map<Sides, std::vector<NodeId>> parts;
+    std::vector<NodeId> stack{zone};
+    while (!stack.empty()) {
+      const NodeId n = stack.back();
+      stack.pop_back();
+      Sides key = sides_of(this->bounding_box(n));
+      if (this->is_leaf(n) || std::find(key.begin(), key.end(), 2) == key.end()) {
+        parts[std::move(key)].push_back(n);
+        continue;
+      }
+      const NodeId c1 = this->first_child(n);
+      const NodeId c2 = this->second_child(n);
+      this->remove_node(n);
+      top_level_valid_ = false;
+      stack.push_back(c2);
+      stack.push_back(c1);
+    }
+    for (const auto& [key, clusters] : parts) {
+      NodeId made = clusters.front();
+      for (size_t k = 1; k < clusters.size(); ++k) {
+        made = this->merge(made, clusters[k]);
+        this->set_cut_value(made, 0.0);
+      }
+      side_of_zone[made.get()] = key;
+    }
+  }
+
+  // The reading order with the blocks kept together: the zones on the same
+  // sides of the gutters whose spans hold them follow each other, from
+  // where the first of them stands in the order of the sort.
+  refresh_top_level();
+  std::vector<std::vector<int32_t>> blocks;
+  std::map<Sides, size_t> block_of;
+  for (const int32_t z : top_level_ids_) {
+    const auto found = side_of_zone.find(z);
+    const bool in_a_span = found != side_of_zone.end() &&
+                           std::any_of(found->second.begin(), found->second.end(), [](uint8_t s) { return s != 3; });
+    if (!in_a_span) {
+      blocks.push_back({z});
+      continue;
+    }
+    const auto [at, added] = block_of.emplace(found->second, blocks.size());
+    if (added) blocks.emplace_back();
+    blocks[at->second].push_back(z);
+  }
+  top_level_ids_.clear();
+  for (const std::vector<int32_t>& block : blocks) {
+    top_level_ids_.insert(top_level_ids_.end(), block.begin(), block.end());
+  }
+}
+
 #define ASIAN_ONE_LEVEL_TESTS(S)                                                                        \
   template void S::dissolve_cut(const S::NodeId&);                                                     \
   template bool S::should_merge(const S::NodeId&, const S::NodeId&) const;                             \
@@ -411,6 +670,7 @@ template void ParagraphSegmentor::remove_noise_clusters();
 template void ParagraphSegmentor::delete_subtree(const NodeId&);
 template void ParagraphSegmentor::merge_adjacent_zones();
 template void ParagraphSegmentor::merge_adjacent_zones_by_overlap();
+template void ParagraphSegmentor::split_zones_at_gutters();
 template void LineSegmentor::cluster_and_cut();
 
 }  // namespace ocr_asian

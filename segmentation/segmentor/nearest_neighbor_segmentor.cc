@@ -80,6 +80,7 @@ SegmentedText* NearestNeighborSegmentor::segment(const common::Image* grey_image
   if (paragraph_debug) write_paragraph_diagram(c, chosen_direction_, "_after_cut");
   c.merge_adjacent_zones();
   c.remove_noise_clusters();
+  c.split_zones_at_gutters();
   if (paragraph_debug) {
     write_paragraph_diagram(c, chosen_direction_, "_after_merge");
     if (std::ostream* log = c.debug_log()) *log << "This segmentor is choosen because it yields better cost" << std::endl;

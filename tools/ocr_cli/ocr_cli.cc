@@ -139,11 +139,6 @@ std::u16string line_text(ResultHandle* result, int line) {
   return text;
 }
 
-struct PrintedLine {
-  double along = 0.0;  // where the line lies across the reading direction
-  std::u16string text;
-};
-
 void print_result(ResultHandle* result, std::FILE* out) {
   std::vector<int> seen_zones;
   for (int page = asian_get_first_page(result); page >= 0; page = asian_get_next_page(result, page)) {
@@ -151,21 +146,13 @@ void print_result(ResultHandle* result, std::FILE* out) {
          zone = asian_get_next_text_zone(result, zone)) {
       if (std::find(seen_zones.begin(), seen_zones.end(), zone) != seen_zones.end()) break;
       seen_zones.push_back(zone);
-      const bool vertical = asian_which_text_direction(result, zone) == 1;
-      std::vector<PrintedLine> lines;
+      // The lines in the engine's reading order.
       std::vector<int> seen_lines;
       for (int line = asian_get_first_line(result, zone); line >= 0; line = asian_get_next_line(result, line)) {
         if (std::find(seen_lines.begin(), seen_lines.end(), line) != seen_lines.end()) break;
         seen_lines.push_back(line);
-        double box[4] = {0, 0, 0, 0};
-        asian_get_bbox_line(result, line, box);
-        // Columns from the right; rows from the top.
-        const double along = vertical ? -(box[0] + box[1]) / 2 : (box[2] + box[3]) / 2;
-        lines.push_back(PrintedLine{along, line_text(result, line)});
+        std::fprintf(out, "%s\n", utf16_to_utf8(line_text(result, line)).c_str());
       }
-      std::stable_sort(lines.begin(), lines.end(),
-                       [](const PrintedLine& a, const PrintedLine& b) { return a.along < b.along; });
-      for (const PrintedLine& line : lines) std::fprintf(out, "%s\n", utf16_to_utf8(line.text).c_str());
     }
   }
 }

@@ -80,7 +80,8 @@ TEST(ReadingOrder, ComesBefore) {
       {"the same backwards", 0, false, Box{10, 10, 0, 0}, Box{30, 100, 20, 0}, false, true},
       {"apart on both axes, no x-intersection: by x", 2, false, Box{100, 10, 90, 0}, Box{10, 30, 0, 20}, false, true},
       {"one above the other: by y", 2, false, Box{50, 10, 0, 0}, Box{60, 40, 10, 30}, true, false},
-      {"the same backwards: by y, bottom first", 0, false, Box{50, 10, 0, 0}, Box{60, 40, 10, 30}, false, true},
+      // Tiers of vertical text read from the top, as in direction 2.
+      {"direction 0: one above the other, top first", 0, false, Box{50, 10, 0, 0}, Box{60, 40, 10, 30}, true, false},
       // Direction 1 widens the y extents by a fifth of the height.
       {"columns side by side: by x", 1, false, Box{10, 50, 0, 0}, Box{40, 60, 30, 10}, true, false},
       {"one column: by y", 1, false, Box{10, 10, 0, 0}, Box{10, 40, 0, 30}, true, false},

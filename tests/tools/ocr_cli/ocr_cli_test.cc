@@ -1,5 +1,5 @@
 // The command-line host against engines of stand-in members: its options,
-// the text it prints (reading order, vertical columns from the right) and
+// the text it prints (the lines in the engine's reading order) and
 // the library's texts and exit codes when something fails.
 #include "tools/ocr_cli/ocr_cli.h"
 
@@ -172,10 +172,13 @@ TEST_F(OcrCli, AnEngineNamedRelativeToTheWorkingDirectoryIsFound) {
   EXPECT_EQ(r.out, "日本\n語 abc\n");
 }
 
-TEST_F(OcrCli, VerticalColumnsGoFromRightToLeft) {
+// The engine orders the lines (columns of a page, columns from the right);
+// the host prints them in that order whatever their boxes: here the second
+// column stands right of the first.
+TEST_F(OcrCli, VerticalLinesComeInTheEnginesOrder) {
   const CliRun r = run({"--engine", engine_, "--direction", "vertical", image_});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "語 abc\n日本\n");
+  EXPECT_EQ(r.out, "日本\n語 abc\n");
   EXPECT_TRUE(logged("segmentor6 direction 1"));
 }
 
