@@ -6,7 +6,7 @@
 // process's peak memory once the engine is loaded and after the reads.
 //
 //   bench_read_engine [--engine=FILE] [--pages=N] [--lines=N] [--chars=N]
-//                     [--inventory=N] [--vertical] [--unseen] [--text]
+//                     [--inventory=N] [--vertical] [--unseen] [--text] [--columns]
 //                     [--points=X] [--specks=N] [--skew=DEGREES]
 //                     [--faint=INK,PAPER] [--script-engines]
 //                     [benchmark flags]
@@ -23,7 +23,10 @@
 // text a script in place of the drawn characters: the lines of
 // bench/read/texts/SCRIPT.txt (sentences with Latin words, digits and the
 // script's punctuation), the spaces left out of the error rate, in 12-point
-// type at 300 dpi (50 px to the em) or --points (8: 33 px, 6: 25 px). The error
+// type at 300 dpi (50 px to the em) or --points (8: 33 px, 6: 25 px);
+// --columns sets that text in two blocks, its first half and the rest, side
+// by side as columns (with --vertical, one under the other as tiers) with a
+// blank of some three characters between them. The error
 // rate is given twice: as read, and with the full-width forms of ASCII
 // counted as their ASCII twins (CER_widths_folded), since the decision
 // takes the full-width form of a letter or digit beside CJK characters.
@@ -57,6 +60,7 @@
 #include "asian_ocr.h"
 #include "engine/ocr_engine.h"
 #include "foundation/text/utf8.h"
+#include "tests/support/page_renderer.h"
 #include "tests/tools/dictionary_builder/script_pages.h"
 #include "tools/dictionary_builder/builder.h"
 
@@ -73,6 +77,7 @@ struct Options {
   bool vertical = false;
   bool unseen = false;
   bool text = false;
+  bool columns = false;
   bool script_engines = false;
   double points = 12.0;
   int specks = 0;
@@ -217,8 +222,21 @@ std::vector<script_pages::ScriptPage> make_pages(Script script, std::string& err
       const std::u16string units = common::decode_utf8(line);
       lines.emplace_back(units.begin(), units.end());
     }
-    pages.push_back(script_pages::make_text_page(*font, lines, options().vertical, "/usr/share/fonts", options().points,
-                                                 options().skew));
+    if (!options().columns) {
+      pages.push_back(script_pages::make_text_page(*font, lines, options().vertical, "/usr/share/fonts",
+                                                   options().points, options().skew));
+    } else {
+      // The first half of the lines in one block, the rest in the next:
+      // columns side by side, or tiers one under the other.
+      const auto half = lines.begin() + static_cast<std::ptrdiff_t>((lines.size() + 1) / 2);
+      script_pages::ScriptPage first = script_pages::make_text_page(
+          *font, {lines.begin(), half}, options().vertical, "/usr/share/fonts", options().points, options().skew);
+      const script_pages::ScriptPage second = script_pages::make_text_page(
+          *font, {half, lines.end()}, options().vertical, "/usr/share/fonts", options().points, options().skew);
+      first.truth += second.truth;
+      first.page = test_support::join_pages(first.page, second.page, options().vertical);
+      pages.push_back(std::move(first));
+    }
   } else {
     for (int p = 0; p < options().pages; ++p) {
       pages.push_back(script_pages::make_page(*font, options().inventory, options().lines, options().chars,
@@ -368,6 +386,9 @@ void parse_own_flags(int& argc, char** argv) {
       options().unseen = true;
     } else if (a == "--text") {
       options().text = true;
+    } else if (a == "--columns") {
+      options().text = true;
+      options().columns = true;
     } else if (a == "--script-engines") {
       options().script_engines = true;
     } else {

@@ -103,8 +103,7 @@ class GenericOneLevelSegmentor : public T {
   void merge_adjacent_zones_by_overlap();
   // Splits the zones that hold blocks of text side by side along the lines
   // with a blank gutter between them (see zone_merging.cc).
-  void split_zones_at_gutters()
-    requires kParagraphLevel;
+  void split_zones_at_gutters();
   bool should_merge(const NodeId& a, const NodeId& b) const;
   bool should_merge_or_mark_apart(const NodeId& a, const NodeId& b);
   bool is_run_head(const NodeId& p, std::span<const int32_t> run) const;

@@ -1,10 +1,13 @@
-// GenericOneLevelSegmentor: dissolving split clusters, removing noise, and
-// merging neighbouring zones with their tests and the run-head rule.
+// GenericOneLevelSegmentor: dissolving split clusters, removing noise,
+// merging neighbouring zones with their tests and the run-head rule, and
+// cutting the zones at the gutters between blocks of text.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "segmentation/clustering/one_level_segmentor.h"
@@ -414,6 +417,15 @@ constexpr double kGutterWidth = 1.2;
 constexpr double kMinBlockLength = 8.0;
 constexpr double kMinBlockThickness = 2.5;
 constexpr int32_t kMinBlockLines = 5;
+// A gutter is also this many times as wide as the wide spaces between the
+// atoms of a line, the ones this share of the spaces is narrower than: in
+// a column of Korean or of upright Latin letters a word space is an empty
+// cell, wider than the column.
+constexpr double kSpaceFactor = 2.0;
+constexpr double kWideSpace = 0.9;
+// A character is at least this share of a line's thickness across the
+// lines (a lowercase letter, a jamo); smaller atoms are specks and dots.
+constexpr double kMinCharacter = 0.25;
 
 }  // namespace
 
@@ -428,17 +440,21 @@ constexpr int32_t kMinBlockLines = 5;
 //
 // The measure is the thickness of a line: the median extent across the
 // lines of the zones of three atoms or more (a character's atoms are
-// smaller than it: the jamo of a syllable, the letters of a word). A gap of
-// kGutterWidth lines' thickness between the atoms of a zone starts a
-// gutter. The blank strip grows from the zone's row to the atoms before
-// and after it across the lines, narrowing to pass the ends of lines that
-// reach into it, until it would be narrower than kGutterWidth. It is a
-// gutter when kMinBlockLines zones run across it, and the atoms beside it
-// within its span are text blocks on both sides (kMinBlockLength along the
-// lines from it, kMinBlockThickness across them): a line with a wide
-// space, a column of list numbers or of page numbers, and a short label
-// are no blocks. On a page where most atoms are specks, no more than 8
-// pixels across the lines, there are no gutters.
+// smaller than it: the jamo of a syllable, the letters of a word). A gap
+// between the atoms of a zone starts a gutter when it is kGutterWidth
+// lines' thickness wide, and kSpaceFactor times as wide as the wide spaces
+// between the atoms of the page's lines. The blank strip grows from the
+// zone's row to the atoms before and after it across the lines, narrowing
+// to pass the ends of lines that reach into it, until it would be narrower
+// than that. It is a gutter when kMinBlockLines zones have characters on
+// both sides of it, and the characters beside it within its span are text
+// blocks on both sides (kMinBlockLength along the lines from it,
+// kMinBlockThickness across them): a line with a wide space, a column of
+// list numbers or of page numbers, a short label, and the specks of dirt
+// beside a block, are no blocks. Characters are the atoms of kMinCharacter
+// a line's thickness or more across the lines. On a page where most atoms
+// are specks, no more than 8 pixels across the lines, there are no
+// gutters.
 //
 // A zone within a gutter's span that runs across the gutter is taken apart
 // down to the clusters that lie on one side of every gutter whose span
@@ -450,9 +466,7 @@ constexpr int32_t kMinBlockLines = 5;
 // where the first of them stands; a later change to the tree sorts the
 // list again.
 template <class T>
-void GenericOneLevelSegmentor<T>::split_zones_at_gutters()
-  requires kParagraphLevel
-{
+void GenericOneLevelSegmentor<T>::split_zones_at_gutters() {
   const bool horizontal = reading_direction_ == 1;
   auto along_min = [&](const Box& b) { return horizontal ? b.x_min : b.y_min; };
   auto along_max = [&](const Box& b) { return horizontal ? b.x_max : b.y_max; };
@@ -461,12 +475,22 @@ void GenericOneLevelSegmentor<T>::split_zones_at_gutters()
 
   const std::vector<int32_t> zones = top_level_ids();
   std::vector<Box> page;
-  std::vector<double> thicknesses;
+  std::vector<std::vector<Box>> zone_atoms;  // each zone's, along the lines
+  std::vector<double> thicknesses, spaces;
   for (const int32_t z : zones) {
-    const std::vector<Box> atoms = atom_boxes(*this, NodeId(z));
+    std::vector<Box> atoms = atom_boxes(*this, NodeId(z));
+    std::sort(atoms.begin(), atoms.end(), [&](const Box& a, const Box& b) { return along_min(a) < along_min(b); });
     page.insert(page.end(), atoms.begin(), atoms.end());
-    const Box& b = this->bounding_box(NodeId(z));
-    if (atoms.size() >= 3) thicknesses.push_back(across_max(b) - across_min(b));
+    if (atoms.size() >= 3) {
+      const Box& b = this->bounding_box(NodeId(z));
+      thicknesses.push_back(across_max(b) - across_min(b));
+      double reach = along_max(atoms.front());
+      for (size_t k = 1; k < atoms.size(); ++k) {
+        if (along_min(atoms[k]) > reach) spaces.push_back(along_min(atoms[k]) - reach);
+        reach = std::max(reach, along_max(atoms[k]));
+      }
+    }
+    zone_atoms.push_back(std::move(atoms));
   }
   // Specks and dust leave blank strips everywhere between them; a page
   // where most atoms are specks has no columns to find.
@@ -474,10 +498,14 @@ void GenericOneLevelSegmentor<T>::split_zones_at_gutters()
     return !(across_max(b) - across_min(b) > 8.0);
   });
   if (thicknesses.empty() || 2 * static_cast<size_t>(specks) > page.size()) return;
-  std::nth_element(thicknesses.begin(), thicknesses.begin() + static_cast<std::ptrdiff_t>(thicknesses.size() / 2),
-                   thicknesses.end());
-  const double line = thicknesses[thicknesses.size() / 2];
-  const double min_gap = kGutterWidth * line;
+  const auto quantile = [](std::vector<double>& values, double q) {
+    if (values.empty()) return 0.0;
+    const auto at = values.begin() + static_cast<std::ptrdiff_t>(q * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
+  };
+  const double line = quantile(thicknesses, 0.5);
+  const double min_gap = std::max(kGutterWidth * line, kSpaceFactor * quantile(spaces, kWideSpace));
   // The page's atoms from the top down (across the lines), by their near
   // edge and by their far edge.
   std::vector<Box> by_start = page, by_end = std::move(page);
@@ -487,54 +515,80 @@ void GenericOneLevelSegmentor<T>::split_zones_at_gutters()
   double tallest = 0.0;
   for (const Box& b : by_start) tallest = std::max(tallest, across_max(b) - across_min(b));
 
-  // Narrows the blank strip (lo, hi) to the wider of its parts beside an
-  // atom that enters it; false when neither is a gutter's width.
-  auto narrow = [&](const Box& b, double& lo, double& hi) {
-    if (!(along_min(b) < hi) || !(along_max(b) > lo)) return true;
-    const double before = along_min(b) - lo, after = hi - along_max(b);
-    if (before >= after && before >= min_gap) {
-      hi = along_min(b);
-    } else if (after >= min_gap) {
-      lo = along_max(b);
-    } else {
-      return false;
+  // Narrows the blank strip (lo, hi) to the widest of its parts that the
+  // atoms of one line leave free; false when none is a gutter's width.
+  std::vector<std::pair<double, double>> inked;
+  auto narrow = [&](auto first, auto last, double& lo, double& hi) {
+    inked.clear();
+    for (auto it = first; it != last; ++it) {
+      if (along_min(*it) < hi && along_max(*it) > lo) inked.emplace_back(along_min(*it), along_max(*it));
     }
+    if (inked.empty()) return true;
+    std::sort(inked.begin(), inked.end());
+    double best_lo = lo, best_hi = lo, from = lo;
+    for (const auto& [start, end] : inked) {
+      if (start - from > best_hi - best_lo) best_lo = from, best_hi = start;
+      from = std::max(from, end);
+    }
+    if (hi - from > best_hi - best_lo) best_lo = from, best_hi = hi;
+    if (!(best_hi - best_lo >= min_gap)) return false;
+    lo = best_lo;
+    hi = best_hi;
     return true;
   };
+  // The atoms of one line next to [first, ...) in a list ordered across the
+  // lines: those whose extents across the lines overlap, one after another.
+  auto line_end = [&](auto first, auto last) {
+    double reach_min = across_min(*first), reach_max = across_max(*first);
+    auto it = std::next(first);
+    for (; it != last && across_min(*it) < reach_max && across_max(*it) > reach_min; ++it) {
+      reach_min = std::min(reach_min, across_min(*it));
+      reach_max = std::max(reach_max, across_max(*it));
+    }
+    return it;
+  };
   // The gutter through the gap (lo, hi) of a zone whose atoms span the row
-  // [row_min, row_max], if the gap is one: the strip grows from the row to
-  // the atoms above and below it that leave it too narrow, narrowing to
-  // pass the ends of the lines beside it.
+  // [row_min, row_max], if the gap is one: the strip grows from the row
+  // over the lines before and after it until one leaves it too narrow,
+  // narrowing to pass the ends of the lines beside it.
   auto gutter_at = [&](double lo, double hi, double row_min, double row_max) -> std::optional<Gutter> {
     const auto row_begin = std::lower_bound(by_start.begin(), by_start.end(), row_min - tallest,
                                             [&](const Box& b, double v) { return across_min(b) < v; });
+    std::vector<Box> row;
     for (auto it = row_begin; it != by_start.end() && across_min(*it) < row_max; ++it) {
-      if (across_max(*it) > row_min && !narrow(*it, lo, hi)) return std::nullopt;
+      if (across_max(*it) > row_min) row.push_back(*it);
     }
+    if (!narrow(row.cbegin(), row.cend(), lo, hi)) return std::nullopt;
     Gutter g{lo, hi, -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
-    auto above = std::upper_bound(by_end.begin(), by_end.end(), row_min,
-                                  [&](double v, const Box& b) { return v < across_max(b); });
-    while (above != by_end.begin()) {
-      --above;
-      if (!narrow(*above, g.lo, g.hi)) {
-        g.top = across_max(*above);
+    // Before the row, nearest first: by_end backwards.
+    const auto above_end = std::upper_bound(by_end.cbegin(), by_end.cend(), row_min,
+                                            [&](double v, const Box& b) { return v < across_max(b); });
+    for (auto first = std::make_reverse_iterator(above_end); first != by_end.crend();) {
+      const auto last = line_end(first, by_end.crend());
+      if (!narrow(first, last, g.lo, g.hi)) {
+        g.top = across_max(*first);
         break;
       }
+      first = last;
     }
-    for (auto below = std::lower_bound(by_start.begin(), by_start.end(), row_max,
-                                       [&](const Box& b, double v) { return across_min(b) < v; });
-         below != by_start.end(); ++below) {
-      if (!narrow(*below, g.lo, g.hi)) {
-        g.bottom = across_min(*below);
+    const auto below_begin = std::lower_bound(by_start.cbegin(), by_start.cend(), row_max,
+                                              [&](const Box& b, double v) { return across_min(b) < v; });
+    for (auto first = below_begin; first != by_start.cend();) {
+      const auto last = line_end(first, by_start.cend());
+      if (!narrow(first, last, g.lo, g.hi)) {
+        g.bottom = across_min(*first);
         break;
       }
+      first = last;
     }
     lo = g.lo;
     hi = g.hi;
+    // Only characters count, not the specks and dots beside a block.
+    const auto is_text = [&](const Box& b) { return across_max(b) - across_min(b) >= kMinCharacter * line; };
     double before_min = hi, before_top = g.bottom, before_bottom = g.top;
     double after_max = lo, after_top = g.bottom, after_bottom = g.top;
     for (const Box& b : by_start) {
-      if (!(across_min(b) > g.top) || !(across_max(b) < g.bottom)) continue;
+      if (!(across_min(b) > g.top) || !(across_max(b) < g.bottom) || !is_text(b)) continue;
       if (along_max(b) <= lo) {
         before_min = std::min(before_min, along_min(b));
         before_top = std::min(before_top, across_min(b));
@@ -545,11 +599,19 @@ void GenericOneLevelSegmentor<T>::split_zones_at_gutters()
         after_bottom = std::max(after_bottom, across_max(b));
       }
     }
-    // Lines that run across the strip on both sides of it.
+    // Lines with characters on both sides of the strip.
     int32_t across = 0;
-    for (const int32_t z : zones) {
-      const Box& b = this->bounding_box(NodeId(z));
-      if (across_min(b) > g.top && across_max(b) < g.bottom && along_min(b) < lo && along_max(b) > hi) ++across;
+    for (size_t i = 0; i < zones.size(); ++i) {
+      const Box& b = this->bounding_box(NodeId(zones[i]));
+      if (!(across_min(b) > g.top) || !(across_max(b) < g.bottom)) continue;
+      const std::vector<Box>& atoms = zone_atoms[i];
+      const bool before = std::any_of(atoms.begin(), atoms.end(), [&](const Box& a) {
+        return along_max(a) <= lo && is_text(a);
+      });
+      const bool after = std::any_of(atoms.begin(), atoms.end(), [&](const Box& a) {
+        return along_min(a) >= hi && is_text(a);
+      });
+      if (before && after) ++across;
     }
     if (across < kMinBlockLines) return std::nullopt;
     const double length = kMinBlockLength * line, thickness = kMinBlockThickness * line;
@@ -559,11 +621,10 @@ void GenericOneLevelSegmentor<T>::split_zones_at_gutters()
   };
 
   std::vector<Gutter> gutters;
-  for (const int32_t z : zones) {
-    const NodeId zone(z);
-    if (this->is_leaf(zone)) continue;
-    std::vector<Box> atoms = atom_boxes(*this, zone);
-    std::sort(atoms.begin(), atoms.end(), [&](const Box& a, const Box& b) { return along_min(a) < along_min(b); });
+  for (size_t i = 0; i < zones.size(); ++i) {
+    const NodeId zone(zones[i]);
+    const std::vector<Box>& atoms = zone_atoms[i];
+    if (atoms.size() < 2) continue;
     const Box& box = this->bounding_box(zone);
     double reach = along_max(atoms.front());
     for (size_t k = 1; k < atoms.size(); ++k) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 
 #include "foundation/text/character_classes.h"
 #include "tools/font_metrics/font_measure.h"
@@ -232,6 +233,30 @@ RenderedPage render_page(const std::vector<TextLine>& lines, const PageLayout& l
     }
   }
   return result;
+}
+
+RenderedPage join_pages(const RenderedPage& a, const RenderedPage& b, bool below) {
+  const int32_t dx = below ? 0 : a.grey.get_width(), dy = below ? a.grey.get_height() : 0;
+  const int32_t width = std::max(a.grey.get_width(), dx + b.grey.get_width());
+  const int32_t height = std::max(a.grey.get_height(), dy + b.grey.get_height());
+  const int32_t dpi_x = a.grey.get_x_resolution(), dpi_y = a.grey.get_y_resolution();
+  RenderedPage out;
+  out.binarized.reset(height, width, common::kBilevelImage, dpi_x, dpi_y);
+  out.grey.reset(height, width, common::kGreyImage, dpi_x, dpi_y);
+  for (int32_t y = 0; y < height; ++y) std::fill_n(out.grey.get_row(y), width, uint8_t{255});
+  for (const auto& [from, x0, y0] : {std::tuple{&a, 0, 0}, std::tuple{&b, dx, dy}}) {
+    for (int32_t y = 0; y < from->grey.get_height(); ++y) {
+      std::copy_n(from->grey.get_row(y), from->grey.get_width(), out.grey.get_row(y0 + y) + x0);
+      for (int32_t x = 0; x < from->grey.get_width(); ++x) {
+        if (from->binarized.get_pixel(x, y) != 0) out.binarized.set_pixel(x0 + x, y0 + y, 1);
+      }
+    }
+  }
+  out.line_boxes = a.line_boxes;
+  for (const Box& box : b.line_boxes) {
+    out.line_boxes.push_back(Box{box.x_max + dx, box.y_max + dy, box.x_min + dx, box.y_min + dy});
+  }
+  return out;
 }
 
 }  // namespace test_support

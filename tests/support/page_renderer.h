@@ -9,6 +9,7 @@
 //   page.binarized   // 1-bit page, black ink
 //   page.grey        // 8-bit page, 0 = black ink, 255 = white paper
 //   page.line_boxes  // one box per given line, in the order given
+//   join_pages(page, other, false)  // other right of page, as a column
 //
 // Horizontal lines go top to bottom from the top-left margin; vertical
 // lines are columns from the right margin towards the left, each glyph
@@ -69,6 +70,11 @@ struct RenderedPage {
 };
 
 RenderedPage render_page(const std::vector<TextLine>& lines, const PageLayout& layout);
+
+// Two pages as one, for blocks of text side by side: b right of a, or with
+// below under it; white paper where neither reaches. b's line boxes move
+// with it and follow a's. The resolution is a's.
+RenderedPage join_pages(const RenderedPage& a, const RenderedPage& b, bool below);
 
 }  // namespace test_support
 

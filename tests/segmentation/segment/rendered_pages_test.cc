@@ -196,37 +196,6 @@ TEST(RenderedPagesInFrames, LinesInAFrameOrATableStayApart) {
   }
 }
 
-// Two rendered pages as one: b beside a (horizontal text: columns, b on the
-// right) or under it (vertical text: tiers, b below); b's line boxes move
-// with it and follow a's.
-test_support::RenderedPage side_by_side(const test_support::RenderedPage& a, const test_support::RenderedPage& b,
-                                        bool vertical) {
-  const int32_t dx = vertical ? 0 : a.grey.get_width(), dy = vertical ? a.grey.get_height() : 0;
-  const int32_t width = vertical ? std::max(a.grey.get_width(), b.grey.get_width()) : dx + b.grey.get_width();
-  const int32_t height = vertical ? dy + b.grey.get_height() : std::max(a.grey.get_height(), b.grey.get_height());
-  test_support::RenderedPage out;
-  out.binarized = common::BasicImage(height, width, a.binarized.get_type(), 300, 300);
-  out.grey = common::BasicImage(height, width, a.grey.get_type(), 300, 300);
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) out.grey.set_pixel(x, y, 255);
-  }
-  const auto paste = [&](const test_support::RenderedPage& from, int32_t x0, int32_t y0) {
-    for (int32_t y = 0; y < from.grey.get_height(); ++y) {
-      for (int32_t x = 0; x < from.grey.get_width(); ++x) {
-        out.grey.set_pixel(x0 + x, y0 + y, from.grey.get_pixel(x, y));
-        out.binarized.set_pixel(x0 + x, y0 + y, from.binarized.get_pixel(x, y));
-      }
-    }
-  };
-  paste(a, 0, 0);
-  paste(b, dx, dy);
-  out.line_boxes = a.line_boxes;
-  for (const Box& box : b.line_boxes) {
-    out.line_boxes.push_back(Box{box.x_max + dx, box.y_max + dy, box.x_min + dx, box.y_min + dy});
-  }
-  return out;
-}
-
 TEST(RenderedPagesInBlocks, ColumnsAndTiersAreReadOneAfterTheOther) {
   // The lines of two blocks side by side along the lines, a gutter between
   // them, must not run across the gutter, and the block read first must
@@ -237,13 +206,18 @@ TEST(RenderedPagesInBlocks, ColumnsAndTiersAreReadOneAfterTheOther) {
   struct Case {
     const char* name;
     std::vector<size_t> first, second;  // the pages() whose lines make each block
+    bool vertical;                      // tiers of columns
     double page_inches;                 // the length of each block's page along the lines
     double margin_inches;               // the gutter is twice this
     bool line_across;                   // a line under the blocks, across the gutter
-  } cases[] = {{"Chinese beside Korean, a gutter of 1.8 characters", {0, 3}, {1, 0}, 6.0, 0.15, false},
-               {"Korean beside Chinese and Latin, a wide gutter", {1, 1}, {3, 0}, 6.0, 0.6, false},
-               {"the same with a line across both under them", {1, 1}, {3, 0}, 6.0, 0.6, true},
-               {"Japanese tiers, a gutter of 1.8 characters", {2, 2}, {2, 2}, 4.0, 0.15, false}};
+  } cases[] = {{"Chinese beside Korean, a gutter of 1.8 characters", {0, 3}, {1, 0}, false, 6.0, 0.15, false},
+               {"Korean beside Chinese and Latin, a wide gutter", {1, 1}, {3, 0}, false, 6.0, 0.6, false},
+               {"the same with a line across both under them", {1, 1}, {3, 0}, false, 6.0, 0.6, true},
+               {"Japanese tiers, a gutter of 1.8 characters", {2, 2}, {2, 2}, true, 4.0, 0.15, false},
+               // Word spaces in a column are empty cells, wider than the
+               // column: the longest column's last words reach past the
+               // others' ends, a space before them.
+               {"Korean tiers, columns of words", {1, 1}, {1, 1}, true, 8.5, 0.3, false}};
   const std::vector<Page> drawn = pages();
   auto segmentor = segment_test::make_segmentor();
   for (const Case& c : cases) {
@@ -255,12 +229,13 @@ TEST(RenderedPagesInBlocks, ColumnsAndTiersAreReadOneAfterTheOther) {
       return lines;
     };
     PageLayout layout;
-    layout.vertical = p.vertical;
+    layout.vertical = c.vertical;
     layout.margin_inches = c.margin_inches;
-    (p.vertical ? layout.height_inches : layout.width_inches) = c.page_inches;
-    (p.vertical ? layout.width_inches : layout.height_inches) = 4.0;
-    auto page = side_by_side(test_support::render_page(block(c.first), layout),
-                             test_support::render_page(block(c.second), layout), p.vertical);
+    (c.vertical ? layout.height_inches : layout.width_inches) = c.page_inches;
+    (c.vertical ? layout.width_inches : layout.height_inches) = 4.0;
+    // Columns side by side, tiers one under the other.
+    auto page = test_support::join_pages(test_support::render_page(block(c.first), layout),
+                                         test_support::render_page(block(c.second), layout), c.vertical);
     if (c.line_across) {
       PageLayout wide = layout;
       wide.width_inches = 2 * c.page_inches;
@@ -268,15 +243,15 @@ TEST(RenderedPagesInBlocks, ColumnsAndTiersAreReadOneAfterTheOther) {
       const std::vector<TextLine> across = {
           {U"中华人民共和国是工人阶级领导的人民民主专政的社会主义国家社会主义制度是中华人民共和国的根本制度",
            test_support::cjk_font()}};
-      page = side_by_side(page, test_support::render_page(across, wide), true);
+      page = test_support::join_pages(page, test_support::render_page(across, wide), true);
     }
     ocr_asian::SegmentedText* text = segmentor->segment(&page.grey, page.binarized, p.language, nullptr, nullptr);
-    EXPECT_EQ(text->get_text_direction(), p.vertical ? ocr_asian::kVerticalText : ocr_asian::kHorizontalText);
+    EXPECT_EQ(text->get_text_direction(), c.vertical ? ocr_asian::kVerticalText : ocr_asian::kHorizontalText);
     const auto found = segment_test::read_lines(*text);
     ASSERT_EQ(found.size(), page.line_boxes.size());
     for (size_t i = 0; i < found.size(); ++i) {
       SCOPED_TRACE("line " + std::to_string(i));
-      EXPECT_TRUE(same_line(found[i].box, page.line_boxes[i], p.vertical));
+      EXPECT_TRUE(same_line(found[i].box, page.line_boxes[i], c.vertical));
     }
   }
 }

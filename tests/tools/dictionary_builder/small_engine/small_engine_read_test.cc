@@ -207,6 +207,16 @@ TEST_F(SmallEngineRead, SpecksOfDirtAreCleanedAwayBeforeTheRead) {
   EXPECT_GE(as_is.errors, 3 * cleaned.errors + 0.05 * cleaned.characters);
 }
 
+// Specks scattered over the blank beside a block of short lines are no
+// block of their own beside it: the page gives its lines and no more.
+TEST_F(SmallEngineRead, SpecksBesideABlockMakeNoColumn) {
+  const ScriptPage page = script_pages::make_page(script_pages::page_fonts()[4], kSmallInventory, 10, 20, 101);
+  common::BasicImage dirty(page.page.grey);
+  script_pages::scatter_specks(dirty, 300, 8);
+  const std::u16string text = text_of(dirty);
+  EXPECT_EQ(std::count(text.begin(), text.end(), u'\n'), 10) << common::encode_utf8(text);
+}
+
 // A page scanned askew is turned straight before the read, and reads as
 // the straight page does. Its lines are long enough that, left askew, each
 // would climb or fall by more than the distance between lines.
