@@ -131,6 +131,20 @@ void draw_rule(test_support::RenderedPage& page, int32_t x0, int32_t y0, int32_t
   }
 }
 
+// Segments the page: its direction must be the one given and its lines the
+// drawn ones, in their order.
+void expect_drawn_lines(ocr_asian::NearestNeighborSegmentor& segmentor, const test_support::RenderedPage& page,
+                        common::LanguageTag language, bool vertical) {
+  ocr_asian::SegmentedText* text = segmentor.segment(&page.grey, page.binarized, language, nullptr, nullptr);
+  EXPECT_EQ(text->get_text_direction(), vertical ? ocr_asian::kVerticalText : ocr_asian::kHorizontalText);
+  const auto found = segment_test::read_lines(*text);
+  ASSERT_EQ(found.size(), page.line_boxes.size());
+  for (size_t i = 0; i < found.size(); ++i) {
+    SCOPED_TRACE("line " + std::to_string(i));
+    EXPECT_TRUE(same_line(found[i].box, page.line_boxes[i], vertical));
+  }
+}
+
 TEST(RenderedPagesInFrames, LinesInAFrameOrATableStayApart) {
   // A frame is one component whose box holds every line inside it; it must
   // not make one zone of them, whose lines then ran into one another.
@@ -185,14 +199,7 @@ TEST(RenderedPagesInFrames, LinesInAFrameOrATableStayApart) {
       draw_rule(page, static_cast<int32_t>(all.x_min) - kMargin, y, static_cast<int32_t>(all.x_max) + kMargin, y,
                 kThickness);
     }
-    ocr_asian::SegmentedText* text = segmentor->segment(&page.grey, page.binarized, p.language, nullptr, nullptr);
-    EXPECT_EQ(text->get_text_direction(), p.vertical ? ocr_asian::kVerticalText : ocr_asian::kHorizontalText);
-    const auto found = segment_test::read_lines(*text);
-    ASSERT_EQ(found.size(), p.lines.size());
-    for (size_t i = 0; i < found.size(); ++i) {
-      SCOPED_TRACE("line " + std::to_string(i));
-      EXPECT_TRUE(same_line(found[i].box, page.line_boxes[i], p.vertical));
-    }
+    expect_drawn_lines(*segmentor, page, p.language, p.vertical);
   }
 }
 
@@ -245,14 +252,7 @@ TEST(RenderedPagesInBlocks, ColumnsAndTiersAreReadOneAfterTheOther) {
            test_support::cjk_font()}};
       page = test_support::join_pages(page, test_support::render_page(across, wide), true);
     }
-    ocr_asian::SegmentedText* text = segmentor->segment(&page.grey, page.binarized, p.language, nullptr, nullptr);
-    EXPECT_EQ(text->get_text_direction(), c.vertical ? ocr_asian::kVerticalText : ocr_asian::kHorizontalText);
-    const auto found = segment_test::read_lines(*text);
-    ASSERT_EQ(found.size(), page.line_boxes.size());
-    for (size_t i = 0; i < found.size(); ++i) {
-      SCOPED_TRACE("line " + std::to_string(i));
-      EXPECT_TRUE(same_line(found[i].box, page.line_boxes[i], c.vertical));
-    }
+    expect_drawn_lines(*segmentor, page, p.language, c.vertical);
   }
 }
 
@@ -269,13 +269,7 @@ TEST(RenderedPagesInBlocks, AShortLabelStaysOnItsLine) {
                                        {U"国籍　　　中华人民共和国是工人阶级领导的国家", cjk}};
   auto segmentor = segment_test::make_segmentor();
   const auto page = test_support::render_page(lines, PageLayout{});
-  ocr_asian::SegmentedText* text = segmentor->segment(&page.grey, page.binarized, common::JAPANESE, nullptr, nullptr);
-  const auto found = segment_test::read_lines(*text);
-  ASSERT_EQ(found.size(), lines.size());
-  for (size_t i = 0; i < found.size(); ++i) {
-    SCOPED_TRACE("line " + std::to_string(i));
-    EXPECT_TRUE(same_line(found[i].box, page.line_boxes[i], false));
-  }
+  expect_drawn_lines(*segmentor, page, common::JAPANESE, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, RenderedPages,
