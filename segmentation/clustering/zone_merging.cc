@@ -426,6 +426,9 @@ constexpr double kWideSpace = 0.9;
 // A character is at least this share of a line's thickness across the
 // lines (a lowercase letter, a jamo); smaller atoms are specks and dots.
 constexpr double kMinCharacter = 0.25;
+// On a page of columns, a row of characters set across (a heading) is no
+// more than this many lines' thickness along the columns.
+constexpr double kRowAcross = 1.5;
 
 }  // namespace
 
@@ -451,10 +454,12 @@ constexpr double kMinCharacter = 0.25;
 // blocks on both sides (kMinBlockLength along the lines from it,
 // kMinBlockThickness across them): a line with a wide space, a column of
 // list numbers or of page numbers, a short label, and the specks of dirt
-// beside a block, are no blocks. Characters are the atoms of kMinCharacter
-// a line's thickness or more across the lines. On a page where most atoms
-// are specks, no more than 8 pixels across the lines, there are no
-// gutters.
+// beside a block, are no blocks. On a page of columns, one side may be a
+// row of characters set across instead (kRowAcross): the clustering joins
+// the characters of a heading to the columns under them, however far above
+// they stand. Characters are the atoms of kMinCharacter a line's thickness
+// or more across the lines. On a page where most atoms are specks, no more
+// than 8 pixels across the lines, there are no gutters.
 //
 // A zone within a gutter's span that runs across the gutter is taken apart
 // down to the clusters that lie on one side of every gutter whose span
@@ -615,7 +620,12 @@ void GenericOneLevelSegmentor<T>::split_zones_at_gutters() {
     }
     if (across < kMinBlockLines) return std::nullopt;
     const double length = kMinBlockLength * line, thickness = kMinBlockThickness * line;
-    if (!(lo - before_min >= length) || !(after_max - hi >= length)) return std::nullopt;
+    const double before_length = lo - before_min, after_length = after_max - hi;
+    const bool before_block = before_length >= length, after_block = after_length >= length;
+    // Over columns, a heading set across is one row of characters.
+    const bool row_across = !horizontal && ((before_block && after_length <= kRowAcross * line) ||
+                                            (after_block && before_length <= kRowAcross * line));
+    if (!(before_block && after_block) && !row_across) return std::nullopt;
     if (!(before_bottom - before_top >= thickness) || !(after_bottom - after_top >= thickness)) return std::nullopt;
     return g;
   };

@@ -256,6 +256,48 @@ TEST(RenderedPagesInBlocks, ColumnsAndTiersAreReadOneAfterTheOther) {
   }
 }
 
+TEST(RenderedPagesInBlocks, AHeadingSetAcrossLeavesTheColumnsWhole) {
+  // The characters of a heading set across above columns are no part of
+  // the columns under them: each column reads as drawn, in order, and the
+  // heading's characters come apart.
+  if (!test_support::font_available(test_support::cjk_font())) GTEST_SKIP() << "missing CJK font";
+  const std::vector<Page> drawn = pages();
+  std::vector<TextLine> columns;
+  for (int k = 0; k < 3; ++k) columns.insert(columns.end(), drawn[2].lines.begin(), drawn[2].lines.end());
+  PageLayout layout;
+  layout.vertical = true;
+  layout.width_inches = 3.6;
+  layout.height_inches = 4.0;
+  layout.margin_inches = 0.15;
+  PageLayout across = layout;
+  across.vertical = false;
+  across.height_inches = 0.6;
+  const auto page = test_support::join_pages(
+      test_support::render_page({{U"吾輩は猫である名前はまだ無いどこで生れたか", test_support::cjk_font()}}, across),
+      test_support::render_page(columns, layout), true);
+  auto segmentor = segment_test::make_segmentor();
+  ocr_asian::SegmentedText* text = segmentor->segment(&page.grey, page.binarized, common::JAPANESE, nullptr, nullptr);
+  ASSERT_EQ(text->get_text_direction(), ocr_asian::kVerticalText);
+  const Box& heading = page.line_boxes.front();
+  const auto within = [](const Box& inner, const Box& outer) {
+    constexpr double kSlack = 40.0;  // the line boxes reach a little past the ink
+    return inner.x_min >= outer.x_min - kSlack && inner.x_max <= outer.x_max + kSlack &&
+           inner.y_min >= outer.y_min - kSlack && inner.y_max <= outer.y_max + kSlack;
+  };
+  size_t column = 0;
+  for (const auto& line : segment_test::read_lines(*text)) {
+    if (within(line.box, heading)) continue;
+    ASSERT_LT(column, columns.size());
+    SCOPED_TRACE("column " + std::to_string(column));
+    const Box& drawn_column = page.line_boxes[column + 1];
+    EXPECT_TRUE(within(line.box, drawn_column) && same_line(line.box, drawn_column, true))
+        << "found (" << line.box.x_min << "," << line.box.y_min << ")-(" << line.box.x_max << "," << line.box.y_max
+        << ")";
+    ++column;
+  }
+  EXPECT_EQ(column, columns.size());
+}
+
 TEST(RenderedPagesInBlocks, AShortLabelStaysOnItsLine) {
   // A wide blank at the same place in every line, with only a word or two
   // before it, is no gutter: each line stays whole.
