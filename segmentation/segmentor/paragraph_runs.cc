@@ -97,11 +97,15 @@ void split_rule_atoms(AtomPool& pool, const common::Image& page, const common::P
     extraction.atom_ids_ = &remains;
     const Box whole = atom.box;  // before the extraction adds to the pool
     extract_atoms(extraction, true);
+    pool.remove(id);  // the split component, and below the pieces dropped, leave the page
     for (int32_t r : remains) {
       Box& box = pool[r].box;
       const bool spans = (box.height() > box.width() && box.height() >= kSpanShare * whole.height()) ||
                          (box.width() > box.height() && box.width() >= kSpanShare * whole.width());
-      if (spans) continue;
+      if (spans) {
+        pool.remove(r);
+        continue;
+      }
       box.x_min += whole.x_min, box.x_max += whole.x_min, box.y_min += whole.y_min, box.y_max += whole.y_min;
       kept_ids.push_back(r);
     }

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "foundation/image/image_algorithms.h"
 #include "foundation/text/character_classes.h"
 #include "tools/font_metrics/font_measure.h"
 
@@ -247,10 +248,8 @@ RenderedPage join_pages(const RenderedPage& a, const RenderedPage& b, bool below
   for (const auto& [from, x0, y0] : {std::tuple{&a, 0, 0}, std::tuple{&b, dx, dy}}) {
     for (int32_t y = 0; y < from->grey.get_height(); ++y) {
       std::copy_n(from->grey.get_row(y), from->grey.get_width(), out.grey.get_row(y0 + y) + x0);
-      for (int32_t x = 0; x < from->grey.get_width(); ++x) {
-        if (from->binarized.get_pixel(x, y) != 0) out.binarized.set_pixel(x0 + x, y0 + y, 1);
-      }
     }
+    common::paste_bilevel_image(out.binarized, from->binarized, x0, y0);
   }
   out.line_boxes = a.line_boxes;
   for (const Box& box : b.line_boxes) {
