@@ -8,7 +8,8 @@
 //   bench_read_engine [--engine=FILE] [--pages=N] [--lines=N] [--chars=N]
 //                     [--inventory=N] [--vertical] [--unseen] [--text] [--columns]
 //                     [--points=X] [--specks=N] [--skew=DEGREES]
-//                     [--faint=INK,PAPER] [--script-engines]
+//                     [--faint=INK,PAPER] [--blur=N] [--noise=DEVIATION]
+//                     [--threshold=LEVEL] [--script-engines]
 //                     [benchmark flags]
 //
 // FILE defaults to the suite's small engine (build/test_engines/small,
@@ -33,7 +34,12 @@
 // --specks scatters N specks of dirt over each page (script_pages::
 // scatter_specks, from a fixed seed); --skew turns each page by DEGREES
 // (counter-clockwise), as a scan of a page laid askew; --faint prints the
-// pages pale, black as the grey level INK and white as PAPER.
+// pages pale, black as the grey level INK and white as PAPER. The damages
+// of a scan follow in this order: --blur passes a 3 x 3 box blur N times
+// over each page, --noise adds Gaussian noise of DEVIATION grey levels
+// (from a fixed seed), and --threshold binarises the page as a scanner
+// does, black where the grey level is below LEVEL (60: thin strokes, only
+// the pixels three quarters inked; 200: bold ones); the specks come last.
 // BM_ReadPagesOnThreads reads the same pages on 1, 4 and 8 threads at once,
 // each with its own clone of the engine, and gives the pages a second of
 // them all.
@@ -83,6 +89,9 @@ struct Options {
   int specks = 0;
   double skew = 0.0;
   int faint_ink = 0, faint_paper = 255;
+  int blur = 0;
+  double noise = 0.0;
+  int threshold = 0;  // 0: the grey page as rendered
 };
 
 const std::vector<script_pages::PageFont>& unseen_page_fonts() {
@@ -246,6 +255,9 @@ std::vector<script_pages::ScriptPage> make_pages(Script script, std::string& err
   }
   for (size_t p = 0; p < pages.size(); ++p) {
     script_pages::fade(pages[p].page.grey, options().faint_ink, options().faint_paper);
+    script_pages::blur_box(pages[p].page.grey, options().blur);
+    script_pages::add_noise(pages[p].page.grey, options().noise, static_cast<uint32_t>(11 + p));
+    if (options().threshold > 0) script_pages::threshold(pages[p].page.grey, options().threshold);
     script_pages::scatter_specks(pages[p].page.grey, options().specks, static_cast<uint32_t>(7 + p));
   }
   return pages;
@@ -378,6 +390,12 @@ void parse_own_flags(int& argc, char** argv) {
         options().faint_ink = ink;
         options().faint_paper = paper;
       }
+    } else if (const char* v = value("--blur=")) {
+      options().blur = std::clamp(std::atoi(v), 0, 16);
+    } else if (const char* v = value("--noise=")) {
+      options().noise = std::clamp(std::atof(v), 0.0, 128.0);
+    } else if (const char* v = value("--threshold=")) {
+      options().threshold = std::clamp(std::atoi(v), 0, 256);
     } else if (const char* v = value("--skew=")) {
       options().skew = std::clamp(std::atof(v), -10.0, 10.0);
     } else if (a == "--vertical") {

@@ -7,6 +7,7 @@
 #define TESTS_TOOLS_DICTIONARY_BUILDER_SCRIPT_PAGES_H_
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -163,6 +164,59 @@ inline void fade(common::BasicImage& grey, int ink, int paper) {
   for (int32_t y = 0; y < grey.get_height(); ++y) {
     uint8_t* row = grey.get_data() + static_cast<int64_t>(y) * grey.get_bytes_per_row();
     for (int32_t x = 0; x < grey.get_width(); ++x) row[x] = map[row[x]];
+  }
+}
+
+// The grey page as a soft scan leaves it: passes of a 3 x 3 box blur (the
+// border rows and columns average what of the box lies on the page).
+inline void blur_box(common::BasicImage& grey, int passes) {
+  const int32_t width = grey.get_width(), height = grey.get_height();
+  std::vector<int32_t> sums(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int pass = 0; pass < passes; ++pass) {
+    const auto at = [&](int32_t x, int32_t y) {
+      return grey.get_data()[static_cast<int64_t>(y) * grey.get_bytes_per_row() + x];
+    };
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = 0; x < width; ++x) {
+        int32_t sum = 0, n = 0;
+        for (int32_t dy = -1; dy <= 1; ++dy) {
+          for (int32_t dx = -1; dx <= 1; ++dx) {
+            const int32_t xx = x + dx, yy = y + dy;
+            if (xx >= 0 && yy >= 0 && xx < width && yy < height) sum += at(xx, yy), ++n;
+          }
+        }
+        sums[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = (sum + n / 2) / n;
+      }
+    }
+    for (int32_t y = 0; y < height; ++y) {
+      uint8_t* row = grey.get_data() + static_cast<int64_t>(y) * grey.get_bytes_per_row();
+      for (int32_t x = 0; x < width; ++x) {
+        row[x] = static_cast<uint8_t>(sums[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]);
+      }
+    }
+  }
+}
+
+// Sensor noise: Gaussian of the given deviation in grey levels on every
+// pixel, clipped to the levels, drawn from the seed.
+inline void add_noise(common::BasicImage& grey, double deviation, uint32_t seed) {
+  if (deviation <= 0.0) return;
+  std::mt19937 random(seed);
+  std::normal_distribution<double> gauss(0.0, deviation);
+  for (int32_t y = 0; y < grey.get_height(); ++y) {
+    uint8_t* row = grey.get_data() + static_cast<int64_t>(y) * grey.get_bytes_per_row();
+    for (int32_t x = 0; x < grey.get_width(); ++x) {
+      row[x] = static_cast<uint8_t>(std::clamp(std::lround(row[x] + gauss(random)), 0L, 255L));
+    }
+  }
+}
+
+// A scanner's own binarisation: levels below the threshold become black,
+// the rest white (a low threshold keeps only the darkest ink: thin strokes).
+inline void threshold(common::BasicImage& grey, int level) {
+  for (int32_t y = 0; y < grey.get_height(); ++y) {
+    uint8_t* row = grey.get_data() + static_cast<int64_t>(y) * grey.get_bytes_per_row();
+    for (int32_t x = 0; x < grey.get_width(); ++x) row[x] = row[x] < level ? 0 : 255;
   }
 }
 
