@@ -409,4 +409,11 @@ std::vector<same_proba_table::GlyphPair> case_pairs_of_one_shape(const std::vect
   return pairs;  // sorted, as the letters are
 }
 
+std::vector<same_proba_table::GlyphPair> ring_pairs(const std::vector<char16_t>& characters) {
+  constexpr char16_t kWhiteCircle = u'\u25CB', kIdeographicFullStop = u'\u3002';
+  const std::set<char16_t> present(characters.begin(), characters.end());
+  if (present.count(kWhiteCircle) == 0 || present.count(kIdeographicFullStop) == 0) return {};
+  return {{kWhiteCircle, kIdeographicFullStop}};
+}
+
 }  // namespace dictionary_builder

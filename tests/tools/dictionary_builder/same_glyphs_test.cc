@@ -230,5 +230,13 @@ TEST(CasePairs, LettersOfOneShapeWithTheirCapitals) {
             (std::vector<GlyphPair>{{u'C', u'c'}, {u'O', u'o'}, {u'X', u'x'}}));
 }
 
+// The white circle shares the ideographic full stop's score, where the
+// characters hold both.
+TEST(Rings, TheWhiteCirclePairsWithTheFullStop) {
+  EXPECT_EQ(ring_pairs({u'a', u'\u3002', u'\u25CB'}), (std::vector<GlyphPair>{{u'\u25CB', u'\u3002'}}));
+  EXPECT_TRUE(ring_pairs({u'\u3002', u'o'}).empty());
+  EXPECT_TRUE(ring_pairs({u'\u25CB'}).empty());
+}
+
 }  // namespace
 }  // namespace dictionary_builder
