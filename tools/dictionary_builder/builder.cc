@@ -527,7 +527,7 @@ BuildReport build_engine(const BuildConfig& config) {
   const std::vector<same_proba_table::GlyphPair> small_kana = small_kana_pairs(characters, same_proba_table::read_character_names(config.unicode_data));
   const std::vector<same_proba_table::GlyphPair> cases = case_pairs_of_one_shape(characters);
   const std::vector<same_proba_table::GlyphPair> bars = bar_pairs(characters, fonts, usable, config.nb_threads);
-  const std::vector<same_proba_table::GlyphPair> rings = ring_pairs(characters);
+  const std::vector<same_proba_table::GlyphPair> thin_strokes = thin_stroke_pairs(characters);
   const LatinLookAlikes latin = latin_look_alikes(drawn_alike, drawn_alike_twice);
   std::vector<same_proba_table::GlyphPair> not_drawn_alike = apart_in_size;
   not_drawn_alike.insert(not_drawn_alike.end(), small_kana.begin(), small_kana.end());
@@ -538,10 +538,10 @@ BuildReport build_engine(const BuildConfig& config) {
   same_pairs.insert(same_pairs.end(), not_drawn_alike.begin(), not_drawn_alike.end());
   std::vector<same_proba_table::GlyphPair> two_way = latin.alike;
   two_way.insert(two_way.end(), not_drawn_alike.begin(), not_drawn_alike.end());
-  // The rings share a score on the page, but the refinement keeps the
-  // circle's models apart from the full stop's: rendered, the two differ
-  // in thickness, and only a thin scan draws the full stop like the circle.
-  two_way.insert(two_way.end(), rings.begin(), rings.end());
+  // The shapes apart in thickness share a score on the page, but the
+  // refinement keeps their models apart: rendered, they differ, and only a
+  // thin scan draws them alike.
+  two_way.insert(two_way.end(), thin_strokes.begin(), thin_strokes.end());
   const JamoLookAlikes jamo = jamo_look_alikes(variant_groups, two_way);
   std::vector<same_proba_table::LentPair> look_alikes = latin.look_alikes;
   look_alikes.insert(look_alikes.end(), jamo.look_alikes.begin(), jamo.look_alikes.end());

@@ -409,11 +409,23 @@ std::vector<same_proba_table::GlyphPair> case_pairs_of_one_shape(const std::vect
   return pairs;  // sorted, as the letters are
 }
 
-std::vector<same_proba_table::GlyphPair> ring_pairs(const std::vector<char16_t>& characters) {
-  constexpr char16_t kWhiteCircle = u'\u25CB', kIdeographicFullStop = u'\u3002';
+std::vector<same_proba_table::GlyphPair> thin_stroke_pairs(const std::vector<char16_t>& characters) {
+  constexpr char16_t kWhiteCircle = u'\u25CB', kIdeographicFullStop = u'\u3002', kTen = u'\u5341';
   const std::set<char16_t> present(characters.begin(), characters.end());
-  if (present.count(kWhiteCircle) == 0 || present.count(kIdeographicFullStop) == 0) return {};
-  return {{kWhiteCircle, kIdeographicFullStop}};
+  std::vector<same_proba_table::GlyphPair> pairs;
+  if (present.count(kTen) != 0) {
+    // ┼ to ╋ (single and heavy lines), ╪ and ╫ (single and double).
+    for (char16_t cross = u'\u253C'; cross <= u'\u254B'; ++cross) {
+      if (present.count(cross) != 0) pairs.push_back({cross, kTen});
+    }
+    for (const char16_t cross : {u'\u256A', u'\u256B'}) {
+      if (present.count(cross) != 0) pairs.push_back({cross, kTen});
+    }
+  }
+  if (present.count(kWhiteCircle) != 0 && present.count(kIdeographicFullStop) != 0) {
+    pairs.push_back({kWhiteCircle, kIdeographicFullStop});
+  }
+  return pairs;  // sorted, the crosses before the circle
 }
 
 }  // namespace dictionary_builder

@@ -165,15 +165,17 @@ inline constexpr std::u16string_view kLettersOfOneShape = u"cosuvwxz";
 // order, the list sorted.
 std::vector<same_proba_table::GlyphPair> case_pairs_of_one_shape(const std::vector<char16_t>& characters);
 
-// The white circle and the ideographic full stop: one ring at two sizes.
-// The recognizer's square keeps of a ring little but how thick it is
-// against its size, and a scan that binarises thin draws the full stop as
-// thin as the circle: at 8 and 12 points most full stops of such a page
-// read ○. Only the line tells them apart (the full stop a third of the
-// em, at the foot of the line or in the middle of its cell), so they share
-// one score and the typographical model decides. The pair, where the
-// characters hold both.
-std::vector<same_proba_table::GlyphPair> ring_pairs(const std::vector<char16_t>& characters);
+// The characters one shape apart only in how thick their strokes are
+// against their size: the white circle and the ideographic full stop (one
+// ring at two sizes), 十 and the box-drawing crosses (┼, ┿, ╋ and their
+// mixed forms, single lines down and double across, ╪, or the reverse,
+// ╫). The recognizer's square keeps of such a shape little but its
+// thickness, and a scan that binarises thin draws the full stop as thin
+// as the circle and 十 as thin as ┼: at 8 and 12 points most full stops
+// of such a page read ○, and 十 reads ┼. They share one score, and the
+// line decides: the size of the full stop, the text around 十. Pairs in
+// character order, where the characters hold both.
+std::vector<same_proba_table::GlyphPair> thin_stroke_pairs(const std::vector<char16_t>& characters);
 
 // The pairs, taken in order, that do not tie two different ASCII signs
 // into one group, directly or through the forms and the other pairs

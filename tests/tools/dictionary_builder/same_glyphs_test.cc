@@ -230,12 +230,14 @@ TEST(CasePairs, LettersOfOneShapeWithTheirCapitals) {
             (std::vector<GlyphPair>{{u'C', u'c'}, {u'O', u'o'}, {u'X', u'x'}}));
 }
 
-// The white circle shares the ideographic full stop's score, where the
-// characters hold both.
-TEST(Rings, TheWhiteCirclePairsWithTheFullStop) {
-  EXPECT_EQ(ring_pairs({u'a', u'\u3002', u'\u25CB'}), (std::vector<GlyphPair>{{u'\u25CB', u'\u3002'}}));
-  EXPECT_TRUE(ring_pairs({u'\u3002', u'o'}).empty());
-  EXPECT_TRUE(ring_pairs({u'\u25CB'}).empty());
+// The white circle pairs with the ideographic full stop, and 十 with the
+// box-drawing crosses, where the characters hold both; not the double
+// cross ╬, nor the ASCII plus sign.
+TEST(ThinStrokePairs, TheRingsAndTheCrosses) {
+  EXPECT_EQ(thin_stroke_pairs({u'a', u'\u3002', u'\u25CB', u'\u5341', u'\u253C', u'\u254B', u'\u256A', u'\u256C', u'+'}),
+            (std::vector<GlyphPair>{{u'\u253C', u'\u5341'}, {u'\u254B', u'\u5341'}, {u'\u256A', u'\u5341'}, {u'\u25CB', u'\u3002'}}));
+  EXPECT_TRUE(thin_stroke_pairs({u'\u3002', u'o', u'\u253C'}).empty());
+  EXPECT_TRUE(thin_stroke_pairs({u'\u25CB', u'\u5341'}).empty());
 }
 
 }  // namespace
