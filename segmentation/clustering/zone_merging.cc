@@ -481,21 +481,26 @@ void GenericOneLevelSegmentor<T>::split_zones_at_gutters() {
   const std::vector<int32_t> zones = top_level_ids();
   std::vector<Box> page;
   std::vector<std::vector<Box>> zone_atoms;  // each zone's, along the lines
+  // The blanks (lo, hi) between each zone's atoms along the lines.
+  std::vector<std::vector<std::pair<double, double>>> zone_gaps;
   std::vector<double> thicknesses, spaces;
   for (const int32_t z : zones) {
     std::vector<Box> atoms = atom_boxes(*this, NodeId(z));
     std::sort(atoms.begin(), atoms.end(), [&](const Box& a, const Box& b) { return along_min(a) < along_min(b); });
     page.insert(page.end(), atoms.begin(), atoms.end());
+    std::vector<std::pair<double, double>> gaps;
+    double reach = atoms.empty() ? 0.0 : along_max(atoms.front());
+    for (size_t k = 1; k < atoms.size(); ++k) {
+      if (along_min(atoms[k]) > reach) gaps.emplace_back(reach, along_min(atoms[k]));
+      reach = std::max(reach, along_max(atoms[k]));
+    }
     if (atoms.size() >= 3) {
       const Box& b = this->bounding_box(NodeId(z));
       thicknesses.push_back(across_max(b) - across_min(b));
-      double reach = along_max(atoms.front());
-      for (size_t k = 1; k < atoms.size(); ++k) {
-        if (along_min(atoms[k]) > reach) spaces.push_back(along_min(atoms[k]) - reach);
-        reach = std::max(reach, along_max(atoms[k]));
-      }
+      for (const auto& [lo, hi] : gaps) spaces.push_back(hi - lo);
     }
     zone_atoms.push_back(std::move(atoms));
+    zone_gaps.push_back(std::move(gaps));
   }
   // Specks and dust leave blank strips everywhere between them; a page
   // where most atoms are specks has no columns to find.
@@ -632,14 +637,9 @@ void GenericOneLevelSegmentor<T>::split_zones_at_gutters() {
 
   std::vector<Gutter> gutters;
   for (size_t i = 0; i < zones.size(); ++i) {
-    const NodeId zone(zones[i]);
-    const std::vector<Box>& atoms = zone_atoms[i];
-    if (atoms.size() < 2) continue;
-    const Box& box = this->bounding_box(zone);
-    double reach = along_max(atoms.front());
-    for (size_t k = 1; k < atoms.size(); ++k) {
-      const double lo = reach, hi = along_min(atoms[k]);
-      reach = std::max(reach, along_max(atoms[k]));
+    const Box& box = this->bounding_box(NodeId(zones[i]));
+    for (const auto& gap : zone_gaps[i]) {
+      const double lo = gap.first, hi = gap.second;
       if (!(hi - lo >= min_gap)) continue;
       const bool known = std::any_of(gutters.begin(), gutters.end(), [&](const Gutter& g) {
         return g.lo < hi && lo < g.hi && g.top < across_min(box) && across_max(box) < g.bottom;
