@@ -1,9 +1,11 @@
 // Speed of the nearest-pair clustering at the paragraph level over the
-// atoms of drawn pages (rows of characters across the page, or blocks of
-// short rows in a grid), with the settings of a horizontal run. Only
+// atoms of drawn pages (rows of characters across the page, blocks of short
+// rows in a grid, or rows under a scan's noise of specks), with the settings
+// of a horizontal run. Only
 // cluster() is timed; the atoms are added with the timer paused.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -75,6 +77,24 @@ std::vector<DrawnAtom> draw_columns(int64_t n) {
   return atoms;
 }
 
+// 2,000 characters in rows (as draw_page) under n specks of one or two
+// pixels strewn over the page, as a noisy scan binarises: most of the atoms
+// are then specks.
+std::vector<DrawnAtom> draw_speckled_page(int64_t n) {
+  std::vector<DrawnAtom> atoms = draw_page(2000);
+  std::mt19937 random(23);
+  std::uniform_real_distribution<double> x(0.0, 2400.0), y(0.0, 24.0 * 14.0);
+  for (int64_t k = 0; k < n; ++k) {
+    const bool two = random() % 2 == 0;
+    common::BasicImage image(1, two ? 2 : 1, common::kBilevelImage, 300, 300);
+    image.set_pixel(0, 0, 1);
+    if (two) image.set_pixel(1, 0, 1);
+    const double left = std::floor(x(random)), top = std::floor(y(random));
+    atoms.push_back(DrawnAtom{Box{left + (two ? 2 : 1), top + 1, left, top}, std::move(image)});
+  }
+  return atoms;
+}
+
 void cluster_atoms(benchmark::State& state, const std::vector<DrawnAtom>& atoms) {
   const auto power = inverse_function();
   for (auto _ : state) {
@@ -106,5 +126,10 @@ BENCHMARK(BM_ParagraphClusteringOfColumns)
     ->Arg(32000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+
+void BM_ParagraphClusteringOfSpeckledPage(benchmark::State& state) {
+  cluster_atoms(state, draw_speckled_page(state.range(0)));
+}
+BENCHMARK(BM_ParagraphClusteringOfSpeckledPage)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -26,13 +26,15 @@ bool BoxIndexNode<Tree>::may_split() const {
 
 template <class Tree>
 void BoxIndexNode<Tree>::insert(int32_t id) {
-  insert(Entry{id, tree_.moment_box(NodeId(id))});
+  insert(Entry{id, tree_.nb_pixels(NodeId(id)), tree_.moment_box(NodeId(id))});
 }
 
 template <class Tree>
 void BoxIndexNode<Tree>::insert(const Entry& entry) {
   BoxIndexNode* node = this;
   for (;;) {
+    node->min_pixels_ = std::min(node->min_pixels_, entry.pixels);
+    node->max_pixels_ = std::max(node->max_pixels_, entry.pixels);
     if (node->lower_ != nullptr && fits(entry.box, node->lower_->box_)) {
       node = node->lower_.get();
     } else if (node->upper_ != nullptr && fits(entry.box, node->upper_->box_)) {
@@ -136,6 +138,13 @@ void BoxIndexNode<Tree>::visit(const BoxIndexNode& child, int32_t query, double&
 }
 
 template <class Tree>
+bool BoxIndexNode<Tree>::may_hold_within(const BoxIndexNode& child, int32_t query, double best) const {
+  // A NaN bound prunes nothing.
+  return child.min_pixels_ < 1 ||
+         !(tree_.Tree::distance_to_clusters_within(NodeId(query), child.box_, child.max_pixels_) > best);
+}
+
+template <class Tree>
 void BoxIndexNode<Tree>::visit_children(int32_t query, double& best,
                                         std::vector<const BoxIndexNode*>& stack) const {
   const NodeId q(query);
@@ -143,7 +152,8 @@ void BoxIndexNode<Tree>::visit_children(int32_t query, double& best,
   if (lower_ == nullptr || upper_ == nullptr) {
     const BoxIndexNode& only = lower_ != nullptr ? *lower_ : *upper_;
     if (tree_.Tree::explore_box(q, only.box_) &&
-        (best == kInitialBound || tree_.Tree::distance_to_box(q, only.box_) <= best)) {
+        (best == kInitialBound || tree_.Tree::distance_to_box(q, only.box_) <= best) &&
+        may_hold_within(only, query, best)) {
       visit(only, query, best, stack);
     }
     return;
@@ -159,7 +169,9 @@ void BoxIndexNode<Tree>::visit_children(int32_t query, double& best,
       upper_first ? std::pair{upper_.get(), upper_bound} : std::pair{lower_.get(), lower_bound},
       upper_first ? std::pair{lower_.get(), lower_bound} : std::pair{upper_.get(), upper_bound}};
   for (const auto& [child, bound] : order) {
-    if (bound < kInitialBound && bound <= best) visit(*child, query, best, stack);
+    if (bound < kInitialBound && bound <= best && may_hold_within(*child, query, best)) {
+      visit(*child, query, best, stack);
+    }
   }
 }
 
@@ -174,6 +186,7 @@ double BoxIndexNode<Tree>::find_nearest(int32_t query, int32_t& out) const {
     for (const Entry& e : node->ids_) {
       const NodeId candidate(e.id);
       if (!tree_.Tree::accept_candidate(q, candidate)) continue;
+      if (tree_.Tree::distance_to_clusters_within(q, e.box, e.pixels) > best) continue;
       if (!(tree_.Tree::distance_to_box(q, e.box) <= best)) continue;
       const double d = tree_.Tree::distance(q, candidate);
       if (d <= best || best < 0.0) {

@@ -14,9 +14,22 @@
 // its distance is computed, and the upper bound of each region visited
 // tightens the best distance before any candidate inside it is seen.
 //
+// Each region also keeps the fewest and the most pixels of any cluster
+// inserted below it (neither moved when one leaves), and a region or a
+// candidate is pruned as well by the tree's bound for clusters of at most
+// that many pixels within its box (distance_to_clusters_within), which the
+// order of the search does not use. A bound that holds for every cluster
+// inside prunes none that could be found nearest, and the region's upper
+// bound, which holds for a cluster of one pixel or more, would not have
+// tightened the search either; a region that may hold clusters without ink
+// is therefore never pruned so. The result is the same, the visits fewer:
+// without it a page of many specks, searched from each speck, visited most
+// of the index, since the general bound must allow for the densest cluster
+// anywhere.
+//
 // The index holds identifiers and reads the clusters from the tree. Beside
-// each identifier it keeps a copy of the cluster's moment box, taken at the
-// insertion, so that the many candidates a search prunes by their box cost
+// each identifier it keeps a copy of the cluster's moment box and its pixel
+// count, taken at the insertion, so that the many candidates a search prunes by their box cost
 // no visit to the tree's node pool; a cluster must therefore keep its moment
 // box while it is indexed (the clustering never changes the box of a node).
 // The distance operations are the tree's own (the classes derived from the
@@ -26,6 +39,7 @@
 #define SEGMENTATION_BOX_INDEX_BOX_INDEX_H_
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -71,9 +85,10 @@ class BoxIndexNode {
   int depth() const { return depth_; }
 
  private:
-  // One identifier of a node's list with the cluster's moment box.
+  // One identifier of a node's list with the cluster's moment box and pixels.
   struct Entry {
     int32_t id;
+    int32_t pixels;
     Box box;
   };
 
@@ -90,6 +105,8 @@ class BoxIndexNode {
   void visit_children(int32_t query, double& best, std::vector<const BoxIndexNode*>& stack) const;
   void visit(const BoxIndexNode& child, int32_t query, double& best,
              std::vector<const BoxIndexNode*>& stack) const;
+  // Whether the clusters below the child could lie within best.
+  bool may_hold_within(const BoxIndexNode& child, int32_t query, double best) const;
 
   const Tree& tree_;
   Box box_;
@@ -99,6 +116,8 @@ class BoxIndexNode {
   std::unique_ptr<BoxIndexNode> upper_;
   std::vector<Entry> ids_;
   int depth_;
+  int32_t min_pixels_ = std::numeric_limits<int32_t>::max();
+  int32_t max_pixels_ = 0;
 };
 
 }  // namespace ocr_asian

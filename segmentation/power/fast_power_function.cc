@@ -1,6 +1,8 @@
 // Loading and checking the fast power function.
 #include "segmentation/power/fast_power_function.h"
 
+#include <algorithm>
+#include <limits>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -68,6 +70,42 @@ void FastPowerFunction::assign(double y_value, double multiplicator_factor, doub
   lastXInFirstArray = last_x_in_first_array;
   firstArray = std::move(first_array);
   secondArray = std::move(second_array);
+  greatest_rise_ = find_greatest_rise();
+}
+
+double FastPowerFunction::find_greatest_rise() const {
+  // Walks the values in the order of the x they serve; `least` is the least
+  // value met so far.
+  constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+  double least = kUnbounded;
+  double rise = 1.0;
+  const auto take = [&](double value) {
+    if (!(value > 0.0)) return false;
+    if (value > least) {
+      rise = std::max(rise, value / least);
+    } else {
+      least = value;
+    }
+    return true;
+  };
+  for (int32_t i = 0; i <= lastXInFirstArray; ++i) {
+    if (!take(firstArray[static_cast<size_t>(i)])) return kUnbounded;
+  }
+  double tables_end = std::max(0.0, static_cast<double>(lastXInFirstArray));
+  if (maxXForFastComputation > static_cast<double>(lastXInFirstArray)) {
+    // The first x past the first table falls in the entry of its own 16.
+    const auto first = static_cast<size_t>(tables_end * 0.0625);
+    const auto last = static_cast<size_t>(maxXForFastComputation * 0.0625);
+    for (size_t k = first; k <= last; ++k) {
+      if (!take(secondArray[k])) return kUnbounded;
+    }
+    tables_end = maxXForFastComputation;
+  }
+  // fast_pow grows with x for an exponent >= 0, so the computed part falls
+  // for y <= 0 and a positive factor, and the most it reaches is where it
+  // begins.
+  if (!(y <= 0.0 && multiplicatorFactor > 0.0) || !take(computed(tables_end))) return kUnbounded;
+  return rise;
 }
 
 void FastPowerFunction::load_from_buffer(FileReadBuffer& buffer, ResourceForm form) {

@@ -55,9 +55,16 @@ class FastPowerFunction {
     if (!(x >= 0.0)) throw_negative_argument(x);
     if (x <= static_cast<double>(lastXInFirstArray)) return firstArray[static_cast<size_t>(x)];
     if (x <= maxXForFastComputation) return secondArray[static_cast<size_t>(x * 0.0625)];
-    if (y >= 0.0) return fast_pow(x, y) * multiplicatorFactor;
-    return (1.0 / fast_pow(x, -y)) * multiplicatorFactor;
+    return computed(x);
   }
+  // The most that F at any x exceeds F at a smaller x, as a factor (1 when F
+  // never grows with x), tables and computed part together; infinity when
+  // nothing bounds it (a value of 0 or below, NaN, or a computed part that
+  // grows). A bigger area makes a cluster denser by no more than this, which
+  // the bounds of the clustering's search build on. The tables sample F in
+  // the middle of each step, so at the end of the second one F rises by a
+  // few parts in 10^5.
+  double greatest_rise() const { return greatest_rise_; }
 
   double get_y() const { return y; }
   double get_multiplicator_factor() const { return multiplicatorFactor; }
@@ -71,6 +78,12 @@ class FastPowerFunction {
 
  private:
   [[noreturn]] static void throw_negative_argument(double x);
+  // F beyond the tables.
+  double computed(double x) const {
+    if (y >= 0.0) return fast_pow(x, y) * multiplicatorFactor;
+    return (1.0 / fast_pow(x, -y)) * multiplicatorFactor;
+  }
+  double find_greatest_rise() const;
 
   double y = 0.0;
   double multiplicatorFactor = 0.0;
@@ -79,6 +92,7 @@ class FastPowerFunction {
   int32_t lastXInFirstArray = 0;
   std::vector<double> firstArray;
   std::vector<double> secondArray;
+  double greatest_rise_ = 0.0;
 };
 
 // The number of entries each table needs for its bound.

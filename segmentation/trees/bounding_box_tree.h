@@ -40,6 +40,9 @@ class BoundingBoxTree : public ClusterTree<BoundingBoxTreeNode>,
   double distance(const NodeId& a, const NodeId& b) const override;
   double distance_to_box(const NodeId& query, const Box& box) const override;
   double upper_distance_to_box(const NodeId& query, const Box& box) const override;
+  // The gaps do not grow with the clusters' pixels: no bound beyond
+  // distance_to_box.
+  double distance_to_clusters_within(const NodeId&, const Box&, int32_t) const { return 0.0; }
 
   Box representative_box(const NodeId& a, const NodeId& b) const;
 

@@ -24,6 +24,15 @@ inline bool boxes_overlap(const Box& a, const Box& b) {
   return b.x_max > a.x_min && b.y_max > a.y_min && a.x_max > b.x_min && a.y_max > b.y_min;
 }
 
+// Stretches box, along each axis on which it lies apart from target, to the
+// target's near edge: the least box holding box and a point of target.
+inline void stretch_to_reach(Box& box, const Box& target) {
+  if (target.x_min > box.x_max) box.x_max = target.x_min;
+  if (target.y_min > box.y_max) box.y_max = target.y_min;
+  if (target.x_max < box.x_min) box.x_min = target.x_max;
+  if (target.y_max < box.y_min) box.y_min = target.y_max;
+}
+
 // True when all but a `tolerance` share of inner's area lies in outer: the
 // intersection differs from inner's area by less than tolerance times it. An
 // inner box without area is within only an identical box.

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "foundation/core/box.h"
@@ -46,6 +47,12 @@ class DensityTree : public ClusterTree<DensityTreeNode>,
   double distance(const NodeId& a, const NodeId& b) const override;
   double distance_to_box(const NodeId& query, const Box& box) const override;
   double upper_distance_to_box(const NodeId& query, const Box& box) const override;
+  // A lower bound of the distance from the query to every cluster of at most
+  // max_pixels pixels whose moment box lies inside box, sound for any shape:
+  // their union holds the query's moment box stretched to reach the box.
+  // F may rise with the area by greatest_rise(); where nothing bounds its
+  // rise there is no bound either, and it is 0.
+  double distance_to_clusters_within(const NodeId& query, const Box& box, int32_t max_pixels) const;
 
   // F(area) x count. Needs the fast power function.
   double density_value(double count, double area) const {
@@ -138,14 +145,26 @@ inline double DensityTree::distance_to_box(const NodeId& query, const Box& box) 
     const double densest_area = max_density_ > 0.0 ? most_pixels / max_density_ : 0.0;
     area = std::max(densest_area, box_area(reach));
   } else {
-    if (box.x_min > reach.x_max) reach.x_max = box.x_min;
-    if (box.y_min > reach.y_max) reach.y_max = box.y_min;
-    if (box.x_max < reach.x_min) reach.x_min = box.x_max;
-    if (box.y_max < reach.y_min) reach.y_min = box.y_max;
+    stretch_to_reach(reach, box);
     correct_aspect(reach);
     area = box_area(reach);
   }
   return std::max(0.0, 1.0 / density_value(count, area) - 0.0001);
+}
+
+inline double DensityTree::distance_to_clusters_within(const NodeId& query, const Box& box,
+                                                       int32_t max_pixels) const {
+  if (fast_power_function_ == nullptr) return 0.0;
+  const double rise = fast_power_function_->greatest_rise();
+  if (!(rise < std::numeric_limits<double>::infinity())) return 0.0;
+  const DensityTreeNode& q = node(query);
+  Box reach = q.moment_box_;
+  stretch_to_reach(reach, box);
+  correct_aspect(reach);
+  // The margin keeps the bound under the distances it stands for through
+  // the rounding of their areas and quotients.
+  constexpr double kMargin = 1.0 - 1e-9;
+  return kMargin / (density_value(static_cast<double>(q.nb_pixels_) + max_pixels, box_area(reach) * kMargin) * rise);
 }
 
 inline double DensityTree::upper_distance_to_box(const NodeId& query, const Box& box) const {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "foundation/core/exceptions.h"
 #include "tools/power_table/power_table.h"
@@ -115,6 +116,46 @@ TEST(FastPowerFunction, ValuesEvaluationCouldNotServeAreRefused) {
   FastPowerFunction f;
   EXPECT_NO_THROW(f.assign(-1, 1, 0, -1, -1, {}, {}));
   EXPECT_NO_THROW(f.assign(-1, 1, 0, 50, 100, std::vector<double>(101), {}));
+}
+
+// How far F can rise over x: 1 where it never grows, else the largest ratio
+// of a value to the least value at a smaller x, tables and computed part
+// together; infinity where nothing bounds it.
+TEST(FastPowerFunction, GreatestRise) {
+  constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+  const double tail_at_1 = 1.0 / fast_pow(1.0, 1.0);
+  struct Case {
+    const char* what;
+    double y, factor, max_x;
+    int32_t last_x;
+    std::vector<double> first, second;
+    double rise;
+  };
+  const Case cases[] = {
+      {"tables and tail falling", -1, 1, 31, 1, {4, 2}, {1, 0.5}, 1.0},
+      {"equal neighbours", -1, 1, -1, 2, {4, 4, 4}, {}, 1.0},
+      {"a step up in the first table", -1, 1, -1, 3, {8, 4, 6, 2}, {}, 1.5},
+      {"the second table above the first", -1, 1, 31, 1, {4, 2}, {3, 1}, 1.5},
+      {"the tail above the tables", -1, 1, -1, 1, {4, 0.01}, {}, tail_at_1 / 0.01},
+      {"no tables", -1, 1, -1, -1, {}, {}, 1.0},
+      {"a value of 0", -1, 1, -1, 1, {4, 0}, {}, kUnbounded},
+      {"a value not a number", -1, 1, -1, 1, {4, std::numeric_limits<double>::quiet_NaN()}, {}, kUnbounded},
+      {"a growing tail", 1, 1, -1, 1, {4, 2}, {}, kUnbounded},
+      {"a negative factor", -1, -1, -1, 1, {4, 2}, {}, kUnbounded},
+  };
+  for (const Case& c : cases) {
+    FastPowerFunction f;
+    f.assign(c.y, c.factor, 0.0, c.max_x, c.last_x, c.first, c.second);
+    EXPECT_DOUBLE_EQ(f.greatest_rise(), c.rise) << c.what;
+  }
+  // The generator's table: each step of the second table holds F at its
+  // middle, so where the computed part takes over F rises a little.
+  const power_table::PowerTable t = power_table::make_inverse_table();
+  FastPowerFunction generated;
+  generated.assign(t.y, t.multiplicatorFactor, t.errorPercentageTolerated, t.maxXForFastComputation,
+                   t.lastXInFirstArray, t.firstArray, t.secondArray);
+  EXPECT_GT(generated.greatest_rise(), 1.0);
+  EXPECT_LT(generated.greatest_rise(), 1.0001);
 }
 
 TEST(FastPowerFunction, ExtensionIsCheckedBeforeTheFile) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -241,6 +243,67 @@ void check_against_scan(Tree& tree, unsigned seed, bool allow_empty, bool exact)
   size_t count = 0;
   measure(index, depth, count);
   EXPECT_EQ(count, held.size());
+}
+
+// The pixel bounds prune only what the search would not take. Two density
+// trees hold the same clusters (specks of one or two pixels among wholly
+// inked boxes of up to 81, many identical); one has the generator's power
+// function, the other the same tables with a tail that grows, which serves
+// the scene's areas alike but bounds no rise, so its index prunes by the
+// general bound alone. Through the same insertions and removals both
+// searches find the same cluster at the same distance, ties included.
+TEST(BoxIndex, PixelBoundsLeaveTheNearestAsItWas) {
+  const auto bounded = clustering_test::inverse_function();
+  auto unbounded = std::make_shared<common::FastPowerFunction>(*bounded);
+  unbounded->assign(1.0, bounded->get_multiplicator_factor(), 0.0, bounded->get_max_x_for_fast_computation(),
+                    bounded->get_last_x_in_first_array(), bounded->get_first_array(), bounded->get_second_array());
+  ASSERT_LT(bounded->greatest_rise(), 1.0001);
+  ASSERT_EQ(unbounded->greatest_rise(), std::numeric_limits<double>::infinity());
+  for (unsigned seed = 21; seed <= 24; ++seed) {
+    DensityTree with, without;
+    with.set_fast_power_function(bounded);
+    without.set_fast_power_function(unbounded);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> corner(0, 80), extent(1, 9), pick(0, 3);
+    std::vector<Box> shapes;
+    for (int k = 0; k < 20; ++k) {
+      const double x = corner(random), y = corner(random);
+      shapes.push_back(Box{x + extent(random), y + extent(random), x, y});
+    }
+    std::vector<int32_t> all;
+    for (int k = 0; k < 500; ++k) {
+      Box box = shapes[random() % shapes.size()];
+      if (pick(random) == 0) {
+        const double x = corner(random), y = corner(random);
+        box = Box{x + extent(random), y + extent(random), x, y};
+      }
+      const int pixels = pick(random) == 0 ? -1 : 1 + pick(random) % 2;
+      all.push_back(with.add_leaf(k, box, ink(box, pixels)).get());
+      ASSERT_EQ(without.add_leaf(k, box, ink(box, pixels)).get(), all.back());
+    }
+    BoxIndexNode<DensityTree> index_with(with, Box{90, 90, 0, 0}), index_without(without, Box{90, 90, 0, 0});
+    std::vector<bool> in(all.size(), false);
+    for (int step = 0; step < 4000; ++step) {
+      const size_t k = random() % all.size();
+      if (in[k] && pick(random) == 0) {
+        ASSERT_TRUE(index_with.remove(all[k]));
+        ASSERT_TRUE(index_without.remove(all[k]));
+        in[k] = false;
+      } else if (!in[k]) {
+        index_with.insert(all[k]);
+        index_without.insert(all[k]);
+        in[k] = true;
+      }
+      if (step % 5 != 0) continue;
+      size_t q = random() % all.size();
+      while (in[q]) q = random() % all.size();
+      int32_t found_with = -1, found_without = -1;
+      const double d_with = index_with.find_nearest(all[q], found_with);
+      const double d_without = index_without.find_nearest(all[q], found_without);
+      ASSERT_EQ(d_with, d_without) << "seed " << seed << " step " << step;
+      ASSERT_EQ(found_with, found_without) << "seed " << seed << " step " << step;
+    }
+  }
 }
 
 TEST(BoxIndex, NearestAgreesWithAScanOnBoundingBoxTrees) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,54 @@ TEST(ClusterTreeDistance, DensityLowerBoundIsNeverNegativeAndBoundsAFarLeaf) {
   const double d = tree.distance(nq, nf);
   EXPECT_LE(tree.distance_to_box(nq, far), d);
   EXPECT_GE(tree.upper_distance_to_box(nq, far), d);
+}
+
+// The bound for the clusters of at most some pixels within a box stays at or
+// under the distance to each of them, whatever their shapes and places and
+// the shape correction: leaves and merged nodes (whose moment boxes reach
+// past their atoms) against queries inside, beside and far from the box.
+TEST(DensityTree, TheBoundForClustersWithinABoxHoldsForEachOfThem) {
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> corner(0, 60), extent(1, 9);
+  for (const Correction correction : {Correction::kNone, Correction::kHeightenFlat, Correction::kWidenTall}) {
+    DensityTree tree;
+    tree.set_fast_power_function(inverse_up_to_400());
+    if (correction == Correction::kHeightenFlat) tree.set_heighten_flat_boxes(true, 1.0);
+    if (correction == Correction::kWidenTall) tree.set_widen_tall_boxes(true, 0.6);
+    std::vector<DensityTree::NodeId> clusters;
+    for (int k = 0; k < 60; ++k) {
+      const double x = corner(random), y = corner(random);
+      const Box box{x + extent(random), y + extent(random), x, y};
+      const int pixels = 1 + static_cast<int>(random() % static_cast<unsigned>(box.width() * box.height()));
+      clusters.push_back(tree.add_leaf(k, box, ink(box, pixels)));
+    }
+    for (int k = 0; k + 1 < 40; k += 2) clusters.push_back(tree.merge(clusters[k], clusters[k + 1]));
+    for (int trial = 0; trial < 200; ++trial) {
+      const double x = corner(random), y = corner(random);
+      const Box region{x + 4 * extent(random), y + 4 * extent(random), x, y};
+      const DensityTree::NodeId query = clusters[random() % clusters.size()];
+      for (const DensityTree::NodeId& c : clusters) {
+        const Box& m = tree.moment_box(c);
+        const bool inside =
+            m.x_min >= region.x_min && m.y_min >= region.y_min && m.x_max <= region.x_max && m.y_max <= region.y_max;
+        if (c == query || !inside) continue;
+        const double d = tree.distance(query, c);
+        EXPECT_LE(tree.distance_to_clusters_within(query, region, tree.nb_pixels(c)), d);
+        EXPECT_LE(tree.distance_to_clusters_within(query, region, tree.nb_pixels(c) + 50), d);
+      }
+    }
+  }
+}
+
+// Without a fast power function whose rise is bounded there is no bound.
+TEST(DensityTree, NoBoundWhereThePowerFunctionMayGrow) {
+  auto growing = std::make_shared<common::FastPowerFunction>();
+  growing->assign(1.0, 1.0, 0.0, -1.0, 1, {1.0, 0.5}, {});
+  DensityTree tree;
+  tree.set_fast_power_function(growing);
+  const Box box{4, 4, 0, 0};
+  const auto q = tree.add_leaf(0, box, ink(box, 16));
+  EXPECT_EQ(tree.distance_to_clusters_within(q, Box{40, 40, 30, 30}, 1), 0.0);
 }
 
 TEST(DensityTree, MergeMakesTheEvenBoxOfTheMoments) {
