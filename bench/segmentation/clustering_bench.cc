@@ -1,7 +1,7 @@
 // Speed of the nearest-pair clustering at the paragraph level over the
 // atoms of drawn pages (rows of characters across the page, blocks of short
-// rows in a grid, or rows under a scan's noise of specks), with the settings
-// of a horizontal run. Only
+// rows in a grid, rows under a scan's noise of specks, or the dots of a
+// halftone picture), with the settings of a horizontal run. Only
 // cluster() is timed; the atoms are added with the timer paused.
 #include <benchmark/benchmark.h>
 
@@ -95,6 +95,22 @@ std::vector<DrawnAtom> draw_speckled_page(int64_t n) {
   return atoms;
 }
 
+// n dots of one pixel, four pixels apart in a square, as a halftone picture
+// binarises.
+std::vector<DrawnAtom> draw_halftone(int64_t n) {
+  int64_t side = 1;
+  while (side * side < n) ++side;
+  std::vector<DrawnAtom> atoms;
+  atoms.reserve(static_cast<size_t>(n));
+  for (int64_t k = 0; k < n; ++k) {
+    common::BasicImage image(1, 1, common::kBilevelImage, 300, 300);
+    image.set_pixel(0, 0, 1);
+    const double x = 4.0 * static_cast<double>(k % side), y = 4.0 * static_cast<double>(k / side);
+    atoms.push_back(DrawnAtom{Box{x + 1, y + 1, x, y}, std::move(image)});
+  }
+  return atoms;
+}
+
 void cluster_atoms(benchmark::State& state, const std::vector<DrawnAtom>& atoms) {
   const auto power = inverse_function();
   for (auto _ : state) {
@@ -131,5 +147,8 @@ void BM_ParagraphClusteringOfSpeckledPage(benchmark::State& state) {
   cluster_atoms(state, draw_speckled_page(state.range(0)));
 }
 BENCHMARK(BM_ParagraphClusteringOfSpeckledPage)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
+void BM_ParagraphClusteringOfHalftone(benchmark::State& state) { cluster_atoms(state, draw_halftone(state.range(0))); }
+BENCHMARK(BM_ParagraphClusteringOfHalftone)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

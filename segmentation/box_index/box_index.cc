@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "segmentation/trees/bounding_box_tree.h"
+#include "segmentation/trees/box_geometry.h"
 #include "segmentation/trees/density_tree.h"
 
 namespace ocr_asian {
@@ -47,8 +48,24 @@ void BoxIndexNode<Tree>::insert(const Entry& entry) {
 }
 
 template <class Tree>
+void BoxIndexNode<Tree>::summarise_runs(size_t from) {
+  const size_t first = from / kRun;
+  runs_.resize((ids_.size() + kRun - 1) / kRun);
+  for (size_t r = first; r < runs_.size(); ++r) {
+    const size_t begin = r * kRun, end = std::min(ids_.size(), begin + kRun);
+    Run run{ids_[begin].box, ids_[begin].pixels};
+    for (size_t i = begin + 1; i < end; ++i) {
+      run.box = box_union(run.box, ids_[i].box);
+      run.max_pixels = std::max(run.max_pixels, ids_[i].pixels);
+    }
+    runs_[r] = run;
+  }
+}
+
+template <class Tree>
 void BoxIndexNode<Tree>::add_here(const Entry& entry) {
   ids_.push_back(entry);
+  summarise_runs(ids_.size() - 1);
   if (ids_.size() <= kSplitThreshold || (lower_ != nullptr && upper_ != nullptr) || !may_split()) return;
   const double w = box_.width();
   const double h = box_.height();
@@ -85,6 +102,7 @@ void BoxIndexNode<Tree>::split_off(const Box& half, std::unique_ptr<BoxIndexNode
     }
   }
   ids_.resize(end);
+  summarise_runs(0);
 }
 
 template <class Tree>
@@ -107,8 +125,10 @@ bool BoxIndexNode<Tree>::remove(int32_t id) {
   auto found = std::find_if(node->ids_.begin(), node->ids_.end(), [id](const Entry& e) { return e.id == id; });
   const bool held = found != node->ids_.end();
   if (held) {
+    const auto at = static_cast<size_t>(found - node->ids_.begin());
     *found = node->ids_.back();
     node->ids_.pop_back();
+    node->summarise_runs(at);
   }
   for (auto parent = path.rbegin(); parent != path.rend(); ++parent) (*parent)->absorb_small_children();
   return !path.empty() || held;
@@ -121,7 +141,9 @@ void BoxIndexNode<Tree>::absorb_small_children() {
     BoxIndexNode* c = child->get();
     if (c == nullptr || c->lower_ != nullptr || c->upper_ != nullptr) continue;
     if (n + c->ids_.size() > kSplitThreshold && !c->ids_.empty()) continue;
+    const size_t from = ids_.size();
     ids_.insert(ids_.end(), c->ids_.begin(), c->ids_.end());
+    summarise_runs(from);
     child->reset();
   }
 }
@@ -183,15 +205,22 @@ double BoxIndexNode<Tree>::find_nearest(int32_t query, int32_t& out) const {
   while (!stack.empty()) {
     const BoxIndexNode* node = stack.back();
     stack.pop_back();
-    for (const Entry& e : node->ids_) {
-      const NodeId candidate(e.id);
-      if (!tree_.Tree::accept_candidate(q, candidate)) continue;
-      if (tree_.Tree::distance_to_clusters_within(q, e.box, e.pixels) > best) continue;
-      if (!(tree_.Tree::distance_to_box(q, e.box) <= best)) continue;
-      const double d = tree_.Tree::distance(q, candidate);
-      if (d <= best || best < 0.0) {
-        out = e.id;
-        best = d;
+    const std::vector<Entry>& list = node->ids_;
+    for (size_t r = 0; r < node->runs_.size(); ++r) {
+      const Run& run = node->runs_[r];
+      if (list.size() > kRun && tree_.Tree::distance_to_clusters_within(q, run.box, run.max_pixels) > best) continue;
+      const size_t end = std::min(list.size(), (r + 1) * kRun);
+      for (size_t i = r * kRun; i < end; ++i) {
+        const Entry& e = list[i];
+        const NodeId candidate(e.id);
+        if (!tree_.Tree::accept_candidate(q, candidate)) continue;
+        if (tree_.Tree::distance_to_clusters_within(q, e.box, e.pixels) > best) continue;
+        if (!(tree_.Tree::distance_to_box(q, e.box) <= best)) continue;
+        const double d = tree_.Tree::distance(q, candidate);
+        if (d <= best || best < 0.0) {
+          out = e.id;
+          best = d;
+        }
       }
     }
     node->visit_children(query, best, stack);

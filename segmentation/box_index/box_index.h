@@ -25,7 +25,12 @@
 // is therefore never pruned so. The result is the same, the visits fewer:
 // without it a page of many specks, searched from each speck, visited most
 // of the index, since the general bound must allow for the densest cluster
-// anywhere.
+// anywhere. The same bound passes over a node's own list a run of kRun
+// identifiers at a time, from the box and the most pixels of the run: a
+// cluster skipped so could not have been taken, and the rest are examined
+// in list order as before. A page of texture (a halftone picture, grain)
+// grows clusters across the split lines near the top of the index, and
+// every search went through their thousand identifiers one by one.
 //
 // The index holds identifiers and reads the clusters from the tree. Beside
 // each identifier it keeps a copy of the cluster's moment box and its pixel
@@ -54,6 +59,8 @@ class BoxIndexNode {
 
   // A node's own list splits when it holds more than this.
   static constexpr size_t kSplitThreshold = 10;
+  // Identifiers of a node's own list passed over together.
+  static constexpr size_t kRun = 16;
   static constexpr int kMaxDepth = 48;
   static constexpr double kMinSplitSide = 1.0 / 32.0;
   // The search's initial bound: the largest single-precision value.
@@ -91,6 +98,11 @@ class BoxIndexNode {
     int32_t pixels;
     Box box;
   };
+  // The union of the boxes and the most pixels of a run of the list.
+  struct Run {
+    Box box;
+    int32_t max_pixels;
+  };
 
   static bool fits(const Box& box, const Box& region) {
     return box.x_min >= region.x_min && box.y_min >= region.y_min && box.x_max <= region.x_max &&
@@ -100,6 +112,9 @@ class BoxIndexNode {
   void insert(const Entry& entry);
   void split_off(const Box& half, std::unique_ptr<BoxIndexNode>& child);
   void absorb_small_children();
+  // Makes the summaries of the runs from the one holding position `from`
+  // on those of the list as it is.
+  void summarise_runs(size_t from);
   // Appends to the node's own list and splits it when it grew too long.
   void add_here(const Entry& entry);
   void visit_children(int32_t query, double& best, std::vector<const BoxIndexNode*>& stack) const;
@@ -115,6 +130,7 @@ class BoxIndexNode {
   std::unique_ptr<BoxIndexNode> lower_;
   std::unique_ptr<BoxIndexNode> upper_;
   std::vector<Entry> ids_;
+  std::vector<Run> runs_;  // one a kRun positions of ids_
   int depth_;
   int32_t min_pixels_ = std::numeric_limits<int32_t>::max();
   int32_t max_pixels_ = 0;

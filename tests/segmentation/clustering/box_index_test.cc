@@ -247,7 +247,8 @@ void check_against_scan(Tree& tree, unsigned seed, bool allow_empty, bool exact)
 
 // The pixel bounds prune only what the search would not take. Two density
 // trees hold the same clusters (specks of one or two pixels among wholly
-// inked boxes of up to 81, many identical); one has the generator's power
+// inked boxes of up to 81, many identical, and a fifth across the root's
+// split line, so that its own list runs long); one has the generator's power
 // function, the other the same tables with a tail that grows, which serves
 // the scene's areas alike but bounds no rise, so its index prunes by the
 // general bound alone. Through the same insertions and removals both
@@ -277,11 +278,16 @@ TEST(BoxIndex, PixelBoundsLeaveTheNearestAsItWas) {
         const double x = corner(random), y = corner(random);
         box = Box{x + extent(random), y + extent(random), x, y};
       }
+      if (k % 5 == 0) {
+        const double y = corner(random);
+        box = Box{45.0 + extent(random), y + extent(random), 45.0 - extent(random), y};
+      }
       const int pixels = pick(random) == 0 ? -1 : 1 + pick(random) % 2;
       all.push_back(with.add_leaf(k, box, ink(box, pixels)).get());
       ASSERT_EQ(without.add_leaf(k, box, ink(box, pixels)).get(), all.back());
     }
     BoxIndexNode<DensityTree> index_with(with, Box{90, 90, 0, 0}), index_without(without, Box{90, 90, 0, 0});
+    size_t longest_root_list = 0;
     std::vector<bool> in(all.size(), false);
     for (int step = 0; step < 4000; ++step) {
       const size_t k = random() % all.size();
@@ -294,6 +300,7 @@ TEST(BoxIndex, PixelBoundsLeaveTheNearestAsItWas) {
         index_without.insert(all[k]);
         in[k] = true;
       }
+      longest_root_list = std::max(longest_root_list, index_with.size());
       if (step % 5 != 0) continue;
       size_t q = random() % all.size();
       while (in[q]) q = random() % all.size();
@@ -303,6 +310,7 @@ TEST(BoxIndex, PixelBoundsLeaveTheNearestAsItWas) {
       ASSERT_EQ(d_with, d_without) << "seed " << seed << " step " << step;
       ASSERT_EQ(found_with, found_without) << "seed " << seed << " step " << step;
     }
+    EXPECT_GT(longest_root_list, 3 * BoxIndexNode<DensityTree>::kRun);
   }
 }
 
