@@ -34,9 +34,10 @@
 //
 // The index holds identifiers and reads the clusters from the tree. Beside
 // each identifier it keeps a copy of the cluster's moment box and its pixel
-// count, taken at the insertion, so that the many candidates a search prunes by their box cost
-// no visit to the tree's node pool; a cluster must therefore keep its moment
-// box while it is indexed (the clustering never changes the box of a node).
+// count, taken at the insertion, so that the many candidates a search
+// prunes by their box cost no visit to the tree's node pool; a cluster must
+// therefore keep its moment box and pixels while it is indexed (the
+// clustering never changes a node's).
 // The distance operations are the tree's own (the classes derived from the
 // two trees override none), called directly. The caller keeps the query
 // cluster out of the index while searching.

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,7 @@ class FastPowerFunction {
   int32_t lastXInFirstArray = 0;
   std::vector<double> firstArray;
   std::vector<double> secondArray;
-  double greatest_rise_ = 0.0;
+  double greatest_rise_ = std::numeric_limits<double>::infinity();
 };
 
 // The number of entries each table needs for its bound.
