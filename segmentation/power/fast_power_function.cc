@@ -92,7 +92,9 @@ double FastPowerFunction::find_greatest_rise() const {
     if (!take(firstArray[static_cast<size_t>(i)])) return kUnbounded;
   }
   double tables_end = std::max(0.0, static_cast<double>(lastXInFirstArray));
-  if (maxXForFastComputation > static_cast<double>(lastXInFirstArray)) {
+  // The second table serves the x >= 0 above the first one's bound, up to its
+  // own; a bound below 0 serves none.
+  if (maxXForFastComputation > static_cast<double>(lastXInFirstArray) && maxXForFastComputation >= 0.0) {
     // The first x past the first table falls in the entry of its own 16.
     const auto first = static_cast<size_t>(tables_end * 0.0625);
     const auto last = static_cast<size_t>(maxXForFastComputation * 0.0625);

@@ -138,6 +138,7 @@ TEST(FastPowerFunction, GreatestRise) {
       {"the second table above the first", -1, 1, 31, 1, {4, 2}, {3, 1}, 1.5},
       {"the tail above the tables", -1, 1, -1, 1, {4, 0.01}, {}, tail_at_1 / 0.01},
       {"no tables", -1, 1, -1, -1, {}, {}, 1.0},
+      {"a second bound above the first but below 0", -1, 1, -2, -5, {}, {}, 1.0},
       {"a value of 0", -1, 1, -1, 1, {4, 0}, {}, kUnbounded},
       {"a value not a number", -1, 1, -1, 1, {4, std::numeric_limits<double>::quiet_NaN()}, {}, kUnbounded},
       {"a growing tail", 1, 1, -1, 1, {4, 2}, {}, kUnbounded},
