@@ -46,22 +46,27 @@ void GenericOneLevelSegmentor<T>::refresh_top_level() {
 // The quicksort that fixes the reading order: the middle element is the
 // pivot, moved to the end; one pass moves every element read before it to
 // the front. The two sides are sorted apart, so the order in which they are
-// taken (here from an explicit stack) does not change the result.
+// taken (here from an explicit stack) does not change the result. The
+// clusters' boxes are sorted with them, out of the node pool: the passes of
+// the zone merging sort tens of thousands of zones on a noisy page, each
+// time anew.
 template <class T>
 void GenericOneLevelSegmentor<T>::sort_top_level() {
-  std::vector<std::pair<size_t, size_t>> ranges{{0, top_level_ids_.size()}};  // [begin, end)
-  std::vector<int32_t>& v = top_level_ids_;
+  std::vector<std::pair<Box, int32_t>> v;
+  v.reserve(top_level_ids_.size());
+  for (const int32_t id : top_level_ids_) v.emplace_back(this->moment_box(NodeId(id)), id);
+  std::vector<std::pair<size_t, size_t>> ranges{{0, v.size()}};  // [begin, end)
   while (!ranges.empty()) {
     auto [begin, end] = ranges.back();
     ranges.pop_back();
     while (end - begin >= 2) {
       const size_t n = end - begin;
       const size_t last = end - 1;
-      const int32_t pivot = v[begin + n / 2];
       std::swap(v[begin + n / 2], v[last]);
+      const Box pivot = v[last].first;
       size_t i = begin;
       for (size_t j = begin; j < last; ++j) {
-        if (comes_before(NodeId(v[j]), NodeId(pivot))) {
+        if (box_comes_before(v[j].first, pivot)) {
           std::swap(v[j], v[i]);
           ++i;
         }
@@ -71,12 +76,16 @@ void GenericOneLevelSegmentor<T>::sort_top_level() {
       begin = i + 1;
     }
   }
+  for (size_t k = 0; k < v.size(); ++k) top_level_ids_[k] = v[k].second;
 }
 
 template <class T>
 bool GenericOneLevelSegmentor<T>::comes_before(const NodeId& a_id, const NodeId& b_id) const {
-  const Box& a = this->moment_box(a_id);
-  const Box& b = this->moment_box(b_id);
+  return box_comes_before(this->moment_box(a_id), this->moment_box(b_id));
+}
+
+template <class T>
+bool GenericOneLevelSegmentor<T>::box_comes_before(const Box& a, const Box& b) const {
   const double acx = centre_x(a), acy = centre_y(a), bcx = centre_x(b), bcy = centre_y(b);
   bool row_overlap = false, column_overlap = false, x_intersect = true, y_intersect = true;
   if (!single_axis_order_) {

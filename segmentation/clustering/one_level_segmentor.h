@@ -136,6 +136,8 @@ class GenericOneLevelSegmentor : public T {
   using PairQueue = BinaryHeap<NearestPair, PairComesFirst>;
 
   void sort_top_level();
+  // comes_before on the clusters' moment boxes.
+  bool box_comes_before(const Box& a, const Box& b) const;
   void push_nearest_pair(const NodeId& id, PairQueue& queue, Index& index);
   void report_missing_neighbour(const NodeId& id, Index& index) const;
   void take_pair(const NearestPair& pair, PairQueue& queue, Index& index);
