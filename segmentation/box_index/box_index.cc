@@ -208,7 +208,7 @@ double BoxIndexNode<Tree>::find_nearest(int32_t query, int32_t& out) const {
     const std::vector<Entry>& list = node->ids_;
     for (size_t r = 0; r < node->runs_.size(); ++r) {
       const Run& run = node->runs_[r];
-      if (list.size() > kRun && tree_.Tree::distance_to_clusters_within(q, run.box, run.max_pixels) > best) continue;
+      if (tree_.Tree::distance_to_clusters_within(q, run.box, run.max_pixels) > best) continue;
       const size_t end = std::min(list.size(), (r + 1) * kRun);
       for (size_t i = r * kRun; i < end; ++i) {
         const Entry& e = list[i];
