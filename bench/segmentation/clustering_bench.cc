@@ -129,7 +129,7 @@ void cluster_atoms(benchmark::State& state, const std::vector<DrawnAtom>& atoms)
     state.ResumeTiming();
   }
   state.SetComplexityN(state.range(0));
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(atoms.size()));
 }
 
 void BM_ParagraphClustering(benchmark::State& state) { cluster_atoms(state, draw_page(state.range(0))); }
