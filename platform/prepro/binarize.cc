@@ -24,6 +24,18 @@
 // marks beside dark ink (show-through) stay paper. A minimum contrast set by
 // the caller (bi_set_contrast) says how faint ink may be, and then no page is
 // stretched.
+// Thin strokes that blur or a light print leave grey (the tick of a Hangul
+// vowel, the horizontals of a Ming face at small sizes) can fall short of
+// that threshold. Across such a stroke the grey level rises again on both
+// sides within kValleyReach pixels, where at the edge of a wide stroke it
+// keeps falling inwards; a pixel at the bottom of such a valley is ink under
+// a lower k, so the thin stroke is kept and wide strokes do not swell. On a
+// grainy page every grain is a valley, and the specks would crowd the marks
+// they resemble (the voiced-sound marks of kana): the valley's k rises to
+// the page's as the grain grows. The grain is the median absolute difference
+// of horizontally neighbouring grey levels: 0 on a clean render, whatever
+// its blur, about 0.6 times the deviation of Gaussian noise on paper. A
+// sensitivity set by the caller (bi_set_thresh) holds for valleys too.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -37,6 +49,11 @@ namespace {
 
 constexpr int kRadius = 20;
 constexpr int kDefaultSensitivity = 87;  // k = 0.34
+constexpr int kValleySensitivity = 64;   // k = 0.25, up to a grain of kCleanGrain
+constexpr int kCleanGrain = 6;
+constexpr int kGrainyGrain = 10;         // and the page's k from there
+constexpr int kValleyReach = 3;
+constexpr int kGrainRowStep = 4;
 constexpr int kDefaultMinContrast = 16;
 constexpr int kTile = 32;
 constexpr int kPaperPercentile = 80;
@@ -200,6 +217,30 @@ void smooth_3x3(GreyPage& page) {
   page.pixels.swap(smoothed);
 }
 
+// The median absolute difference of horizontally neighbouring grey levels,
+// on every kGrainRowStep-th row.
+int median_grain(const GreyPage& page) {
+  uint64_t histogram[256] = {};
+  for (int y = 0; y < page.height; y += kGrainRowStep) {
+    const unsigned char* row = page.row(y);
+    for (int x = 1; x < page.width; ++x) ++histogram[std::abs(row[x] - row[x - 1])];
+  }
+  uint64_t total = 0;
+  for (const uint64_t count : histogram) total += count;
+  uint64_t seen = 0;
+  int v = 0;
+  while (v < 255 && (seen += histogram[v]) * 2 < total) ++v;
+  return v;
+}
+
+// The sensitivity (k times 256) of valleys on a page of that grain.
+int valley_sensitivity(const GreyPage& page) {
+  const int grain = std::clamp(median_grain(page), kCleanGrain, kGrainyGrain);
+  return kValleySensitivity + ((kDefaultSensitivity - kValleySensitivity) * (grain - kCleanGrain) +
+                               (kGrainyGrain - kCleanGrain) / 2) /
+                                  (kGrainyGrain - kCleanGrain);
+}
+
 // Adds (sign +1) or removes (-1) row y from the column sums.
 void update_columns(const GreyPage& page, int y, int sign, Vector<uint32_t>& sums,
                     Vector<uint32_t>& squares) {
@@ -213,6 +254,7 @@ void update_columns(const GreyPage& page, int y, int sign, Vector<uint32_t>& sum
 
 struct RowRule {
   float k;
+  float valley_k;
   float min_contrast;
   const PaperLevels* paper;
   int rows_in_window;
@@ -222,6 +264,10 @@ void threshold_row(const GreyPage& page, int y, const Vector<uint32_t>& sums,
                    const Vector<uint32_t>& squares, const RowRule& rule, unsigned char* out) {
   const int w = page.width;
   const unsigned char* row = page.row(y);
+  const unsigned char* column[2 * kValleyReach + 1];  // rows y - kValleyReach .. y + kValleyReach
+  for (int d = -kValleyReach; d <= kValleyReach; ++d) {
+    column[d + kValleyReach] = page.row(std::clamp(y + d, 0, page.height - 1));
+  }
   uint32_t s = 0, q = 0;
   for (int x = 0; x <= std::min(kRadius, w - 1); ++x) {
     s += sums[x];
@@ -243,9 +289,22 @@ void threshold_row(const GreyPage& page, int y, const Vector<uint32_t>& sums,
     const float mean = static_cast<float>(s) / n;
     const float variance = std::max(static_cast<float>(q) / n - mean * mean, 0.0f);
     const float deviation = std::sqrt(variance);
-    const float threshold = mean * (1.0f + rule.k * (deviation / 128.0f - 1.0f));
+    const float spread = deviation / 128.0f - 1.0f;
     const float paper = rule.paper->at(x, y);
-    const bool ink = (row[x] < threshold ||
+    // Lighter by the least contrast on both sides, across the row or the column.
+    const auto valley = [&] {
+      const int rim = row[x] + static_cast<int>(rule.min_contrast);
+      bool before = false, after = false, above = false, below = false;
+      for (int d = 1; d <= kValleyReach; ++d) {
+        before = before || row[std::max(x - d, 0)] >= rim;
+        after = after || row[std::min(x + d, w - 1)] >= rim;
+        above = above || column[kValleyReach - d][x] >= rim;
+        below = below || column[kValleyReach + d][x] >= rim;
+      }
+      return (before && after) || (above && below);
+    };
+    const bool ink = (row[x] < mean * (1.0f + rule.k * spread) ||
+                      (row[x] < mean * (1.0f + rule.valley_k * spread) && valley()) ||
                       (mean < kWideInkRatio * paper && row[x] < kWideInkPixelRatio * paper)) &&
                      paper - row[x] >= rule.min_contrast;
     if (ink) set_bit(out, x);
@@ -286,6 +345,7 @@ void threshold_page(GreyPage& page, const ThresholdSettings& settings, unsigned 
   if (settings.contrast == 0) stretch_faint_page(page);
   RowRule rule;
   rule.k = static_cast<float>(settings.sensitivity != 0 ? settings.sensitivity : kDefaultSensitivity) / 256.0f;
+  rule.valley_k = settings.sensitivity != 0 ? rule.k : static_cast<float>(valley_sensitivity(page)) / 256.0f;
   rule.min_contrast = static_cast<float>(settings.contrast != 0 ? settings.contrast : kDefaultMinContrast);
   PaperLevels paper;
   estimate_paper(page, paper);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "platform/dynamic_library.h"
@@ -314,3 +317,68 @@ TEST(LineRemovalImageQuality, RuleThroughTextGoesAndCrossingStrokesSurvive) {
 }
 
 }  // namespace
+
+TEST(BinarizedImageQuality, ThinGreyStrokesAreKeptUnlessThePageIsGrainy) {
+  // Dark text on the left half; on the right, strokes two pixels thin and
+  // grey (175 on paper 235), as blur leaves the thin strokes of small type.
+  // The local threshold alone misses them; as valleys they are ink. A
+  // sensitivity the caller sets holds for valleys too, and on a grainy page
+  // the default is the local threshold alone (which finds some of the thin
+  // strokes' pixels where the grain darkens them).
+  constexpr int kWidth = 1200, kHeight = 600;
+  const InkPage text = prepro_test::text_page(kWidth, kHeight);
+  InkPage thin(kWidth, kHeight);
+  for (int top = 60; top + 20 < kHeight; top += 56) {
+    for (int left = kWidth / 2 + 20; left + 30 < kWidth; left += 36) {
+      thin.fill(left, top, left + 24, top + 2);
+      thin.fill(left + 12, top + 4, left + 14, top + 20);
+    }
+  }
+  enum Thin { kFound, kMissed, kAsThePlainThreshold };
+  struct Case {
+    const char* what;
+    double noise;
+    uint8_t threshold;
+    Thin thin;
+  } cases[] = {
+      {"clean, default", 0, 0, kFound},
+      {"clean, the plain threshold's sensitivity set by the caller", 0, 87, kMissed},
+      {"grainy, default", 30, 0, kAsThePlainThreshold},
+  };
+  for (const Case& c : cases) {
+    std::mt19937 random(5);
+    std::normal_distribution<double> grain(0.0, c.noise > 0 ? c.noise : 1.0);
+    BasicImage scan(kHeight, kWidth, common::kGreyImage, 300, 300);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        double value = x < kWidth / 2 && text.at(x, y) ? 35 : thin.at(x, y) ? 175 : 235;
+        if (c.noise > 0) value += grain(random);
+        scan.set_pixel(x, y, static_cast<uint32_t>(std::clamp(std::lround(value), 0L, 255L)));
+      }
+    }
+    const InkPage found = ink_of(ocr::BinarizedImage(scan, library(), 0, c.threshold, 0));
+    int64_t thin_pixels = 0, thin_found = 0, dark = 0, dark_found = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        if (thin.at(x, y)) {
+          ++thin_pixels;
+          thin_found += found.at(x, y);
+        } else if (x < kWidth / 2 && text.at(x, y)) {
+          ++dark;
+          dark_found += found.at(x, y);
+        }
+      }
+    }
+    const double thin_share = static_cast<double>(thin_found) / thin_pixels;
+    EXPECT_GE(static_cast<double>(dark_found) / dark, 0.97) << c.what;
+    switch (c.thin) {
+      case kFound: EXPECT_GE(thin_share, 0.95) << c.what; break;
+      case kMissed: EXPECT_LE(thin_share, 0.05) << c.what; break;
+      case kAsThePlainThreshold: {
+        const InkPage plain = ink_of(ocr::BinarizedImage(scan, library(), 0, 87, 0));
+        EXPECT_TRUE(found.ink == plain.ink) << c.what;
+        break;
+      }
+    }
+  }
+}
