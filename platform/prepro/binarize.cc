@@ -17,11 +17,11 @@
 // operations a pixel whatever the window size.
 // The local rule weighs the spread of the grey levels against a fixed scale
 // (128), so on a faint page (a pale print or photocopy, pencil) it sees no
-// text at all. A page whose darkest ink lies less than kFaintRange below its
-// paper is first stretched: the paper becomes white and the ink half the
+// text at all. A page whose darkest ink lies less than half the scale below
+// its paper is first stretched: the paper becomes white and the ink half the
 // scale below it. A page whose ink is darker anywhere is thresholded as it
-// is: thin strokes blurred grey would swell if stretched, and the faint
-// marks beside dark ink (show-through) stay paper. A minimum contrast set by
+// is: thin strokes blurred grey would swell if stretched further, and the
+// faint marks beside dark ink (show-through) stay paper. A minimum contrast set by
 // the caller (bi_set_contrast) says how faint ink may be, and then no page is
 // stretched.
 // Thin strokes that blur or a light print leave grey (the tick of a Hangul
@@ -63,10 +63,9 @@ constexpr float kWideInkPixelRatio = 0.75f;
 constexpr uint32_t kHandleMagic = 0x42494e31;  // "BIN1"
 // The faint page: its paper level (the kPaperPercentile of all pixels) and
 // its ink level (the darkest level that at least kInkPixels pixels, and one
-// in kInkShare of them, reach or pass) lie less than kFaintRange apart, but
-// kBlankRange or more (less is show-through or noise on blank paper).
+// in kInkShare of them, reach or pass) lie less than kStretchedRange apart,
+// but kBlankRange or more (less is show-through or noise on blank paper).
 // Stretched, its ink lies kStretchedRange below the paper.
-constexpr int kFaintRange = 80;
 constexpr int kStretchedRange = 128;
 constexpr int kBlankRange = 32;
 constexpr int64_t kInkPixels = 200;
@@ -184,7 +183,7 @@ void stretch_faint_page(GreyPage& page) {
     }
   }
   const int range = paper - ink;
-  if (range < kBlankRange || range >= kFaintRange) return;
+  if (range < kBlankRange || range >= kStretchedRange) return;
   unsigned char map[256];
   for (int v = 0; v < 256; ++v) {
     map[v] = static_cast<unsigned char>(std::clamp(255 - (paper - v) * kStretchedRange / range, 0, 255));

@@ -320,11 +320,13 @@ TEST(LineRemovalImageQuality, RuleThroughTextGoesAndCrossingStrokesSurvive) {
 
 TEST(BinarizedImageQuality, ThinGreyStrokesAreKeptUnlessThePageIsGrainy) {
   // Dark text on the left half; on the right, strokes two pixels thin and
-  // grey (175 on paper 235), as blur leaves the thin strokes of small type.
-  // The local threshold alone misses them; as valleys they are ink. A
-  // sensitivity the caller sets holds for valleys too, and on a grainy page
-  // the default is the local threshold alone (which finds some of the thin
-  // strokes' pixels where the grain darkens them).
+  // grey, as blur leaves the thin strokes of small type. The local
+  // threshold alone misses them; as valleys they are ink. A sensitivity the
+  // caller sets holds for valleys too, and on a grainy page the default is
+  // the local threshold alone (which finds some of the thin strokes' pixels
+  // where the grain darkens them). A pale print, its darkest ink less than
+  // half the scale below the paper, is stretched first, or its thin strokes
+  // would be too pale for valleys too.
   constexpr int kWidth = 1200, kHeight = 600;
   const InkPage text = prepro_test::text_page(kWidth, kHeight);
   InkPage thin(kWidth, kHeight);
@@ -337,13 +339,15 @@ TEST(BinarizedImageQuality, ThinGreyStrokesAreKeptUnlessThePageIsGrainy) {
   enum Thin { kFound, kMissed, kAsThePlainThreshold };
   struct Case {
     const char* what;
+    int ink, thin_ink, paper;
     double noise;
     uint8_t threshold;
     Thin thin;
   } cases[] = {
-      {"clean, default", 0, 0, kFound},
-      {"clean, the plain threshold's sensitivity set by the caller", 0, 87, kMissed},
-      {"grainy, default", 30, 0, kAsThePlainThreshold},
+      {"clean, default", 35, 175, 235, 0, 0, kFound},
+      {"clean, the plain threshold's sensitivity set by the caller", 35, 175, 235, 0, 87, kMissed},
+      {"grainy, default", 35, 175, 235, 30, 0, kAsThePlainThreshold},
+      {"pale print, default", 140, 180, 230, 0, 0, kFound},
   };
   for (const Case& c : cases) {
     std::mt19937 random(5);
@@ -351,7 +355,7 @@ TEST(BinarizedImageQuality, ThinGreyStrokesAreKeptUnlessThePageIsGrainy) {
     BasicImage scan(kHeight, kWidth, common::kGreyImage, 300, 300);
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
-        double value = x < kWidth / 2 && text.at(x, y) ? 35 : thin.at(x, y) ? 175 : 235;
+        double value = x < kWidth / 2 && text.at(x, y) ? c.ink : thin.at(x, y) ? c.thin_ink : c.paper;
         if (c.noise > 0) value += grain(random);
         scan.set_pixel(x, y, static_cast<uint32_t>(std::clamp(std::lround(value), 0L, 255L)));
       }
