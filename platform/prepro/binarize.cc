@@ -18,10 +18,9 @@
 // The local rule weighs the spread of the grey levels against a fixed scale
 // (128), so on a faint page (a pale print or photocopy, pencil) it sees no
 // text at all. A page whose darkest ink lies less than half the scale below
-// its paper is first stretched: the paper becomes white and the ink half the
-// scale below it. A page whose ink is darker anywhere is thresholded as it
-// is: thin strokes blurred grey would swell if stretched further, and the
-// faint marks beside dark ink (show-through) stay paper. A minimum contrast set by
+// its paper is first stretched: the paper becomes white and the ink black.
+// A page whose ink is darker anywhere is thresholded as it is: the faint
+// marks beside dark ink (show-through) stay paper. A minimum contrast set by
 // the caller (bi_set_contrast) says how faint ink may be, and then no page is
 // stretched.
 // Thin strokes that blur or a light print leave grey (the tick of a Hangul
@@ -63,10 +62,9 @@ constexpr float kWideInkPixelRatio = 0.75f;
 constexpr uint32_t kHandleMagic = 0x42494e31;  // "BIN1"
 // The faint page: its paper level (the kPaperPercentile of all pixels) and
 // its ink level (the darkest level that at least kInkPixels pixels, and one
-// in kInkShare of them, reach or pass) lie less than kStretchedRange apart,
-// but kBlankRange or more (less is show-through or noise on blank paper).
-// Stretched, its ink lies kStretchedRange below the paper.
-constexpr int kStretchedRange = 128;
+// in kInkShare of them, reach or pass) lie less than kFaintRange apart, but
+// kBlankRange or more (less is show-through or noise on blank paper).
+constexpr int kFaintRange = 128;
 constexpr int kBlankRange = 32;
 constexpr int64_t kInkPixels = 200;
 constexpr int64_t kInkShare = 2000;
@@ -166,7 +164,7 @@ inline unsigned char median3(unsigned char a, unsigned char b, unsigned char c) 
 }
 
 // Stretches a faint page's grey levels so that its paper level becomes 255
-// and its ink level kStretchedRange below; any other page is left as it is.
+// and its ink level 0; any other page is left as it is.
 void stretch_faint_page(GreyPage& page) {
   uint64_t histogram[256] = {};
   for (const unsigned char v : page.pixels) ++histogram[v];
@@ -183,10 +181,10 @@ void stretch_faint_page(GreyPage& page) {
     }
   }
   const int range = paper - ink;
-  if (range < kBlankRange || range >= kStretchedRange) return;
+  if (range < kBlankRange || range >= kFaintRange) return;
   unsigned char map[256];
   for (int v = 0; v < 256; ++v) {
-    map[v] = static_cast<unsigned char>(std::clamp(255 - (paper - v) * kStretchedRange / range, 0, 255));
+    map[v] = static_cast<unsigned char>(std::clamp(255 - (paper - v) * 255 / range, 0, 255));
   }
   for (unsigned char& v : page.pixels) v = map[v];
 }

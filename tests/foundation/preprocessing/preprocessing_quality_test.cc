@@ -325,8 +325,8 @@ TEST(BinarizedImageQuality, ThinGreyStrokesAreKeptUnlessThePageIsGrainy) {
   // caller sets holds for valleys too, and on a grainy page the default is
   // the local threshold alone (which finds some of the thin strokes' pixels
   // where the grain darkens them). A pale print, its darkest ink less than
-  // half the scale below the paper, is stretched first, or its thin strokes
-  // would be too pale for valleys too.
+  // half the scale below the paper, is stretched to black first, or its thin
+  // strokes would be too pale for valleys too.
   constexpr int kWidth = 1200, kHeight = 600;
   const InkPage text = prepro_test::text_page(kWidth, kHeight);
   InkPage thin(kWidth, kHeight);
@@ -347,7 +347,7 @@ TEST(BinarizedImageQuality, ThinGreyStrokesAreKeptUnlessThePageIsGrainy) {
       {"clean, default", 35, 175, 235, 0, 0, kFound},
       {"clean, the plain threshold's sensitivity set by the caller", 35, 175, 235, 0, 87, kMissed},
       {"grainy, default", 35, 175, 235, 30, 0, kAsThePlainThreshold},
-      {"pale print, default", 140, 180, 230, 0, 0, kFound},
+      {"pale print, default", 140, 195, 230, 0, 0, kFound},
   };
   for (const Case& c : cases) {
     std::mt19937 random(5);
