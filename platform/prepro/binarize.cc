@@ -37,6 +37,7 @@
 // sensitivity set by the caller (bi_set_thresh) holds for valleys too.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
