@@ -152,14 +152,18 @@ int32_t EarlyStopOCRResultBuilder::add_blob_with_alternates(bool best_flag, int3
                                                             double& max_proba) {
   // One blob per kept alternative, in alternative order, each the
   // first_alternate of the one before; the chain ends at the first dropped
-  // alternative (below 0.01 and not the first).
+  // alternative (below 0.01 and below the first). The characters that share
+  // the first's score (。, o and O in one group) are kept with it however
+  // low it is, so that the language models choose among them, not their
+  // order in the group.
   const int32_t first_alternative = r.get_first_alternative();
+  const double first_proba = first_alternative >= 0 ? r.get_alternative_global_proba(first_alternative) : 0.0;
   int32_t head = -1;
   int32_t previous = -1;
   for (int32_t a = alternative; a >= 0;) {
     const double d = r.get_alternative_local_proba(a);
     const double p = r.get_alternative_global_proba(a);
-    if (p < 0.01 && a != first_alternative) break;
+    if (p < 0.01 && p < first_proba) break;
     const int32_t next = r.get_next_alternative(a);
     const std::u16string& v = r.get_alternative_value(a);
     if (vertical() && (v.size() > 3 || (v.size() >= 2 && !common::is_number_string(v) && !common::is_latin_word(v)))) {

@@ -229,6 +229,24 @@ TEST(EarlyStopBuilder, AReadingBelowOneTenthLeavesOnlyTheOneAtomFallbackBlob) {
   EXPECT_TRUE(stage_test::blob_graph_is_sound(stage.result, page.text));
 }
 
+TEST(EarlyStopBuilder, AlternativesThatShareTheFirstsScoreAreKeptHoweverLowItIs) {
+  // A broken ring read below 0.01: O, the ideographic full stop and o share
+  // one score, and all three stay for the language models to choose from.
+  // The next alternative, lower and below 0.01, is dropped.
+  TestPage page(40, 40, ocr_asian::kHorizontalText);
+  page.add_line(line_box(40));
+  page.add_word();
+  page.add_atom(atom(0, 30));
+  page.finish();
+  Stage stage;
+  stage.script->answers[span(30)] = Answer{{{u"O", 0.005}, {u"\u3002", 0.005}, {u"o", 0.005}, {u"x", 0.004}}};
+  stage.build(page);
+
+  const int32_t head = stage.first_blob_of_first_word();
+  EXPECT_EQ(chain_text(stage.result, head), (std::vector<std::string>{"O:5", "U+3002:5", "o:5"}));
+  EXPECT_TRUE(stage_test::blob_graph_is_sound(stage.result, page.text));
+}
+
 TEST(EarlyStopBuilder, AStartPointLeftWithoutBlobGetsARejectedBlobUpToTheNextOne) {
   TestPage page(80, 40, ocr_asian::kHorizontalText);
   page.add_line(line_box(80));
