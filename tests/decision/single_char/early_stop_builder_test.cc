@@ -31,6 +31,14 @@ Box atom(double x_min, double x_max) { return Box{x_max, kBottom, x_min, kTop}; 
 Box line_box(double x_max) { return Box{x_max, 40, 0, 0}; }
 std::pair<int, int> span(int width) { return {width, static_cast<int>(kBottom - kTop)}; }
 
+// A line of one word of one atom, 30 pixels wide, and the page finished.
+void add_one_atom_line(TestPage& page) {
+  page.add_line(line_box(40));
+  page.add_word();
+  page.add_atom(atom(0, 30));
+  page.finish();
+}
+
 struct Stage {
   std::shared_ptr<Script> script = std::make_shared<Script>();
   SpanRecognizer main{script, "main"};
@@ -191,10 +199,7 @@ TEST(EarlyStopBuilder, ANarrowLatinReadingIsReadAgainByTheLatinRecognizer) {
 
 TEST(EarlyStopBuilder, ThePoorReadingOfAStartPointIsReadByTheRecoveryEngine) {
   TestPage page(40, 40, ocr_asian::kHorizontalText);
-  page.add_line(line_box(40));
-  page.add_word();
-  page.add_atom(atom(0, 30));
-  page.finish();
+  add_one_atom_line(page);
   Stage stage;
   stage.settings.recovery_engine = &stage.recovery;
   stage.script->answers[span(30)] = Answer{{{u"\u53E3", 0.2}}};
@@ -234,10 +239,7 @@ TEST(EarlyStopBuilder, AlternativesThatShareTheFirstsScoreAreKeptHoweverLowItIs)
   // one score, and all three stay for the language models to choose from.
   // The next alternative, lower and below 0.01, is dropped.
   TestPage page(40, 40, ocr_asian::kHorizontalText);
-  page.add_line(line_box(40));
-  page.add_word();
-  page.add_atom(atom(0, 30));
-  page.finish();
+  add_one_atom_line(page);
   Stage stage;
   stage.script->answers[span(30)] = Answer{{{u"O", 0.005}, {u"\u3002", 0.005}, {u"o", 0.005}, {u"x", 0.004}}};
   stage.build(page);
@@ -372,10 +374,7 @@ TEST(EarlyStopBuilder, APageWithoutLinesGetsItsBoxAndNoZone) {
 
 TEST(EarlyStopBuilder, DebugFilesAreWrittenPerSegmentedLineOnlyWhenAsked) {
   TestPage page(40, 40, ocr_asian::kHorizontalText);
-  page.add_line(line_box(40));
-  page.add_word();
-  page.add_atom(atom(0, 30));
-  page.finish();
+  add_one_atom_line(page);
   const std::filesystem::path dir = test_support::test_out_dir("single_char_stage");
   {
     Stage stage;
