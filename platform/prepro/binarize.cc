@@ -94,6 +94,19 @@ struct PaperLevels {
   float at(int x, int y) const { return level[static_cast<size_t>(y / kTile) * tiles_x + x / kTile]; }
 };
 
+// The least level of a 256-level histogram that percent of its counts reach
+// or pass (0 for an empty one).
+template <class Count>
+int percentile_level(const Count* histogram, int percent) {
+  uint64_t count = 0;
+  for (int v = 0; v < 256; ++v) count += histogram[v];
+  const uint64_t wanted = (count * static_cast<uint64_t>(percent) + 99) / 100;
+  uint64_t seen = 0;
+  int v = 0;
+  while (v < 255 && (seen += histogram[v]) < wanted) ++v;
+  return v;
+}
+
 // The level below which kPaperPercentile of the tile's pixels lie, for the
 // tiles of one band of rows.
 void band_percentiles(const GreyPage& page, int ty, int tiles_x, Vector<uint32_t>& histograms, float* levels) {
@@ -104,14 +117,7 @@ void band_percentiles(const GreyPage& page, int ty, int tiles_x, Vector<uint32_t
     for (int x = 0; x < page.width; ++x) ++histograms[static_cast<size_t>(x / kTile) * 256 + row[x]];
   }
   for (int tx = 0; tx < tiles_x; ++tx) {
-    const uint32_t* histogram = histograms.data() + static_cast<size_t>(tx) * 256;
-    uint64_t count = 0;
-    for (int v = 0; v < 256; ++v) count += histogram[v];
-    const uint64_t wanted = (count * kPaperPercentile + 99) / 100;
-    uint64_t seen = 0;
-    int v = 0;
-    while (v < 255 && (seen += histogram[v]) < wanted) ++v;
-    levels[tx] = static_cast<float>(v);
+    levels[tx] = static_cast<float>(percentile_level(histograms.data() + static_cast<size_t>(tx) * 256, kPaperPercentile));
   }
 }
 
@@ -223,12 +229,7 @@ int median_grain(const GreyPage& page) {
     const unsigned char* row = page.row(y);
     for (int x = 1; x < page.width; ++x) ++histogram[std::abs(row[x] - row[x - 1])];
   }
-  uint64_t total = 0;
-  for (const uint64_t count : histogram) total += count;
-  uint64_t seen = 0;
-  int v = 0;
-  while (v < 255 && (seen += histogram[v]) * 2 < total) ++v;
-  return v;
+  return percentile_level(histogram, 50);
 }
 
 // The sensitivity (k times 256) of valleys on a page of that grain.
