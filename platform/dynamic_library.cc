@@ -3,6 +3,11 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+#include <system_error>
+
+#include "platform/process.h"
+
 namespace platform {
 
 namespace {
@@ -19,17 +24,42 @@ std::string shared_object_name(const std::string& windows_name) {
   return windows_name;
 }
 
-std::string module_directory() {
+namespace {
+
+// Where the module holding this code was loaded from. The loader names a
+// shared object by the path it opened, which a relative entry of the
+// library path makes relative to the directory of that moment, and names
+// the main program as it was started, perhaps by a bare name found through
+// PATH; the kernel knows the program's full path.
+std::string locate_module_directory() {
   Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&module_directory), &info) == 0 || info.dli_fname == nullptr) {
-    return ".";
+  std::string path;
+  if (dladdr(reinterpret_cast<void*>(&locate_module_directory), &info) != 0 && info.dli_fname != nullptr) {
+    path = info.dli_fname;
   }
-  std::string path = info.dli_fname;
+  if (path.find('/') == std::string::npos) path = executable_path();
+  if (path.empty()) return ".";
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (!error) path = absolute.lexically_normal().string();
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
+
+// Worked out once, while the module is loaded, before a host can change
+// its directory.
+const std::string& module_directory_at_load() {
+  static const std::string directory = locate_module_directory();
+  return directory;
+}
+
+[[maybe_unused]] const bool located_at_load = !module_directory_at_load().empty();
+
+}  // namespace
+
+std::string module_directory() { return module_directory_at_load(); }
 
 LibraryHandle open_library(const std::string& windows_name, const std::string& directory) {
   std::string dir = directory.empty() ? module_directory() : directory;

@@ -18,7 +18,9 @@ using LibraryHandle = void*;
 // "prepro.dll" -> "libprepro.so"; any other name is kept.
 std::string shared_object_name(const std::string& windows_name);
 
-// The directory (UTF-8, no trailing separator) of the module holding this code.
+// The directory (UTF-8, absolute, no trailing separator) of the module holding
+// this code, as it was when the module was loaded: a host that changes its
+// directory afterwards still finds the libraries beside it.
 std::string module_directory();
 
 // Opens the library, in directory when it is not empty, else in
