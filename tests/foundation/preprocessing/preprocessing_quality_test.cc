@@ -316,8 +316,6 @@ TEST(LineRemovalImageQuality, RuleThroughTextGoesAndCrossingStrokesSurvive) {
   }
 }
 
-}  // namespace
-
 TEST(BinarizedImageQuality, ThinGreyStrokesAreKeptUnlessThePageIsGrainy) {
   // Dark text on the left half; on the right, strokes two pixels thin and
   // grey, as blur leaves the thin strokes of small type. The local
@@ -386,3 +384,5 @@ TEST(BinarizedImageQuality, ThinGreyStrokesAreKeptUnlessThePageIsGrainy) {
     }
   }
 }
+
+}  // namespace
