@@ -27,13 +27,29 @@ std::string models_language(const std::vector<Script>& scripts) {
   return names.empty() ? "ENGLISH" : names.front();
 }
 
-// First step: the special characters, and the typographical model when
-// there are font metrics.
+// First step: the special characters. Their distances to the end, computed
+// over every node of the first step's graph, guide the search.
 template <class W>
 void write_step1_models(W& w, const EngineDescription& d, uint32_t& next_id) {
-  const bool typographical = !d.resources.font_metrics_file.empty();
-  w.begin_polymorphic_vector("language_models_step1", typographical ? 2 : 1);
+  w.begin_polymorphic_vector("language_models_step1", 1);
   write_model(w, "SpecialCharsModel", 0, next_id, [&] { w.write_enum("language", models_language(d.scripts)); });
+  w.end_polymorphic_vector("language_models_step1");
+}
+
+// Second step: the typographical model when there are font metrics, then
+// the character bigrams when there is a table. The search asks these only
+// about the nodes it reaches. The typographical model's states hold the two
+// characters read before, so over a run of blobs that each hold many
+// candidates of one score (the bars of a row of separate dashes) a walk over
+// every node grows with the square of the candidates at every blob.
+template <class W>
+void write_step2_models(W& w, const EngineDescription& d, uint32_t& next_id) {
+  // The record's older list, read and replaced by the one after it.
+  w.begin_polymorphic_vector("language_models_step2", 0);
+  w.end_polymorphic_vector("language_models_step2");
+  const bool typographical = !d.resources.font_metrics_file.empty();
+  const bool bigrams = !d.resources.bigram_file.empty();
+  w.begin_polymorphic_vector("language_models", (typographical ? 1 : 0) + (bigrams ? 1 : 0));
   if (typographical) {
     write_model(w, "TypographicalModel", 0, next_id, [&] {
       w.write_path("font_metrics_file", d.resources.font_metrics_file);
@@ -47,17 +63,6 @@ void write_step1_models(W& w, const EngineDescription& d, uint32_t& next_id) {
       write_logistic(w, "fitFunction", d.typographical.fit_a, d.typographical.fit_b);
     });
   }
-  w.end_polymorphic_vector("language_models_step1");
-}
-
-// Second step: the character bigrams when there is a table.
-template <class W>
-void write_step2_models(W& w, const EngineDescription& d, uint32_t& next_id) {
-  // The record's older list, read and replaced by the one after it.
-  w.begin_polymorphic_vector("language_models_step2", 0);
-  w.end_polymorphic_vector("language_models_step2");
-  const bool bigrams = !d.resources.bigram_file.empty();
-  w.begin_polymorphic_vector("language_models", bigrams ? 1 : 0);
   if (bigrams) {
     const ocr::BigramModel defaults;
     write_model(w, "BigramModel", 2, next_id, [&] {

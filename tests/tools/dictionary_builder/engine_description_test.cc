@@ -86,18 +86,21 @@ TEST(EngineDescription, TheFileIsADecisionEngineWithEveryPartItsResourcesAllow) 
   EXPECT_EQ(engine->components().other_engine, nullptr);
 
   const auto& step1 = engine->components().language_models_step1;
-  ASSERT_EQ(step1.size(), 2u);
+  ASSERT_EQ(step1.size(), 1u);
   const auto* special = dynamic_cast<const ocr::LanguageModelImpl<ocr::SpecialCharsModel>*>(step1[0].get());
   ASSERT_NE(special, nullptr);
   EXPECT_EQ(special->model().language, common::KOREAN);
-  const auto* typographical = dynamic_cast<const ocr::LanguageModelImpl<ocr::TypographicalModel>*>(step1[1].get());
+  // The typographical model is asked only about the nodes the search
+  // reaches: in the first step, the distance walk would visit every pair of
+  // candidates of every two blobs.
+  const auto& step2 = engine->components().language_models_step2;
+  ASSERT_EQ(step2.size(), 2u);
+  const auto* typographical = dynamic_cast<const ocr::LanguageModelImpl<ocr::TypographicalModel>*>(step2[0].get());
   ASSERT_NE(typographical, nullptr);
   EXPECT_EQ(typographical->model().font_metrics_file, "font_metrics.bin");
   EXPECT_EQ(typographical->model().fitFunction.a, 2.0);
   EXPECT_EQ(typographical->model().fitFunction.b, -0.5);
-  const auto& step2 = engine->components().language_models_step2;
-  ASSERT_EQ(step2.size(), 1u);
-  const auto* bigrams = dynamic_cast<const ocr::LanguageModelImpl<ocr::BigramModel>*>(step2[0].get());
+  const auto* bigrams = dynamic_cast<const ocr::LanguageModelImpl<ocr::BigramModel>*>(step2[1].get());
   ASSERT_NE(bigrams, nullptr);
   EXPECT_EQ(bigrams->model().bigram_file_name, "cjk_bigrams.bin");
 }
@@ -139,9 +142,9 @@ std::pair<double, double> fused_reads(const ocr::BigramModel& settings) {
 TEST(EngineDescription, TheBigramsCanOverturnACloseReadWhereTheModelsDefaultsCannot) {
   const auto engine = load(description(), "bigrams.xml");
   ASSERT_NE(engine, nullptr);
-  ASSERT_EQ(engine->components().language_models_step2.size(), 1u);
+  ASSERT_EQ(engine->components().language_models_step2.size(), 2u);
   const auto* bigrams =
-      dynamic_cast<const ocr::LanguageModelImpl<ocr::BigramModel>*>(engine->components().language_models_step2[0].get());
+      dynamic_cast<const ocr::LanguageModelImpl<ocr::BigramModel>*>(engine->components().language_models_step2[1].get());
   ASSERT_NE(bigrams, nullptr);
   const BigramSettings chosen;
   EXPECT_EQ(bigrams->model().fit_proba_, (ocr::LogisticFunction{chosen.fit_a, chosen.fit_b}));

@@ -14,7 +14,10 @@
 #include <sstream>
 #include <string>
 
+#include "decision/engine/decision_engine.h"
+#include "decision/graph/decision_graph.h"
 #include "decision/single_char/early_stop_builder.h"
+#include "decision/wfst/distance_to_end.h"
 #include "features/gabor_block_extractor.h"
 #include "foundation/resources/ressources_manager.h"
 #include "recognizers/clustering/single_char_recognizer_with_clustering.h"
@@ -30,6 +33,7 @@
 #include "tools/dictionary_builder/measure.h"
 #include "tools/dictionary_builder/sample_maker.h"
 #include "tools/same_proba_table/same_proba_table.h"
+#include "tests/decision/wfst/line_builder.h"
 
 namespace dictionary_builder {
 namespace {
@@ -209,6 +213,53 @@ TEST(SmallEngine, EachScriptsEngineSearchesTheModelsItMayAnswerWith) {
     EXPECT_EQ(found, expected);
     EXPECT_LT(found.size(), main_dictionary.all_accurate_elems->size());
     EXPECT_EQ(own.average_distance_good_element_to_dico, main_dictionary.average_distance_good_element_to_dico);
+  }
+}
+
+// A row of separate dashes: every dash is one blob whose candidates are the
+// bars that share its score. The distances that guide the search are worked
+// out over every node of the first step's graph, where the states of the
+// special characters hold the bar before and the weight of the pair: about
+// a node for each pair of bars at each dash. The typographical model's
+// states hold the two characters before; it is asked only where the search
+// goes. In the first step it would multiply that graph by the bars again.
+TEST(SmallEngine, ARowOfDashesKeepsTheGraphOfTheDistancesSmall) {
+  LoadedEngine loaded = load_engine_file(ASIAN_SMALL_ENGINE);
+  auto* engine = dynamic_cast<ocr::DecisionEngine*>(loaded.engine.get());
+  ASSERT_NE(engine, nullptr);
+  const std::u16string bars = u"-\u2010\u2013\u2014\u2015\u2500\u2501\u4E00\u30FC\uFF0D_\uFF3F";
+  constexpr int32_t kDashes = 12;
+  ocr::BasicOCRResult result;
+  std::vector<ocr::testing::WordPlan> words;
+  for (int32_t i = 0; i < kDashes; ++i) {
+    ocr::testing::WordPlan dash;
+    dash.positions.emplace_back();
+    for (char16_t bar : bars) dash.positions.back().push_back({bar, 0.9, 1});
+    dash.atom_pixels = {56};
+    words.push_back(dash);
+  }
+  const int32_t line = ocr::testing::add_line(result, words);
+  // Each dash 14 x 4 pixels, 22 pixels apart, on one line.
+  int32_t dash = 0;
+  for (int32_t w = result.get_first_word(line); w >= 0; w = result.get_next_word(w), ++dash) {
+    for (int32_t b = result.words()[w].first_blob; b >= 0; b = result.blobs()[b].first_alternate) {
+      result.blobs()[b].coordinates = Box{.x_max = 114.0 + 36 * dash, .y_max = 204, .x_min = 100.0 + 36 * dash, .y_min = 200};
+    }
+  }
+  ASSERT_EQ(dash, kDashes);
+
+  auto graph = std::make_shared<ocr::DecisionGraph>(line, &result);
+  ocr::ComposedDecision composed = engine->compose_language_models(graph);
+  const size_t nodes = ocr::compute_distances_to_end(*composed.intermediate_graph)->size();
+  EXPECT_LT(nodes, 2 * kDashes * bars.size() * bars.size());
+  // The search on the final graph still reads a bar at every dash.
+  engine->decide_graph(*composed.final_graph, *composed.intermediate_graph, *graph, *composed.top_link, result);
+  for (int32_t w = result.get_first_word(line); w >= 0; w = result.get_next_word(w)) {
+    int32_t chosen = 0;
+    for (int32_t b = result.words()[w].first_blob; b >= 0; b = result.blobs()[b].first_alternate) {
+      if (result.blobs()[b].global_proba > 0) ++chosen;
+    }
+    EXPECT_EQ(chosen, 1);
   }
 }
 
