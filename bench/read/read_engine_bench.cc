@@ -9,7 +9,7 @@
 //                     [--inventory=N] [--vertical] [--unseen] [--text] [--columns]
 //                     [--points=X] [--specks=N] [--skew=DEGREES]
 //                     [--faint=INK,PAPER] [--blur=N] [--noise=DEVIATION]
-//                     [--threshold=LEVEL] [--script-engines]
+//                     [--threshold=LEVEL] [--dashes] [--script-engines]
 //                     [benchmark flags]
 //
 // FILE defaults to the suite's small engine (build/test_engines/small,
@@ -27,7 +27,9 @@
 // type at 300 dpi (50 px to the em) or --points (8: 33 px, 6: 25 px);
 // --columns sets that text in two blocks, its first half and the rest, side
 // by side as columns (with --vertical, one under the other as tiers) with a
-// blank of some three characters between them. The error
+// blank of some three characters between them; --dashes adds to that text
+// a last line of twenty hyphens set apart by spaces, as a cut line is
+// printed (--text is implied). The error
 // rate is given twice: as read, and with the full-width forms of ASCII
 // counted as their ASCII twins (CER_widths_folded), since the decision
 // takes the full-width form of a letter or digit beside CJK characters.
@@ -84,6 +86,7 @@ struct Options {
   bool unseen = false;
   bool text = false;
   bool columns = false;
+  bool dashes = false;
   bool script_engines = false;
   double points = 12.0;
   int specks = 0;
@@ -230,6 +233,11 @@ std::vector<script_pages::ScriptPage> make_pages(Script script, std::string& err
     for (std::string line; std::getline(in, line);) {
       const std::u16string units = common::decode_utf8(line);
       lines.emplace_back(units.begin(), units.end());
+    }
+    if (options().dashes) {
+      std::u32string row = U"-";
+      for (int i = 1; i < 20; ++i) row += U" -";
+      lines.push_back(row);
     }
     if (!options().columns) {
       pages.push_back(script_pages::make_text_page(*font, lines, options().vertical, "/usr/share/fonts",
@@ -407,6 +415,9 @@ void parse_own_flags(int& argc, char** argv) {
     } else if (a == "--columns") {
       options().text = true;
       options().columns = true;
+    } else if (a == "--dashes") {
+      options().text = true;
+      options().dashes = true;
     } else if (a == "--script-engines") {
       options().script_engines = true;
     } else {
