@@ -39,9 +39,9 @@ void write_step1_models(W& w, const EngineDescription& d, uint32_t& next_id) {
 // Second step: the typographical model when there are font metrics, then
 // the character bigrams when there is a table. The search asks these only
 // about the nodes it reaches. The typographical model's states hold the two
-// characters read before, so over a run of blobs that each hold many
-// candidates of one score (the bars of a row of separate dashes) a walk over
-// every node grows with the square of the candidates at every blob.
+// characters read before: over a run of blobs that each hold many
+// candidates of one score (the bars of a row of separate dashes), the first
+// step's walk would grow with the square of the candidates at every blob.
 template <class W>
 void write_step2_models(W& w, const EngineDescription& d, uint32_t& next_id) {
   // The record's older list, read and replaced by the one after it.

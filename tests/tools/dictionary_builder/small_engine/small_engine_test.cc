@@ -25,6 +25,7 @@
 #include "recognizers/fitted/fitted_single_char_recognizer.h"
 #include "recognizers/similar_characters/similar_characters_differentiation.h"
 #include "recognizers/similar_characters/similar_characters_recognizer.h"
+#include "tests/decision/wfst/line_builder.h"
 #include "tools/dictionary_builder/builder.h"
 #include "tools/dictionary_builder/calibration.h"
 #include "tools/dictionary_builder/confusion_table.h"
@@ -33,7 +34,6 @@
 #include "tools/dictionary_builder/measure.h"
 #include "tools/dictionary_builder/sample_maker.h"
 #include "tools/same_proba_table/same_proba_table.h"
-#include "tests/decision/wfst/line_builder.h"
 
 namespace dictionary_builder {
 namespace {
@@ -243,7 +243,8 @@ TEST(SmallEngine, ARowOfDashesKeepsTheGraphOfTheDistancesSmall) {
   int32_t dash = 0;
   for (int32_t w = result.get_first_word(line); w >= 0; w = result.get_next_word(w), ++dash) {
     for (int32_t b = result.words()[w].first_blob; b >= 0; b = result.blobs()[b].first_alternate) {
-      result.blobs()[b].coordinates = Box{.x_max = 114.0 + 36 * dash, .y_max = 204, .x_min = 100.0 + 36 * dash, .y_min = 200};
+      result.blobs()[b].coordinates =
+          Box{.x_max = 114.0 + 36 * dash, .y_max = 204, .x_min = 100.0 + 36 * dash, .y_min = 200};
     }
   }
   ASSERT_EQ(dash, kDashes);
