@@ -11,20 +11,8 @@
 namespace platform {
 
 namespace {
+
 thread_local std::string last_error;
-}
-
-std::string shared_object_name(const std::string& windows_name) {
-  const std::string ext = ".dll";
-  if (windows_name.size() > ext.size()) {
-    std::string tail = windows_name.substr(windows_name.size() - ext.size());
-    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (tail == ext) return "lib" + windows_name.substr(0, windows_name.size() - ext.size()) + ".so";
-  }
-  return windows_name;
-}
-
-namespace {
 
 // Where the module holding this code was loaded from. The loader names a
 // shared object by the path it opened, which a relative entry of the
@@ -40,26 +28,34 @@ std::string locate_module_directory() {
   if (path.find('/') == std::string::npos) path = executable_path();
   if (path.empty()) return ".";
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (!error) path = absolute.lexically_normal().string();
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  std::filesystem::path located = std::filesystem::absolute(path, error);
+  if (error) located = path;
+  const std::filesystem::path directory = located.lexically_normal().parent_path();
+  return directory.empty() ? "." : directory.string();
 }
 
-// Worked out once, while the module is loaded, before a host can change
-// its directory.
-const std::string& module_directory_at_load() {
+}  // namespace
+
+std::string shared_object_name(const std::string& windows_name) {
+  const std::string ext = ".dll";
+  if (windows_name.size() > ext.size()) {
+    std::string tail = windows_name.substr(windows_name.size() - ext.size());
+    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (tail == ext) return "lib" + windows_name.substr(0, windows_name.size() - ext.size()) + ".so";
+  }
+  return windows_name;
+}
+
+std::string module_directory() {
   static const std::string directory = locate_module_directory();
   return directory;
 }
 
-[[maybe_unused]] const bool located_at_load = !module_directory_at_load().empty();
-
+namespace {
+// Worked out while the module is loaded, before a host can change its
+// directory.
+[[maybe_unused]] const bool located_at_load = !module_directory().empty();
 }  // namespace
-
-std::string module_directory() { return module_directory_at_load(); }
 
 LibraryHandle open_library(const std::string& windows_name, const std::string& directory) {
   std::string dir = directory.empty() ? module_directory() : directory;
