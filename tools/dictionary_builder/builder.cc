@@ -93,6 +93,46 @@ JoinedRenders joined_renders(const BuildConfig& config, const Inventory& invento
           &inventory.by_script[static_cast<size_t>(Script::kLatin)]};
 }
 
+TrainingCuts render_training_cuts(const BuildConfig& config, SampleMaker& maker,
+                                  ocr::GaborFeatureExtractorInlinedByBlock& extractor,
+                                  const common::ExtendedUnicode& value, const std::vector<char16_t>& neighbours,
+                                  const std::vector<int32_t>& covering, const std::vector<int32_t>& per_size,
+                                  std::mt19937& random) {
+  TrainingCuts cuts;
+  common::BasicImage image;
+  const auto draw = [&](int32_t font, int32_t size, int32_t in_models_font) {
+    if (!maker.make(font, value, neighbours, size, Degradation::kTraining, random, image)) return false;
+    Features x;
+    extractor.extract(image, x, nullptr);
+    cuts.samples.push_back(std::move(x));
+    cuts.font.push_back(in_models_font);
+    return true;
+  };
+  for (size_t j = 0; j < covering.size(); ++j) {
+    for (int32_t size : config.training_sizes) {
+      for (int32_t k = 0; k < per_size[j]; ++k) {
+        if (draw(covering[j], size, covering[j])) {
+          cuts.tiny.push_back(image.get_width() < config.min_cut_pixels && image.get_height() < config.min_cut_pixels);
+        }
+      }
+    }
+  }
+  // A small sign (a full stop, a dot) has tiny cuts at every training
+  // size: a few pixels across, a block once blown up. Large type (a
+  // heading, a page scanned at 600 dpi) draws it as a round blot of 10 to
+  // 20 pixels, nearer the models of the solid signs drawn small (● at an
+  // em of 16) than its own. So it is drawn at larger ems as well.
+  if (!mostly_tiny(cuts.tiny)) return cuts;
+  for (size_t j = 0; j < covering.size(); ++j) {
+    for (int32_t size : config.small_sign_sizes) {
+      for (int32_t k = 0; k < per_size[j]; ++k) {
+        if (draw(covering[j], size, -1)) cuts.tiny.push_back(true);
+      }
+    }
+  }
+  return cuts;
+}
+
 namespace {
 
 // Samples, held-out samples and models of one inventory entry.
@@ -106,7 +146,6 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
   const std::vector<char16_t>& neighbours = script_neighbours(inventory, e);
   common::BasicImage image;
   EntryResult r;
-  std::vector<Features> samples;
   std::vector<int32_t> covering, validating;
   for (int32_t f = 0; f < maker.nb_fonts(); ++f) {
     if (!maker.covers(f, e.value.unicode)) continue;
@@ -121,27 +160,15 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
     if (std::find(covering.begin(), covering.end(), b.font) == covering.end()) sharing.push_back(b.font);
   }
   const std::vector<int32_t> per_size = samples_per_font(config, sharing, style_of_font);
+  TrainingCuts cuts = render_training_cuts(config, maker, extractor, e.value, neighbours, covering, per_size, random);
+  std::vector<Features> samples = std::move(cuts.samples);
+  const std::vector<bool>& tiny = cuts.tiny;
   std::vector<size_t> from_reference;  // samples of the reference fonts
   std::vector<int32_t> reference_font;  // the font of each
-  // Whether each sample's cut is tiny: once the normalisation has blown such
-  // a cut up, little of the shape is left (a small circle at an em of 16 is
-  // a blot), and the samples spread the model of a small sign so wide that
-  // another character's model lies nearer its own renders on a page.
-  std::vector<bool> tiny;
-  for (size_t j = 0; j < covering.size(); ++j) {
-    const int32_t f = covering[j];
-    for (int32_t size : config.training_sizes) {
-      for (int32_t k = 0; k < per_size[j]; ++k) {
-        if (!maker.make(f, e.value, neighbours, size, Degradation::kTraining, random, image)) continue;
-        Features x;
-        extractor.extract(image, x, nullptr);
-        if (reference[static_cast<size_t>(f)]) {
-          from_reference.push_back(samples.size());
-          reference_font.push_back(f);
-        }
-        samples.push_back(std::move(x));
-        tiny.push_back(image.get_width() < config.min_cut_pixels && image.get_height() < config.min_cut_pixels);
-      }
+  for (size_t i = 0; i < cuts.font.size(); ++i) {
+    if (cuts.font[i] >= 0 && reference[static_cast<size_t>(cuts.font[i])]) {
+      from_reference.push_back(i);
+      reference_font.push_back(cuts.font[i]);
     }
   }
   const std::vector<size_t> before_drop = from_reference;
@@ -223,8 +250,12 @@ EntryResult build_entry(const BuildConfig& config, const Inventory& inventory, s
 
 }  // namespace
 
+bool mostly_tiny(const std::vector<bool>& tiny) {
+  return 4 * static_cast<size_t>(std::count(tiny.begin(), tiny.end(), false)) < tiny.size();
+}
+
 bool drop_tiny_cuts(const std::vector<bool>& tiny, std::vector<Features>& samples, std::vector<size_t>& marked) {
-  if (4 * static_cast<size_t>(std::count(tiny.begin(), tiny.end(), false)) < tiny.size()) return false;
+  if (mostly_tiny(tiny)) return false;
   std::vector<size_t> kept_at(samples.size());
   size_t n = 0;
   for (size_t i = 0; i < samples.size(); ++i) {

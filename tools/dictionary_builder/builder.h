@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@
 #include "tools/dictionary_builder/fonts.h"
 #include "tools/dictionary_builder/inventory.h"
 #include "tools/dictionary_builder/model_builder.h"
+#include "tools/dictionary_builder/sample_maker.h"
 #include "tools/dictionary_builder/tuning.h"
 
 namespace dictionary_builder {
@@ -59,6 +61,10 @@ struct BuildConfig {
   int32_t nb_threads = 1;
   bool core_fonts_only = false;  // train on the core packages' fonts alone
   std::vector<int32_t> training_sizes{16, 22, 30, 40, 56};
+  // The ems a small sign is also drawn at (its cuts at the training sizes
+  // tiny): the training sizes' steps on to large type, up to 35 points at
+  // 300 dpi.
+  std::vector<int32_t> small_sign_sizes{76, 104, 144};
   int32_t samples_per_size = 2;  // per font and size
   // At most this many times the samples for a font of a style that few
   // fonts draw (1: the same for every font).
@@ -190,6 +196,27 @@ bool kept_out_for_validation(const common::ExtendedUnicode& c);
 // indices of samples and keeps those of the samples that stay, renumbered.
 // Returns whether any sample was left out.
 bool drop_tiny_cuts(const std::vector<bool>& tiny, std::vector<Features>& samples, std::vector<size_t>& marked);
+
+// Whether fewer than a quarter of the cuts are not tiny: a small sign's.
+bool mostly_tiny(const std::vector<bool>& tiny);
+
+// The training cuts of one entry: per_size[j] renders of font covering[j]
+// at each training size, with the font of each and whether it is tiny
+// (under min_cut_pixels both ways: once the normalisation has blown it up,
+// little of the shape is left). A small sign's cuts (mostly tiny) are also
+// drawn at the small-sign sizes; those count among the tiny ones, so that
+// drop_tiny_cuts keeps them all, and have no font (-1), so that no design
+// is borrowed from them.
+struct TrainingCuts {
+  std::vector<Features> samples;
+  std::vector<bool> tiny;
+  std::vector<int32_t> font;
+};
+TrainingCuts render_training_cuts(const BuildConfig& config, SampleMaker& maker,
+                                  ocr::GaborFeatureExtractorInlinedByBlock& extractor,
+                                  const common::ExtendedUnicode& value, const std::vector<char16_t>& neighbours,
+                                  const std::vector<int32_t>& covering, const std::vector<int32_t>& per_size,
+                                  std::mt19937& random);
 
 // Renders per size of each covering font (font numbers in covering, their
 // styles in style_of_font), so that a style that few fonts draw (a single

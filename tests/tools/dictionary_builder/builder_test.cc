@@ -1,17 +1,22 @@
 // How many training renders each font of a character gets: the fonts of a
 // style that few fonts draw get more, up to the boost, so that the styles
 // weigh in the models more evenly than the fonts do; which of them the
-// models keep when some cuts are tiny; and how many joined renders a
-// character gets for the calibration, with which neighbours; and the
-// engine files for one script's pages.
+// models keep when some cuts are tiny, and the larger ems a small sign is
+// also drawn at; how many joined renders a character gets for the
+// calibration, with which neighbours; and the engine files for one
+// script's pages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "foundation/text/character_set.h"
 #include "tools/dictionary_builder/builder.h"
 #include "tools/dictionary_builder/inventory.h"
+#include "tools/dictionary_builder/model_builder.h"
+#include "tools/dictionary_builder/sample_maker.h"
 
 namespace dictionary_builder {
 namespace {
@@ -68,6 +73,83 @@ TEST(DropTinyCuts, TinyCutsGoWhenAQuarterOfTheCutsAreLarger) {
     for (const Features& x : samples) kept.push_back(x.at(0));
     EXPECT_EQ(kept, c.kept) << c.what;
     EXPECT_EQ(marked, c.marked_after) << c.what;
+  }
+}
+
+// A full stop of large type (a heading, a page scanned at 600 dpi) is a
+// round blot ten to twenty pixels across, as a solid circle (●) is at the
+// small training sizes, while the training sizes draw the full stop itself
+// a few pixels across: the circle's models lay far nearer it. Drawn at the
+// small-sign sizes as well, the full stop's models come about as near (the
+// line then tells the two apart by their size), and the circle, never a
+// small sign, is still read as one and gets no more cuts.
+class TrainingCutsOfAFullStopAndACircle : public testing::Test {
+ protected:
+  TrainingCutsOfAFullStopAndACircle()
+      : maker_(resolve_fonts({FontEntry{"fonts-nanum", "truetype/nanum/NanumGothic.ttf", 0, "gothic"}},
+                             "/usr/share/fonts")) {
+    init_block_extractor(extractor_);
+  }
+
+  // The distances of the probe (drawn at the em) to the nearest model of the
+  // full stop and of the circle, in a dictionary of those two built with
+  // the config.
+  std::pair<double, double> distances(const BuildConfig& config, const common::ExtendedUnicode& drawn, int32_t em) {
+    std::mt19937 random(4);
+    std::vector<ClusterModel> models;
+    size_t nb_features = 0;
+    for (const common::ExtendedUnicode& c : {kFullStop, kCircle}) {
+      const TrainingCuts cuts = render_training_cuts(config, maker_, extractor_, c, kNeighbours, {0}, {4}, random);
+      EXPECT_EQ(cuts.tiny.size(), cuts.samples.size());
+      EXPECT_EQ(cuts.font.size(), cuts.samples.size());
+      if (cuts.samples.empty()) return {0.0, 0.0};
+      nb_features = cuts.samples[0].size();
+      for (ClusterModel& m : cluster_samples(c, cuts.samples, ClusterOptions{}, random)) models.push_back(std::move(m));
+    }
+    const std::unique_ptr<ocr::FeatureTree> tree =
+        assemble_dictionary(models, WeightOptions{}, static_cast<int32_t>(nb_features));
+    common::BasicImage image;
+    EXPECT_TRUE(maker_.make(0, drawn, kNeighbours, em, Degradation::kNone, random, image));
+    Features x;
+    extractor_.extract(image, x, nullptr);
+    double full_stop = std::numeric_limits<double>::infinity(), circle = full_stop;
+    for (const auto& e : *tree->all_accurate_elems) {
+      double& nearest = e.value == kFullStop ? full_stop : circle;
+      nearest = std::min(nearest, e.weighted_distance(x) + e.normal_distribution_coef);
+    }
+    return {full_stop, circle};
+  }
+
+  static constexpr common::ExtendedUnicode kFullStop{u'.', 0};
+  static constexpr common::ExtendedUnicode kCircle{u'\u25CF', 0};
+  const std::vector<char16_t> kNeighbours{u'\uAC00', u'\uB2E4', u'\uD55C'};  // 가 다 한
+  SampleMaker maker_;
+  ocr::GaborFeatureExtractorInlinedByBlock extractor_;
+};
+
+TEST_F(TrainingCutsOfAFullStopAndACircle, OnlyTheFullStopIsAlsoDrawnAtTheSmallSignSizes) {
+  const BuildConfig config;
+  std::mt19937 random(4);
+  for (const common::ExtendedUnicode& c : {kFullStop, kCircle}) {
+    const TrainingCuts cuts = render_training_cuts(config, maker_, extractor_, c, kNeighbours, {0}, {4}, random);
+    const auto at_small_sign_sizes = std::count(cuts.font.begin(), cuts.font.end(), -1);
+    EXPECT_EQ(at_small_sign_sizes > 0, c == kFullStop) << at_small_sign_sizes;
+    EXPECT_LE(cuts.samples.size(), (config.training_sizes.size() + (c == kFullStop ? config.small_sign_sizes.size() : 0)) * 4);
+  }
+}
+
+TEST_F(TrainingCutsOfAFullStopAndACircle, AFullStopOfLargeTypeComesAsNearItsModelsAsTheCircles) {
+  const BuildConfig config;
+  // 20 and 28 points at 300 dpi. Drawn at the training sizes alone, the
+  // full stop lay 1.7 times as far as the circle at both.
+  for (const int32_t em : {83, 117}) {
+    const auto [full_stop, circle] = distances(config, kFullStop, em);
+    EXPECT_LT(full_stop, 1.2 * circle) << "em " << em;
+  }
+  // 12 points: the full stop as before; the circle at an em of 24 and 50.
+  for (const auto& [drawn, em] : {std::pair{kFullStop, 50}, std::pair{kCircle, 24}, std::pair{kCircle, 50}}) {
+    const auto [full_stop, circle] = distances(config, drawn, em);
+    EXPECT_EQ(full_stop < circle, drawn == kFullStop) << "em " << em << ": " << full_stop << " " << circle;
   }
 }
 

@@ -3,8 +3,9 @@
 // rate ceiling (set above the rates measured when it was set, one set for
 // the recognizer in its fitted wrapper and one for the plain recognizer),
 // the same page as bilevel, grey and colour pixels and as a sub-rectangle
-// of a larger page reading the same, and a read cancelled by its progress
-// callback leaving the previous result.
+// of a larger page reading the same (the bilevel one within a character),
+// and a read cancelled by its progress callback leaving the previous
+// result.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -164,9 +165,16 @@ TEST_F(SmallEngineRead, EveryPixelFormatAndASubRectangleReadTheSame) {
   texts.push_back(script_pages::result_text(result_));
   EXPECT_EQ(std::count(texts[1].begin(), texts[1].end(), u'\n'), 3) << common::encode_utf8(texts[1]);
   EXPECT_GE(texts[1].size(), page.truth.size() / 2) << common::encode_utf8(texts[1]);
-  for (size_t i = 0; i < texts.size(); ++i) {
+  // A page measured askew is turned (this one measures a quarter of a
+  // degree): a bilevel page by its nearest pixels, a grey or colour one with
+  // interpolation before its binarisation, so the bilevel read may differ
+  // from the others by a character at a near tie. The grey, colour and
+  // sub-rectangle reads hold the same pixels and read the same.
+  for (size_t i = 1; i < texts.size(); ++i) {
     EXPECT_EQ(common::encode_utf8(texts[i]), common::encode_utf8(texts[1])) << "read " << i;
   }
+  EXPECT_LE(script_pages::character_error_rate(texts[1], texts[0]) * static_cast<double>(texts[1].size()), 1.0)
+      << common::encode_utf8(texts[0]) << common::encode_utf8(texts[1]);
   // Boxes read back are in the large page's pixels.
   const int line = asian_get_first_line(result_, asian_get_first_text_zone(result_, asian_get_first_page(result_)));
   ASSERT_GE(line, 0);
