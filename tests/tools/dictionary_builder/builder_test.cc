@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "foundation/text/character_set.h"
@@ -134,7 +136,8 @@ TEST_F(TrainingCutsOfAFullStopAndACircle, OnlyTheFullStopIsAlsoDrawnAtTheSmallSi
     const TrainingCuts cuts = render_training_cuts(config, maker_, extractor_, c, kNeighbours, {0}, {4}, random);
     const auto at_small_sign_sizes = std::count(cuts.font.begin(), cuts.font.end(), -1);
     EXPECT_EQ(at_small_sign_sizes > 0, c == kFullStop) << at_small_sign_sizes;
-    EXPECT_LE(cuts.samples.size(), (config.training_sizes.size() + (c == kFullStop ? config.small_sign_sizes.size() : 0)) * 4);
+    const size_t sizes = config.training_sizes.size() + (c == kFullStop ? config.small_sign_sizes.size() : 0);
+    EXPECT_LE(cuts.samples.size(), sizes * 4);
   }
 }
 
