@@ -420,17 +420,20 @@ std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem
               }
             };
             for (const auto& [left, right, pair_index] : pairs[i]) {
-              // Each pair in fonts of its own, each font at every size.
-              const auto read_at = [&](const auto& sizes, std::mt19937& r) {
-                for (int32_t k_in_pair = 0; k_in_pair < kPairRenders; ++k_in_pair) {
-                  const size_t k = pair_index * kPairRenders + static_cast<size_t>(k_in_pair);
-                  const int32_t font = usable_fonts[k % usable_fonts.size()];
-                  if (!reader.maker.covers(font, left) || !reader.maker.covers(font, right)) continue;
-                  read_pair(left, right, font, sizes[(k / usable_fonts.size()) % sizes.size()], r);
-                }
-              };
-              read_at(kPairSizes, random);
-              read_at(kLargePairSizes, large_random);
+              for (int32_t r = 0; r < kPairRenders; ++r) {
+                // Each pair in fonts of its own, each font at every size.
+                const size_t k = pair_index * kPairRenders + static_cast<size_t>(r);
+                const int32_t font = usable_fonts[k % usable_fonts.size()];
+                if (!reader.maker.covers(font, left) || !reader.maker.covers(font, right)) continue;
+                read_pair(left, right, font, kPairSizes[(k / usable_fonts.size()) % kPairSizes.size()], random);
+              }
+              for (int32_t r = 0; r < kPairRenders; ++r) {
+                const size_t k = pair_index * kPairRenders + static_cast<size_t>(r);
+                const int32_t font = usable_fonts[k % usable_fonts.size()];
+                if (!reader.maker.covers(font, left) || !reader.maker.covers(font, right)) continue;
+                read_pair(left, right, font, kLargePairSizes[(k / usable_fonts.size()) % kLargePairSizes.size()],
+                          large_random);
+              }
             }
             std::lock_guard<std::mutex> hold(lock);
             for (const auto& [sign, count] : found) reads[sign] += count;
