@@ -183,15 +183,12 @@ TEST(SmallEngine, ItsLookAlikeTableListsNoCharacterThatSharesItsGlyph) {
 
 // The engine file of each script's pages searches a dictionary of its own:
 // every model of the main dictionary that it may answer with (its
-// character, or one sharing its score, is in the engine's set), and those
-// of the script's signs that it leaves out for Latin pairs (in the script's
-// set but not in the engine's), and no other; the rest of the engine is the
-// main one's.
+// character, or one sharing its score, is in the engine's set), and no
+// other; the rest of the engine is the main one's.
 TEST(SmallEngine, EachScriptsEngineSearchesTheModelsItMayAnswerWith) {
   const std::filesystem::path dir(ASIAN_SMALL_ENGINE_DIR);
   ocr::FeatureTree main_dictionary;
   main_dictionary.load(dir / kDictionaryFile);
-  const Inventory inventory = make_inventory(std::vector<Script>(kScripts.begin(), kScripts.end()), 200);
   for (Script script : kScripts) {
     SCOPED_TRACE(script_name(script));
     const LoadedEngine engine = load_engine_file(dir / language_engine_file(script));
@@ -200,13 +197,8 @@ TEST(SmallEngine, EachScriptsEngineSearchesTheModelsItMayAnswerWith) {
     ASSERT_FALSE(reads.all_characters());
     const auto& same_proba = engine.recognizer->same_proba();
     ASSERT_NE(same_proba, nullptr);
-    const CharacterSet of_the_script(script_character_set(inventory, script), false);
-    const auto left_out = [&](const common::ExtendedUnicode& c) {
-      const common::ExtendedUnicode upright{c.unicode, 0};
-      return of_the_script.test(upright) && !reads.test(upright);
-    };
     const auto answers = [&](const common::ExtendedUnicode& c) {
-      if (reads.test(c) || left_out(c)) return true;
+      if (reads.test(c)) return true;
       const auto* companions = same_proba->find(c);
       return companions != nullptr &&
              std::any_of(companions->begin(), companions->end(), [&](const auto& g) { return reads.test(g); });
