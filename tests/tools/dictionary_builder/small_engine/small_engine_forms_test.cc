@@ -21,6 +21,7 @@
 #include "recognizers/fitted/fitted_single_char_recognizer.h"
 #include "recognizers/similar_characters/similar_characters_recognizer.h"
 #include "tests/test_out_dir.h"
+#include "tests/tools/dictionary_builder/small_engine/left_out_signs.h"
 #include "tests/tools/dictionary_builder/script_pages.h"
 #include "tools/dictionary_builder/builder.h"
 #include "tools/dictionary_builder/engine_description.h"
@@ -86,14 +87,21 @@ EngineDescription rebuilt_description(const fs::path& engine_file) {
 }
 
 // The signs the build left out of each script's engine for the Latin pairs
-// they are read for, found again as the build found them.
+// they are read for, as the engine files of the scripts' pages show them
+// (the search that found them runs in the build alone: it is slow).
 std::vector<std::set<char16_t>> signs_left_out(const std::vector<Script>& scripts) {
   const Inventory inventory = make_inventory(scripts, kSmallInventory);
-  const std::vector<ResolvedFont> fonts = resolve_fonts(core_training_fonts(), "/usr/share/fonts");
-  BuildConfig config;
-  config.nb_threads = 4;
-  return signs_read_for_latin_pairs(ASIAN_SMALL_ENGINE, inventory, scripts, fonts,
-                                    std::vector<bool>(fonts.size(), true), config);
+  const fs::path dir = fs::path(ASIAN_SMALL_ENGINE).parent_path();
+  std::vector<std::set<char16_t>> left_out(inventory.by_script.size());
+  for (Script script : scripts) {
+    const LoadedEngine engine = load_engine_file(dir / language_engine_file(script));
+    if (engine.recognizer == nullptr) {
+      ADD_FAILURE() << "no recognizer in " << language_engine_file(script);
+      continue;
+    }
+    left_out[static_cast<size_t>(script)] = signs_left_out(inventory, script, engine.recognizer->charset());
+  }
+  return left_out;
 }
 
 class SmallEngineForms : public testing::Test {
