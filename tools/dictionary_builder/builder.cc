@@ -297,10 +297,12 @@ std::vector<int32_t> samples_per_font(const BuildConfig& config, const std::vect
 namespace {
 
 // The renders of each Latin pair (in as many fonts, each binarised two
-// ways), their sizes (text of 6 to 12 pt at 300 dpi), the reads of one sign
-// among them that leave it out, and the rounds of the search.
+// ways), their sizes (text of 6 to 12 pt at 300 dpi) and as many again in
+// large type (18 and 25 pt, or 9 and 12 pt scanned at 600 dpi), the reads
+// of one sign among them that leave it out, and the rounds of the search.
 constexpr int32_t kPairRenders = 8;
 constexpr std::array<int32_t, 3> kPairSizes{26, 36, 48};
+constexpr std::array<int32_t, 2> kLargePairSizes{76, 104};
 constexpr int32_t kMinSignReads = 2;
 constexpr int32_t kSignRounds = 3;
 
@@ -335,23 +337,36 @@ std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem
   std::vector<std::set<char16_t>> left_out(inventory.by_script.size());
   // Every pair of the small letters and digits of the inventory, as the
   // words and numbers of running text set them, each of them before a
-  // full stop (3. as ⒊), and each of them after and before a hyphen, as
-  // in a telephone number or a compound word (-1 as ┤).
+  // full stop (3. as ⒊), each of them after and before a hyphen, as in a
+  // telephone number or a compound word (-1 as ┤), and each of them after
+  // an opening parenthesis and before a closing one ((0 as ⒡).
   std::vector<char16_t> lefts;
   for (char16_t c : inventory.by_script[static_cast<size_t>(Script::kLatin)]) {
     if ((c >= u'a' && c <= u'z') || common::is_ascii_digit(c)) lefts.push_back(c);
   }
   std::vector<char16_t> rights = lefts;
   rights.push_back(u'.');
-  // The pairs of each worker, as (character, neighbour).
   const std::vector<char16_t>& latin = inventory.by_script[static_cast<size_t>(Script::kLatin)];
-  const bool has_hyphen = std::find(latin.begin(), latin.end(), u'-') != latin.end();
-  std::vector<std::vector<std::pair<char16_t, char16_t>>> pairs(lefts.size());
-  for (size_t i = 0; i < lefts.size(); ++i) {
-    for (char16_t right : rights) pairs[i].emplace_back(lefts[i], right);
-    if (!has_hyphen) continue;
-    pairs[i].emplace_back(u'-', lefts[i]);
-    pairs[i].emplace_back(lefts[i], u'-');
+  const auto has = [&](char16_t c) { return std::find(latin.begin(), latin.end(), c) != latin.end(); };
+  // The pairs of each worker (those of one left character), as the
+  // character, its neighbour and the pair's number, which picks its fonts
+  // and sizes: the pairs with the rights first, then those with a hyphen,
+  // then those with a parenthesis.
+  struct Pair {
+    char16_t left, right;
+    size_t number;
+  };
+  std::vector<std::vector<Pair>> pairs(lefts.size());
+  const size_t n = lefts.size();
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t j = 0; j < rights.size(); ++j) pairs[i].push_back({lefts[i], rights[j], i * rights.size() + j});
+    const size_t beside = n * rights.size();
+    if (has(u'-')) {
+      pairs[i].push_back({u'-', lefts[i], beside + 2 * i});
+      pairs[i].push_back({lefts[i], u'-', beside + 2 * i + 1});
+    }
+    if (has(u'(')) pairs[i].push_back({u'(', lefts[i], beside + 2 * n + 2 * i});
+    if (has(u')')) pairs[i].push_back({lefts[i], u')', beside + 2 * n + 2 * i + 1});
   }
   std::vector<int32_t> usable_fonts;
   for (size_t f = 0; f < fonts.size(); ++f) {
@@ -382,35 +397,40 @@ std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem
           },
           [&](size_t i, Reader& reader) {
             std::map<char16_t, int32_t> found;
+            // The large type draws from a generator of its own, so that
+            // the renders of the small sizes stay as they were.
             std::mt19937 random(config.seed + static_cast<uint32_t>(i));
-            for (size_t j = 0; j < pairs[i].size(); ++j) {
-              const auto [left, right] = pairs[i][j];
+            std::mt19937 large_random(config.seed + 1000003u + static_cast<uint32_t>(i));
+            const auto read_pair = [&](char16_t left, char16_t right, int32_t font, int32_t size, std::mt19937& r) {
               const std::vector<char16_t> neighbour{right};
-              // The pairs with a hyphen come after all the others.
-              const size_t pair_index = j < rights.size() ? i * rights.size() + j
-                                                          : lefts.size() * rights.size() + 2 * i + (j - rights.size());
-              for (int32_t r = 0; r < kPairRenders; ++r) {
-                // Each pair in fonts of its own, each font at every size.
-                const size_t k = pair_index * kPairRenders + static_cast<size_t>(r);
-                const int32_t font = usable_fonts[k % usable_fonts.size()];
-                const int32_t size = kPairSizes[(k / usable_fonts.size()) % kPairSizes.size()];
-                if (!reader.maker.covers(font, left) || !reader.maker.covers(font, right)) continue;
-                // Binarised both ways pages reach the recognizer: by a
-                // scanner's threshold and by the library's own.
-                for (const Degradation binarised : {Degradation::kSet, Degradation::kSetGreyPage}) {
-                  if (!reader.maker.make_pair(font, common::ExtendedUnicode{left, 0}, neighbour, size, binarised,
-                                              random, reader.image)) {
-                    continue;
-                  }
-                  const ocr::SingleBlobResult* answer =
-                      reader.engine.scorer->recognise(reader.image, nullptr, nullptr, true, nullptr, nullptr);
-                  if (answer == nullptr || answer->get_best_proba() <= ocr::kEarlyStopProbability) continue;
-                  const int32_t first = answer->get_first_alternative();
-                  if (first < 0 || answer->is_alternative_rotated(first)) continue;
-                  const std::u16string& value = answer->get_alternative_value(first);
-                  if (value.size() == 1 && is_sign(value[0])) ++found[value[0]];
+              // Binarised both ways pages reach the recognizer: by a
+              // scanner's threshold and by the library's own.
+              for (const Degradation binarised : {Degradation::kSet, Degradation::kSetGreyPage}) {
+                if (!reader.maker.make_pair(font, common::ExtendedUnicode{left, 0}, neighbour, size, binarised, r,
+                                            reader.image)) {
+                  continue;
                 }
+                const ocr::SingleBlobResult* answer =
+                    reader.engine.scorer->recognise(reader.image, nullptr, nullptr, true, nullptr, nullptr);
+                if (answer == nullptr || answer->get_best_proba() <= ocr::kEarlyStopProbability) continue;
+                const int32_t first = answer->get_first_alternative();
+                if (first < 0 || answer->is_alternative_rotated(first)) continue;
+                const std::u16string& value = answer->get_alternative_value(first);
+                if (value.size() == 1 && is_sign(value[0])) ++found[value[0]];
               }
+            };
+            for (const auto& [left, right, pair_index] : pairs[i]) {
+              // Each pair in fonts of its own, each font at every size.
+              const auto read_at = [&](const auto& sizes, std::mt19937& r) {
+                for (int32_t k_in_pair = 0; k_in_pair < kPairRenders; ++k_in_pair) {
+                  const size_t k = pair_index * kPairRenders + static_cast<size_t>(k_in_pair);
+                  const int32_t font = usable_fonts[k % usable_fonts.size()];
+                  if (!reader.maker.covers(font, left) || !reader.maker.covers(font, right)) continue;
+                  read_pair(left, right, font, sizes[(k / usable_fonts.size()) % sizes.size()], r);
+                }
+              };
+              read_at(kPairSizes, random);
+              read_at(kLargePairSizes, large_random);
             }
             std::lock_guard<std::mutex> hold(lock);
             for (const auto& [sign, count] : found) reads[sign] += count;
@@ -861,8 +881,14 @@ BuildReport build_engine(const BuildConfig& config) {
       first.scripts = with_script_first(config.scripts, script);
       first.character_set = script_character_set(inventory, script, left_out[static_cast<size_t>(script)]);
       const CharacterSet reads(first.character_set, false);
+      // The signs left out keep their models, which the engine never
+      // answers with: the search that left them out read the pairs with
+      // them there. Without them, another sign the pair looks like comes
+      // first with no rival near and above the probability at which a
+      // blob stops growing (⑽ for 00 once ⑴ was left out).
+      const std::set<char16_t>& signs = left_out[static_cast<size_t>(script)];
       const auto answers = [&](const common::ExtendedUnicode& c) {
-        if (reads.test(c)) return true;
+        if (reads.test(c) || signs.count(c.unicode) != 0) return true;
         const std::vector<common::ExtendedUnicode>* companions = same_proba.find(c);
         return companions != nullptr &&
                std::any_of(companions->begin(), companions->end(), [&](const auto& g) { return reads.test(g); });

@@ -276,13 +276,15 @@ bool reads_better(const std::vector<double>& candidate, const std::vector<double
 // Korean pages get ASCII punctuation, not full-width marks, and Latin
 // pages get ASCII alone, not the signs drawn like two letters (Ⅱ for ll,
 // ㎝ for cm) that stopped the re-reading of their words by the general
-// OCR engine. Its dictionary holds only the models it may answer with
-// (language_dictionary_file), so its search costs none of the others and
-// its alternatives are all characters it reads.
+// OCR engine. Its dictionary holds only the models it may answer with and
+// those of the signs it leaves out (language_dictionary_file), so its
+// search costs none of the others.
 std::string language_engine_file(Script script);
 // The dictionary of that engine file ("dictionary_ko.bin"): the models of
 // the main dictionary whose character, or one that shares its score in the
-// same-probability table, is one the engine reads.
+// same-probability table, is one the engine reads, and those of the signs
+// it leaves out for Latin pairs (signs_read_for_latin_pairs), which it
+// never answers with.
 std::string language_dictionary_file(Script script);
 
 // The text of a character-set record holding the inventory's entries, their
@@ -310,15 +312,16 @@ std::u16string script_character_set(const Inventory& inventory, Script script,
 
 // Per script (indexed by Script), the signs that the engine of the file,
 // reading only that script's characters, takes for a small Latin letter or
-// digit set before another, before a full stop, or after or before a
-// hyphen, with more than the probability at which the growing of a blob on
-// a page stops: the growing would never try the characters alone (Ⅱ for
-// ll, ㎱ for ns, ⒊ for 3., ┤ for -1, ∥ for ll once Ⅱ is gone; Greek and
+// digit set before another, before a full stop, after or before a hyphen,
+// or after an opening or before a closing parenthesis, with more than the
+// probability at which the growing of a blob on a page stops: the growing
+// would never try the characters alone (Ⅱ for ll, ㎱ for ns, ⒊ for 3., ┤
+// for -1, ⒡ for (0, ∥ for ll once Ⅱ is gone; Greek and
 // Cyrillic letters count as signs, Ы for bl), and the general OCR engine's
 // re-reading of the word stops at the sign. The engines for CJK pages leave
-// them out. Read on renders of the usable training fonts, set as on a page
-// and binarised both ways pages are (by a threshold and as a grey page);
-// empty for Latin.
+// them out. Read on renders of the usable training fonts, in small and in
+// large type, set as on a page and binarised both ways pages are (by a
+// threshold and as a grey page); empty for Latin.
 std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem::path& engine_file,
                                                           const Inventory& inventory,
                                                           const std::vector<Script>& scripts,

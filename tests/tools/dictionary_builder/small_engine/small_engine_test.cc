@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -26,6 +27,7 @@
 #include "recognizers/similar_characters/similar_characters_differentiation.h"
 #include "recognizers/similar_characters/similar_characters_recognizer.h"
 #include "tests/decision/wfst/line_builder.h"
+#include "tests/tools/dictionary_builder/small_engine/left_out_signs.h"
 #include "tools/dictionary_builder/builder.h"
 #include "tools/dictionary_builder/calibration.h"
 #include "tools/dictionary_builder/confusion_table.h"
@@ -183,12 +185,15 @@ TEST(SmallEngine, ItsLookAlikeTableListsNoCharacterThatSharesItsGlyph) {
 
 // The engine file of each script's pages searches a dictionary of its own:
 // every model of the main dictionary that it may answer with (its
-// character, or one sharing its score, is in the engine's set), and no
-// other; the rest of the engine is the main one's.
+// character, or one sharing its score, is in the engine's set), and those
+// of the script's signs that it leaves out for Latin pairs (in the script's
+// set but not in the engine's), and no other; the rest of the engine is the
+// main one's.
 TEST(SmallEngine, EachScriptsEngineSearchesTheModelsItMayAnswerWith) {
   const std::filesystem::path dir(ASIAN_SMALL_ENGINE_DIR);
   ocr::FeatureTree main_dictionary;
   main_dictionary.load(dir / kDictionaryFile);
+  const Inventory inventory = make_inventory(std::vector<Script>(kScripts.begin(), kScripts.end()), 200);
   for (Script script : kScripts) {
     SCOPED_TRACE(script_name(script));
     const LoadedEngine engine = load_engine_file(dir / language_engine_file(script));
@@ -197,8 +202,9 @@ TEST(SmallEngine, EachScriptsEngineSearchesTheModelsItMayAnswerWith) {
     ASSERT_FALSE(reads.all_characters());
     const auto& same_proba = engine.recognizer->same_proba();
     ASSERT_NE(same_proba, nullptr);
+    const std::set<char16_t> left_out = signs_left_out(inventory, script, reads);
     const auto answers = [&](const common::ExtendedUnicode& c) {
-      if (reads.test(c)) return true;
+      if (reads.test(c) || left_out.count(c.unicode) != 0) return true;
       const auto* companions = same_proba->find(c);
       return companions != nullptr &&
              std::any_of(companions->begin(), companions->end(), [&](const auto& g) { return reads.test(g); });
