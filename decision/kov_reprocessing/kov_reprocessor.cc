@@ -3,6 +3,7 @@
 #include "decision/kov_reprocessing/kov_reprocessor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -128,6 +129,7 @@ void KOVReprocessor::reprocess_horizontal_lines() {
 void KOVReprocessor::walk(bool vertical) {
   BasicOCRResult& r = result();
   for (int32_t page = r.get_first_page(); page >= 0; page = r.get_next_page(page)) {
+    if (!vertical && page_image_ != nullptr) collect_page_blobs(page);
     std::unordered_set<int32_t> zones;
     for (int32_t zone = r.get_first_text_zone(page); zone >= 0 && zones.insert(zone).second;
          zone = r.get_next_text_zone(zone)) {
@@ -222,9 +224,7 @@ void KOVReprocessor::close_run(RunState& s, bool vertical, int32_t line, const B
     const bool make_upper = s.upper == s.counted;
     const bool make_lower = s.lower == s.counted && !make_upper;
     std::shared_ptr<common::Image> image = line_image;
-    if (!vertical && page_image_ != nullptr && area(line_box) > 0.0) {
-      image = std::make_shared<common::BasicImage>(common::BoxedImage(*page_image_, line_box));
-    }
+    if (!vertical && page_image_ != nullptr && area(line_box) > 0.0) image = horizontal_line_image(line, line_box);
     std::vector<int32_t> run = s.run;
     if (!run.empty()) run.pop_back();
     int32_t after_blob = closing_blob;
@@ -244,14 +244,83 @@ void KOVReprocessor::close_at_line_end(RunState& s, bool vertical, int32_t line,
     const bool make_upper = s.upper == s.counted;
     const bool make_lower = s.lower == s.counted && !make_upper;
     std::shared_ptr<common::Image> image = line_image;
-    if (!vertical && page_image_ != nullptr && area(line_box) > 0.0) {
-      image = std::make_shared<common::BasicImage>(common::BoxedImage(*page_image_, line_box));
-    }
+    if (!vertical && page_image_ != nullptr && area(line_box) > 0.0) image = horizontal_line_image(line, line_box);
     int32_t after_blob = -1, word = -1;
     reprocess_run(s.box, image, line_box, s.before_blob, s.before_word, after_blob, word, line, vertical,
                   make_lower, make_upper, s.run);
   }
   s.reset();
+}
+
+void KOVReprocessor::collect_page_blobs(int32_t page) {
+  page_blobs_.clear();
+  line_areas_.clear();
+  const BasicOCRResult& r = result();
+  std::unordered_set<int32_t> zones;
+  for (int32_t zone = r.get_first_text_zone(page); zone >= 0 && zones.insert(zone).second;
+       zone = r.get_next_text_zone(zone)) {
+    std::unordered_set<int32_t> lines;
+    for (int32_t line = r.get_first_line(zone); line >= 0 && lines.insert(line).second; line = r.get_next_line(line)) {
+      std::unordered_set<int32_t> words;
+      for (int32_t word = r.get_first_word(line); word >= 0 && words.insert(word).second;
+           word = r.get_next_word_or_none(word)) {
+        std::unordered_set<int32_t> blobs;
+        for (int32_t blob = r.get_first_blob(word); blob >= 0 && blobs.insert(blob).second;
+             blob = r.get_next_blob(blob)) {
+          const Box box = r.get_blob_box(blob);
+          page_blobs_.emplace_back(line, box);
+          line_areas_[line] += (box.x_max - box.x_min + 1.0) * (box.y_max - box.y_min + 1.0);
+        }
+      }
+    }
+  }
+}
+
+std::shared_ptr<common::Image> KOVReprocessor::horizontal_line_image(int32_t line, const Box& line_box) const {
+  auto image = std::make_shared<common::BasicImage>(common::BoxedImage(*page_image_, line_box));
+  const int32_t type = image->get_type();
+  if (type != common::kGreyImage && type != common::kColourImage && type != common::kBilevelImage) return image;
+  const uint32_t paper = type == common::kBilevelImage ? 0u : type == common::kColourImage ? 0xFFFFFFu : 255u;
+  const int32_t width = image->get_width(), height = image->get_height();
+  // The columns and rows of a blob box (its last pixel included) that fall
+  // in the image, whose column and row 0 are the line box's first ones.
+  const double origin_x = std::trunc(line_box.x_min), origin_y = std::trunc(line_box.y_min);
+  const auto index = [](double v, int32_t low, int32_t high) {
+    if (!(v >= low)) return low;  // below, or not a number
+    return v > high ? high : static_cast<int32_t>(v);
+  };
+  const auto pixels = [&](const Box& box, int32_t& x0, int32_t& x1, int32_t& y0, int32_t& y1) {
+    x0 = index(std::floor(box.x_min - origin_x), 0, width);
+    y0 = index(std::floor(box.y_min - origin_y), 0, height);
+    x1 = index(std::floor(box.x_max - origin_x), -1, width - 1);
+    y1 = index(std::floor(box.y_max - origin_y), -1, height - 1);
+    return x0 <= x1 && y0 <= y1;
+  };
+  const auto area_of = [&](int32_t l) {
+    const auto found = line_areas_.find(l);
+    return found == line_areas_.end() ? 0.0 : found->second;
+  };
+  const double own_area = area_of(line);
+  std::vector<uint8_t> own;  // 1 inside a blob box of the line
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& [owner, box] : page_blobs_) {
+      if (pass == 0 ? owner != line : owner == line || !(area_of(owner) > own_area)) continue;
+      int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+      if (!pixels(box, x0, x1, y0, y1)) continue;
+      if (own.empty()) own.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+      for (int32_t y = y0; y <= y1; ++y) {
+        uint8_t* row = own.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int32_t x = x0; x <= x1; ++x) {
+          if (pass == 0) {
+            row[x] = 1;
+          } else if (row[x] == 0) {
+            image->set_pixel(x, y, paper);
+          }
+        }
+      }
+    }
+  }
+  return image;
 }
 
 bool KOVReprocessor::reprocess_run(const Box& run_box, const std::shared_ptr<common::Image>& image,

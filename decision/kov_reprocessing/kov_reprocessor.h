@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/ocr_engine.h"
@@ -64,6 +66,16 @@ class KOVReprocessor {
                  bool& done);
   void close_at_line_end(RunState& state, bool vertical, int32_t line, const Box& line_box,
                          const std::shared_ptr<common::Image>& line_image);
+  // The boxes of the blobs of every line of the page, each with its line,
+  // as the walk finds them before it changes any.
+  void collect_page_blobs(int32_t page);
+  // A horizontal line's image to re-read: the page on the line box, where
+  // the blobs of the page's larger lines (more blob area) are made paper
+  // outside the line's own blobs. On a grainy page a few marks of a line and
+  // the grain beside them can make a line of their own whose box reaches
+  // over the line's characters: it must not read them a second time. The
+  // blobs of smaller lines stay, as they are often those marks.
+  std::shared_ptr<common::Image> horizontal_line_image(int32_t line, const Box& line_box) const;
 
   BasicOCRResult& result();
   std::shared_ptr<OCRResult> result_;
@@ -73,6 +85,8 @@ class KOVReprocessor {
   std::u16string debug_log_dir_;
   bool print_images_;
   uint32_t* run_counter_;
+  std::vector<std::pair<int32_t, Box>> page_blobs_;  // (line, blob box)
+  std::unordered_map<int32_t, double> line_areas_;     // the summed area of each line's blob boxes
 };
 
 }  // namespace ocr

@@ -60,6 +60,7 @@ class ScriptedLatinEngine : public ocr::OCREngine {
   std::shared_ptr<ocr::OCRResult> read(const common::Image& image, common::ProgressMonitor*,
                                        ocr::MetaData*) override {
     sizes.emplace_back(image.get_width(), image.get_height());
+    images.emplace_back(image);
     auto words = words_;
     for (auto& w : words) {
       for (auto& g : w) g.proba = proba_;
@@ -73,6 +74,7 @@ class ScriptedLatinEngine : public ocr::OCREngine {
   void set_debug_log_directory(const std::u16string& dir) override { directory = dir; }
 
   std::vector<std::pair<int32_t, int32_t>> sizes;
+  std::vector<common::BasicImage> images;
   bool printing = false;
   std::u16string directory;
 
@@ -164,6 +166,56 @@ TEST(KovReprocessor, ALineBeyondThePageIsCroppedInsideIt) {
   ocr::reprocess_with_kov_direction2(result, engine, &page_image(), u"", false, nullptr);
   ASSERT_EQ(engine->sizes.size(), 1u);
   EXPECT_EQ(engine->sizes[0].second, 100);
+}
+
+// On a grainy page a few marks and the grain beside them can make a line of
+// their own whose box reaches over another line's characters. A line is
+// re-read without the ink of the blobs of larger lines, so those characters
+// are not read a second time, and with that of smaller ones, which are often
+// marks of its own.
+TEST(KovReprocessor, ALineIsRereadWithoutTheBlobsOfTheLargerLinesOverIt) {
+  auto result = std::make_shared<BasicOCRResult>();
+  ocr::ResultAppender add(*result);
+  const int32_t zone = add.add_zone(ocr::BasicZone(-1, -1, -1, Box{1000, 100, 0, 0}, 2, 0), -1);
+  common::BasicImage page(100, 1000, 2, 300, 300);
+  page.fill_white();
+  struct Mark {
+    std::u16string value;
+    double proba;
+    Box box;
+  };
+  const auto add_line = [&](int32_t previous, const Box& line_box, const std::vector<Mark>& marks) {
+    const int32_t line = add.add_line(ocr::BasicLine(-1, -1, 1.0, line_box, false, false, nullptr), zone, previous);
+    const int32_t word = add.add_word(ocr::BasicWord(-1, -1, -1, 1.0, 1.0, Box{}, false), line, -1);
+    int32_t previous_blob = -1;
+    for (const Mark& m : marks) {
+      ocr::BasicBlob blob;
+      blob.value = m.value;
+      blob.local_proba = blob.global_proba = m.proba;
+      blob.coordinates = m.box;
+      previous_blob = add.add_blob(blob, word, previous_blob);
+      for (int32_t y = static_cast<int32_t>(m.box.y_min); y <= m.box.y_max; ++y) {
+        for (int32_t x = static_cast<int32_t>(m.box.x_min); x <= m.box.x_max; ++x) page.set_pixel(x, y, 0);
+      }
+    }
+    return line;
+  };
+  // Two letters on rows 10 to 40, a gap between them.
+  const int32_t letters =
+      add_line(-1, Box{130, 40, 100, 10}, {{u"H", 0.3, Box{108, 40, 100, 10}}, {u"i", 0.3, Box{130, 40, 114, 10}}});
+  // A parenthesis before them and a speck in their gap, with a box over the letters.
+  add_line(letters, Box{111, 45, 90, 5}, {{u"(", 0.3, Box{94, 45, 90, 5}}, {u".", 0.05, Box{111, 21, 110, 20}}});
+  auto engine = std::make_shared<ScriptedLatinEngine>(std::vector<std::vector<Glyph>>{{{u"x", 0, 0, 10}}});
+  ocr::reprocess_with_kov_direction2(result, engine, &page, u"", false, nullptr);
+  ASSERT_EQ(engine->images.size(), 2u);
+  // The letters' line (its crop begins at column 100, row 10) keeps the speck.
+  EXPECT_EQ(engine->images[0].get_pixel(104 - 100, 25 - 10), 0u);
+  EXPECT_EQ(engine->images[0].get_pixel(110 - 100, 20 - 10), 0u);
+  // The other line (column 90, row 5) keeps its parenthesis and its speck and
+  // loses the letter.
+  EXPECT_EQ(engine->images[1].get_pixel(92 - 90, 25 - 5), 0u);
+  EXPECT_EQ(engine->images[1].get_pixel(110 - 90, 20 - 5), 0u);
+  EXPECT_EQ(engine->images[1].get_pixel(104 - 90, 25 - 5), 255u);
 }
 
 TEST(KovReprocessor, CaseFollowsTheRunAndTheSignsKeepTheirForm) {
