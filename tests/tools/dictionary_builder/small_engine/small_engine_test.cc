@@ -222,6 +222,32 @@ TEST(SmallEngine, EachScriptsEngineSearchesTheModelsItMayAnswerWith) {
   }
 }
 
+// The signs' search reads pairs of the inventory's small Latin letters and
+// digits, and of them beside marks, through the engine of every script with
+// that script's characters alone. On "mm", "m.", "(m" and "m)" alone, the
+// engine for Korean pages leaves out ㎜, which the Korean characters take
+// "mm" for; every sign left out is one of its script's characters, and the
+// Latin engine leaves out none.
+TEST(SmallEngine, TheSignsSearchLeavesOutTheUnitSignReadForTwoLetters) {
+  const std::vector<Script> scripts(kScripts.begin(), kScripts.end());
+  Inventory inventory = make_inventory(scripts, 200);
+  inventory.by_script[static_cast<size_t>(Script::kLatin)] = {u'm', u'(', u')'};
+  const std::vector<ResolvedFont> fonts = resolve_fonts(core_training_fonts(), "/usr/share/fonts");
+  BuildConfig config;
+  config.nb_threads = 4;
+  const std::vector<std::set<char16_t>> left_out = signs_read_for_latin_pairs(
+      ASIAN_SMALL_ENGINE, inventory, scripts, fonts, std::vector<bool>(fonts.size(), true), config);
+  ASSERT_EQ(left_out.size(), kScripts.size());
+  EXPECT_EQ(left_out[static_cast<size_t>(Script::kKorean)].count(u'\u339C'), 1u);
+  EXPECT_TRUE(left_out[static_cast<size_t>(Script::kLatin)].empty());
+  for (Script script : scripts) {
+    const CharacterSet of_the_script(script_character_set(inventory, script), false);
+    for (char16_t sign : left_out[static_cast<size_t>(script)]) {
+      EXPECT_TRUE(of_the_script.test(common::ExtendedUnicode{sign, 0})) << script_name(script) << " " << std::hex << static_cast<int>(sign);
+    }
+  }
+}
+
 // A row of separate dashes: every dash is one blob whose candidates are the
 // bars that share its score. The distances that guide the search are worked
 // out over every node of the first step's graph, where the states of the
