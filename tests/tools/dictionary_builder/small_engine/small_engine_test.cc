@@ -243,7 +243,8 @@ TEST(SmallEngine, TheSignsSearchLeavesOutTheUnitSignReadForTwoLetters) {
   for (Script script : scripts) {
     const CharacterSet of_the_script(script_character_set(inventory, script), false);
     for (char16_t sign : left_out[static_cast<size_t>(script)]) {
-      EXPECT_TRUE(of_the_script.test(common::ExtendedUnicode{sign, 0})) << script_name(script) << " " << std::hex << static_cast<int>(sign);
+      EXPECT_TRUE(of_the_script.test(common::ExtendedUnicode{sign, 0}))
+          << script_name(script) << " " << std::hex << static_cast<int>(sign);
     }
   }
 }
