@@ -63,6 +63,8 @@ struct KOVReprocessor::RunState {
   bool open = false;
   int32_t before_word = -1, before_blob = -1;
   int32_t classified = 0;  // blobs with a value classified in the line
+  // The vertical line's own image, or the horizontal line's page image
+  // made at its first re-read run (the runs of a line share it).
   std::shared_ptr<common::Image> line_image;
 
   void reset() {
@@ -183,7 +185,7 @@ void KOVReprocessor::walk(bool vertical) {
               if (joins) {
                 s.join(r, blob, c, p);
               } else {
-                close_run(s, true, line, line_box, s.line_image, blob, word, done);
+                close_run(s, true, line, line_box, blob, word, done);
               }
               continue;
             }
@@ -207,24 +209,30 @@ void KOVReprocessor::walk(bool vertical) {
             if (joins) {
               s.join(r, blob, c, p);
             } else {
-              close_run(s, false, line, line_box, s.line_image, blob, word, done);
+              close_run(s, false, line, line_box, blob, word, done);
             }
           }
         }
-        close_at_line_end(s, vertical, line, line_box, s.line_image);
+        close_at_line_end(s, vertical, line, line_box);
       }
     }
   }
 }
 
-void KOVReprocessor::close_run(RunState& s, bool vertical, int32_t line, const Box& line_box,
-                               const std::shared_ptr<common::Image>& line_image, int32_t closing_blob,
+const std::shared_ptr<common::Image>& KOVReprocessor::line_image(RunState& s, bool vertical, int32_t line,
+                                                                 const Box& line_box) const {
+  if (!vertical && s.line_image == nullptr && page_image_ != nullptr && area(line_box) > 0.0) {
+    s.line_image = horizontal_line_image(line, line_box);
+  }
+  return s.line_image;
+}
+
+void KOVReprocessor::close_run(RunState& s, bool vertical, int32_t line, const Box& line_box, int32_t closing_blob,
                                int32_t& word, bool& done) {
   if (s.counted > 0 && s.length > 1 && (!vertical || s.open)) {
     const bool make_upper = s.upper == s.counted;
     const bool make_lower = s.lower == s.counted && !make_upper;
-    std::shared_ptr<common::Image> image = line_image;
-    if (!vertical && page_image_ != nullptr && area(line_box) > 0.0) image = horizontal_line_image(line, line_box);
+    const std::shared_ptr<common::Image>& image = line_image(s, vertical, line, line_box);
     std::vector<int32_t> run = s.run;
     if (!run.empty()) run.pop_back();
     int32_t after_blob = closing_blob;
@@ -236,15 +244,13 @@ void KOVReprocessor::close_run(RunState& s, bool vertical, int32_t line, const B
   s.reset();
 }
 
-void KOVReprocessor::close_at_line_end(RunState& s, bool vertical, int32_t line, const Box& line_box,
-                                       const std::shared_ptr<common::Image>& line_image) {
+void KOVReprocessor::close_at_line_end(RunState& s, bool vertical, int32_t line, const Box& line_box) {
   const bool reread = vertical ? s.counted > 0 && s.length > 1 && s.open
                                : s.counted > 0 && (s.length > 1 || s.classified == 1);
   if (reread) {
     const bool make_upper = s.upper == s.counted;
     const bool make_lower = s.lower == s.counted && !make_upper;
-    std::shared_ptr<common::Image> image = line_image;
-    if (!vertical && page_image_ != nullptr && area(line_box) > 0.0) image = horizontal_line_image(line, line_box);
+    const std::shared_ptr<common::Image>& image = line_image(s, vertical, line, line_box);
     int32_t after_blob = -1, word = -1;
     reprocess_run(s.box, image, line_box, s.before_blob, s.before_word, after_blob, word, line, vertical,
                   make_lower, make_upper, s.run);

@@ -61,11 +61,13 @@ class KOVReprocessor {
  private:
   struct RunState;
   void walk(bool vertical);
-  void close_run(RunState& state, bool vertical, int32_t line, const Box& line_box,
-                 const std::shared_ptr<common::Image>& line_image, int32_t closing_blob, int32_t& word,
-                 bool& done);
-  void close_at_line_end(RunState& state, bool vertical, int32_t line, const Box& line_box,
-                         const std::shared_ptr<common::Image>& line_image);
+  void close_run(RunState& state, bool vertical, int32_t line, const Box& line_box, int32_t closing_blob,
+                 int32_t& word, bool& done);
+  void close_at_line_end(RunState& state, bool vertical, int32_t line, const Box& line_box);
+  // The image a run of the line is re-read from: the vertical line's own,
+  // or the horizontal line's page image, made once for all its runs.
+  const std::shared_ptr<common::Image>& line_image(RunState& state, bool vertical, int32_t line,
+                                                   const Box& line_box) const;
   // The boxes of the blobs of every line of the page, each with its line,
   // as the walk finds them before it changes any.
   void collect_page_blobs(int32_t page);

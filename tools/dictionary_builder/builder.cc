@@ -358,9 +358,9 @@ std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem
   };
   std::vector<std::vector<Pair>> pairs(lefts.size());
   const size_t n = lefts.size();
+  const size_t beside = n * rights.size();  // the number of the first pair beside a mark
   for (size_t i = 0; i < n; ++i) {
     for (size_t j = 0; j < rights.size(); ++j) pairs[i].push_back({lefts[i], rights[j], i * rights.size() + j});
-    const size_t beside = n * rights.size();
     if (has(u'-')) {
       pairs[i].push_back({u'-', lefts[i], beside + 2 * i});
       pairs[i].push_back({lefts[i], u'-', beside + 2 * i + 1});
