@@ -368,6 +368,23 @@ std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem
     if (has(u'(')) pairs[i].push_back({u'(', lefts[i], beside + 2 * n + 2 * i});
     if (has(u')')) pairs[i].push_back({lefts[i], u')', beside + 2 * n + 2 * i + 1});
   }
+  // And the letters a sign of the inventory is drawn with, as text writes
+  // them (㎈ for cal, ㎒ for MHz), a worker's share of them after its pairs,
+  // numbered after every pair.
+  std::vector<std::vector<std::pair<std::u16string, size_t>>> runs(lefts.size());
+  if (!lefts.empty()) {
+    std::set<char16_t> in_inventory;
+    for (const InventoryEntry& e : inventory.entries) {
+      if (e.value.is_rotated == 0) in_inventory.insert(e.value.unicode);
+    }
+    size_t r = 0;
+    for (const auto& [sign, run] : same_proba_table::read_letter_decompositions(config.unicode_data)) {
+      if (!is_sign(sign) || in_inventory.count(sign) == 0) continue;
+      if (!std::all_of(run.begin(), run.end(), has)) continue;
+      runs[r % n].emplace_back(run, beside + 4 * n + r);
+      ++r;
+    }
+  }
   std::vector<int32_t> usable_fonts;
   for (size_t f = 0; f < fonts.size(); ++f) {
     if (usable[f]) usable_fonts.push_back(static_cast<int32_t>(f));
@@ -401,15 +418,19 @@ std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem
             // the renders of the small sizes stay as they were.
             std::mt19937 random(config.seed + static_cast<uint32_t>(i));
             std::mt19937 large_random(config.seed + 1000003u + static_cast<uint32_t>(i));
-            const auto read_pair = [&](char16_t left, char16_t right, int32_t font, int32_t size, std::mt19937& r) {
-              const std::vector<char16_t> neighbour{right};
+            // The run's characters as one cut; a run of two as the pairs
+            // have always been cut, so that their renders draw as before.
+            const auto read_run = [&](const std::u16string& run, int32_t font, int32_t size, std::mt19937& r) {
+              const std::vector<char16_t> neighbours(run.begin() + 1, run.end());
               // Binarised both ways pages reach the recognizer: by a
               // scanner's threshold and by the library's own.
               for (const Degradation binarised : {Degradation::kSet, Degradation::kSetGreyPage}) {
-                if (!reader.maker.make_pair(font, common::ExtendedUnicode{left, 0}, neighbour, size, binarised, r,
-                                            reader.image)) {
-                  continue;
-                }
+                const bool made =
+                    run.size() == 2
+                        ? reader.maker.make_pair(font, common::ExtendedUnicode{run[0], 0}, neighbours, size, binarised,
+                                                 r, reader.image)
+                        : reader.maker.make_run(font, run, neighbours, size, binarised, r, reader.image);
+                if (!made) continue;
                 const ocr::SingleBlobResult* answer =
                     reader.engine.scorer->recognise(reader.image, nullptr, nullptr, true, nullptr, nullptr);
                 if (answer == nullptr || answer->get_best_proba() <= ocr::kEarlyStopProbability) continue;
@@ -419,19 +440,23 @@ std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem
                 if (value.size() == 1 && is_sign(value[0])) ++found[value[0]];
               }
             };
-            for (const auto& [left, right, pair_index] : pairs[i]) {
-              // Each pair in fonts of its own, each font at every size.
+            // Each pair or run in fonts of its own, each font at every size.
+            const auto read_in_fonts = [&](const std::u16string& run, size_t number) {
               const auto read_at = [&](const auto& sizes, std::mt19937& r) {
                 for (int32_t k_in_pair = 0; k_in_pair < kPairRenders; ++k_in_pair) {
-                  const size_t k = pair_index * kPairRenders + static_cast<size_t>(k_in_pair);
+                  const size_t k = number * kPairRenders + static_cast<size_t>(k_in_pair);
                   const int32_t font = usable_fonts[k % usable_fonts.size()];
-                  if (!reader.maker.covers(font, left) || !reader.maker.covers(font, right)) continue;
-                  read_pair(left, right, font, sizes[(k / usable_fonts.size()) % sizes.size()], r);
+                  if (!std::all_of(run.begin(), run.end(), [&](char16_t c) { return reader.maker.covers(font, c); })) {
+                    continue;
+                  }
+                  read_run(run, font, sizes[(k / usable_fonts.size()) % sizes.size()], r);
                 }
               };
               read_at(kPairSizes, random);
               read_at(kLargePairSizes, large_random);
-            }
+            };
+            for (const auto& [left, right, pair_index] : pairs[i]) read_in_fonts({left, right}, pair_index);
+            for (const auto& [run, number] : runs[i]) read_in_fonts(run, number);
             std::lock_guard<std::mutex> hold(lock);
             for (const auto& [sign, count] : found) reads[sign] += count;
           });

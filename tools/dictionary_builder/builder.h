@@ -313,11 +313,13 @@ std::u16string script_character_set(const Inventory& inventory, Script script,
 // Per script (indexed by Script), the signs that the engine of the file,
 // reading only that script's characters, takes for a small Latin letter or
 // digit set before another, before a full stop, after or before a hyphen,
-// or after an opening or before a closing parenthesis, with more than the
-// probability at which the growing of a blob on a page stops: the growing
-// would never try the characters alone (Ⅱ for ll, ㎱ for ns, ⒊ for 3., ┤
-// for -1, ⒡ for (0, ∥ for ll once Ⅱ is gone; Greek and
-// Cyrillic letters count as signs, Ы for bl), and the general OCR engine's
+// or after an opening or before a closing parenthesis, or for the letters
+// a sign of the inventory is drawn with, set as text writes them (㎈ for
+// cal, ㎒ for MHz: same_proba_table::read_letter_decompositions), with
+// more than the probability at which the growing of a blob on a page
+// stops: the growing would never try the characters alone (Ⅱ for ll, ㎱
+// for ns, ⒊ for 3., ┤ for -1, ⒡ for (0, ∥ for ll once Ⅱ is gone; Greek
+// and Cyrillic letters count as signs, Ы for bl), and the general OCR engine's
 // re-reading of the word stops at the sign. The engines for CJK pages leave
 // them out. Read on renders of the usable training fonts, in small and in
 // large type, set as on a page and binarised both ways pages are (by a

@@ -151,9 +151,16 @@ bool SampleMaker::make_pair(int32_t font, const common::ExtendedUnicode& target,
   return cut(font, target, 2, neighbours, em, degradation, random, image);
 }
 
+bool SampleMaker::make_run(int32_t font, const std::u16string& run, const std::vector<char16_t>& neighbours,
+                           int32_t em, Degradation degradation, std::mt19937& random, common::BasicImage& image) {
+  if (run.empty()) return false;
+  return cut(font, common::ExtendedUnicode{run[0], 0}, static_cast<int32_t>(run.size()), neighbours, em, degradation,
+             random, image, &run);
+}
+
 bool SampleMaker::cut(int32_t font, const common::ExtendedUnicode& target, int32_t span,
                       const std::vector<char16_t>& neighbours, int32_t em, Degradation degradation, std::mt19937& random,
-                      common::BasicImage& image) {
+                      common::BasicImage& image, const std::u16string* spanned) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   const bool set = degradation == Degradation::kSet || degradation == Degradation::kSetGreyPage;
   const bool vary = degradation != Degradation::kNone && !set;
@@ -175,7 +182,7 @@ bool SampleMaker::cut(int32_t font, const common::ExtendedUnicode& target, int32
   line.push_back(target.unicode);
   // The characters after the target that the cut spans with it.
   for (int32_t i = 1; i < span; ++i) {
-    const char16_t c = pick();
+    const char16_t c = spanned != nullptr ? (*spanned)[static_cast<size_t>(i)] : pick();
     if (c == 0) return false;
     line.push_back(c);
   }

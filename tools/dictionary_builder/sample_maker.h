@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "features/gabor_block_extractor.h"
@@ -70,10 +71,17 @@ class SampleMaker {
   // the recognizer. False for a rotated target.
   bool make_pair(int32_t font, const common::ExtendedUnicode& target, const std::vector<char16_t>& neighbours,
                  int32_t em, Degradation degradation, std::mt19937& random, common::BasicImage& image);
+  // The same cut over the characters of run, set one after the other, as
+  // one image. False for an empty run.
+  bool make_run(int32_t font, const std::u16string& run, const std::vector<char16_t>& neighbours, int32_t em,
+                Degradation degradation, std::mt19937& random, common::BasicImage& image);
 
  private:
+  // The cut over target and the span - 1 characters after it: those of
+  // spanned after its first when given, else neighbours.
   bool cut(int32_t font, const common::ExtendedUnicode& target, int32_t span, const std::vector<char16_t>& neighbours,
-           int32_t em, Degradation degradation, std::mt19937& random, common::BasicImage& image);
+           int32_t em, Degradation degradation, std::mt19937& random, common::BasicImage& image,
+           const std::u16string* spanned = nullptr);
 
   struct Placed {
     const Glyph* glyph;

@@ -294,6 +294,37 @@ std::map<char16_t, std::string> read_character_names(const std::filesystem::path
   return read_database_file(unicode_data, [](std::istream& in) { return read_character_names(in); });
 }
 
+std::map<char16_t, std::u16string> read_letter_decompositions(std::istream& unicode_data) {
+  std::map<char16_t, std::u16string> runs;
+  for_each_record(unicode_data, [&](std::size_t line_number, uint32_t code, const std::vector<std::string>& fields) {
+    const std::string& decomposition = fields[5];
+    if (code > 0xFFFF || decomposition.empty() || decomposition[0] != '<') return;
+    const std::size_t close = decomposition.find("> ");
+    if (close == std::string::npos) fail_at(line_number, "malformed decomposition \"" + decomposition + "\"");
+    std::u16string run;
+    bool alphanumeric = false;
+    std::size_t start = close + 2;
+    while (start <= decomposition.size()) {
+      const std::size_t space = std::min(decomposition.find(' ', start), decomposition.size());
+      uint32_t c = 0;
+      if (!parse_code(decomposition.substr(start, space - start), c)) {
+        fail_at(line_number, "malformed decomposition \"" + decomposition + "\"");
+      }
+      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+      if (!letter && c != '.') return;
+      alphanumeric = alphanumeric || letter;
+      run.push_back(static_cast<char16_t>(c));
+      start = space + 1;
+    }
+    if (run.size() >= 2 && alphanumeric) runs.emplace(static_cast<char16_t>(code), run);
+  });
+  return runs;
+}
+
+std::map<char16_t, std::u16string> read_letter_decompositions(const std::filesystem::path& unicode_data) {
+  return read_database_file(unicode_data, [](std::istream& in) { return read_letter_decompositions(in); });
+}
+
 std::vector<Group> join_pairs(const std::vector<Group>& groups, const std::vector<GlyphPair>& pairs) {
   UnionFind sets;
   std::vector<bool> member(kNodes, false);

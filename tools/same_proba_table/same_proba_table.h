@@ -72,6 +72,14 @@ std::vector<Group> read_variant_groups(const std::filesystem::path& unicode_data
 std::map<char16_t, std::string> read_character_names(std::istream& unicode_data);
 std::map<char16_t, std::string> read_character_names(const std::filesystem::path& unicode_data);
 
+// The characters of the Basic Multilingual Plane whose compatibility
+// decomposition is two or more ASCII letters, digits and full stops, a
+// letter or digit among them (㎈ as "cal", ㏂ as "a.m.", № as "No"; not
+// the ellipsis), each with that text. Malformed records and files fail as
+// the groups' reader.
+std::map<char16_t, std::u16string> read_letter_decompositions(std::istream& unicode_data);
+std::map<char16_t, std::u16string> read_letter_decompositions(const std::filesystem::path& unicode_data);
+
 // Two characters drawn with one glyph that the database does not relate:
 // a Latin capital A and the Greek and Cyrillic ones look alike in most
 // fonts, and only the text around them tells them apart.

@@ -151,6 +151,26 @@ TEST(SameProbaTable, CharacterNames) {
                std::runtime_error);
 }
 
+// The signs drawn with ASCII letters, digits and full stops, with those
+// letters; not a sign of one letter, one of full stops alone, one with
+// another character in its text, nor a canonical decomposition.
+TEST(SameProbaTable, LetterDecompositions) {
+  std::istringstream records(
+      "00C0;LATIN CAPITAL LETTER A WITH GRAVE;Lu;0;L;0041 0300;;;;N;;;;00E0;\n"
+      "2116;NUMERO SIGN;So;0;ON;<compat> 004E 006F;;;;N;NUMERO;;;;\n"
+      "2026;HORIZONTAL ELLIPSIS;Po;0;ON;<compat> 002E 002E 002E;;;;N;;;;;\n"
+      "2160;ROMAN NUMERAL ONE;Nl;0;L;<compat> 0049;;;1;N;;;;2170;\n"
+      "3388;SQUARE CAL;So;0;L;<square> 0063 0061 006C;;;;N;SQUARED CAL;;;;\n"
+      "33A4;SQUARE CM CUBED;So;0;L;<square> 0063 006D 00B3;;;;N;SQUARED CM CUBED;;;;\n"
+      "33C2;SQUARE AM;So;0;L;<square> 0061 002E 006D 002E;;;;N;SQUARED AM;;;;\n"
+      "FF71;HALFWIDTH KATAKANA LETTER A;Lo;0;L;<narrow> 30A2;;;;N;;;;;\n");
+  const std::map<char16_t, std::u16string> runs = same_proba_table::read_letter_decompositions(records);
+  EXPECT_EQ(runs, (std::map<char16_t, std::u16string>{{u'\u2116', u"No"}, {u'\u3388', u"cal"}, {u'\u33C2', u"a.m."}}));
+  std::istringstream malformed("3388;SQUARE CAL;So;0;L;<square> 0063 00ZZ;;;;N;SQUARED CAL;;;;\n");
+  EXPECT_THROW(same_proba_table::read_letter_decompositions(malformed), std::runtime_error);
+  EXPECT_EQ(same_proba_table::read_letter_decompositions(kExcerpt).count(0x41), 0u);
+}
+
 TEST(SameProbaTable, AMissingDatabaseOrABadOutputIsRefusedBeforeAnythingIsWritten) {
   const std::filesystem::path dir = test_support::test_out_dir("tools_same_proba_table_test_out");
   try {

@@ -223,15 +223,16 @@ TEST(SmallEngine, EachScriptsEngineSearchesTheModelsItMayAnswerWith) {
 }
 
 // The signs' search reads pairs of the inventory's small Latin letters and
-// digits, and of them beside marks, through the engine of every script with
-// that script's characters alone. On "mm", "m.", "(m" and "m)" alone, the
-// engine for Korean pages leaves out ㎜, which the Korean characters take
-// "mm" for; every sign left out is one of its script's characters, and the
-// Latin engine leaves out none.
-TEST(SmallEngine, TheSignsSearchLeavesOutTheUnitSignReadForTwoLetters) {
+// digits, and of them beside marks, and the letters the inventory's signs
+// are drawn with, through the engine of every script with that script's
+// characters alone. On "mm", "m.", "(m" and "m)", and "IV" (no pair: its
+// letters are capitals), the engine for Korean pages leaves out ㎜ and Ⅳ,
+// which the Korean characters take "mm" and "IV" for; every sign left out
+// is one of its script's characters, and the Latin engine leaves out none.
+TEST(SmallEngine, TheSignsSearchLeavesOutTheSignsReadForLatinLetters) {
   const std::vector<Script> scripts(kScripts.begin(), kScripts.end());
   Inventory inventory = make_inventory(scripts, 200);
-  inventory.by_script[static_cast<size_t>(Script::kLatin)] = {u'm', u'(', u')'};
+  inventory.by_script[static_cast<size_t>(Script::kLatin)] = {u'm', u'(', u')', u'I', u'V'};
   const std::vector<ResolvedFont> fonts = resolve_fonts(core_training_fonts(), "/usr/share/fonts");
   BuildConfig config;
   config.nb_threads = 4;
@@ -239,6 +240,7 @@ TEST(SmallEngine, TheSignsSearchLeavesOutTheUnitSignReadForTwoLetters) {
       ASIAN_SMALL_ENGINE, inventory, scripts, fonts, std::vector<bool>(fonts.size(), true), config);
   ASSERT_EQ(left_out.size(), kScripts.size());
   EXPECT_EQ(left_out[static_cast<size_t>(Script::kKorean)].count(u'\u339C'), 1u);
+  EXPECT_EQ(left_out[static_cast<size_t>(Script::kKorean)].count(u'\u2163'), 1u);
   EXPECT_TRUE(left_out[static_cast<size_t>(Script::kLatin)].empty());
   for (Script script : scripts) {
     const CharacterSet of_the_script(script_character_set(inventory, script), false);
