@@ -884,11 +884,11 @@ BuildReport build_engine(const BuildConfig& config) {
       const std::set<char16_t>& signs = left_out[static_cast<size_t>(script)];
       if (!signs.empty()) {
         std::u16string listed(signs.begin(), signs.end());
-        config.progress(std::string("  signs read for two Latin characters, left out of the engine for ") +
+        config.progress(std::string("  signs read for Latin letters, left out of the engine for ") +
                         script_name(script) + " pages: " + common::encode_utf8(listed));
       }
     }
-    config.progress("signs read for Latin pairs (" + fixed(signs_stage.seconds()) + " s)");
+    config.progress("signs read for Latin letters (" + fixed(signs_stage.seconds()) + " s)");
     // The engine of every script reads every script's characters, so it
     // reads the signs of each for the Latin words of any page: it leaves
     // them all out.
