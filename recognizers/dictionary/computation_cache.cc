@@ -3,6 +3,7 @@
 #include "recognizers/dictionary/computation_cache.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <iostream>
 #include <limits>
 
@@ -230,9 +231,21 @@ void ComputationChache::build_pair_cache() {
   const int32_t weights = cache_power_of_two(sqrt_inv_cov_bit_depth_);
   const int32_t levels = cache_power_of_two(nb_bits_per_dim);
   const int64_t side = 2 * int64_t{levels};
-  check_settings(side * side * weights * weights);
+  // The entries, counted only as far as the bound: the four factors of a
+  // file's settings can multiply past 64 bits (2^30 weights squared times
+  // a side of 4 wraps to 0).
+  int64_t entries = 1;
+  for (const int64_t factor : {side, side, int64_t{weights}, int64_t{weights}}) {
+    if (factor < 1) {
+      entries = 0;  // refused by check_settings as levels or weights below 1
+      break;
+    }
+    entries *= factor;  // at most 2^24 times 2^31
+    if (entries > kMaxTableEntries) break;
+  }
+  check_settings(entries);
   data.clear();
-  data.reserve(static_cast<size_t>(side * side * weights * weights));
+  data.reserve(static_cast<size_t>(entries));
   const double centre = level_centre(levels);
   for (int32_t s1 = 0; s1 < weights; ++s1) {
     const double w1 = sqrt_inv_cov_discretiser.decode(static_cast<uint8_t>(s1));

@@ -115,6 +115,14 @@ TEST(ComputationCacheTest, RefusesExponentsAndAbsurdSettings) {
   EXPECT_EQ(settings_error([](ComputationChache& c) { c.nb_bits_per_dim = 63; }), exponent);
   EXPECT_NE(settings_error([](ComputationChache& c) { c.nb_bits_per_dim = 40; }).find("absurd table"), std::string::npos);
   EXPECT_NE(settings_error([](ComputationChache& c) { c.nb_bits_per_dim = 24; }).find("absurd table"), std::string::npos);
+  // A pair table of 2^30 weights squared times a side of 4: 2^64 entries,
+  // which a product in 64 bits counts as none.
+  EXPECT_NE(settings_error([](ComputationChache& c) {
+              c.nb_dim_per_group = 2;
+              c.end_dim = 320;
+              c.sqrt_inv_cov_bit_depth_ = 30;
+            }).find("absurd table"),
+            std::string::npos);
   EXPECT_NE(settings_error([](ComputationChache& c) { c.end_dim = 159; }).find("fewer than the 160"), std::string::npos);
   EXPECT_NE(settings_error([](ComputationChache& c) { c.nb_dim_per_group = 0; }).find("fewer than the 160"),
             std::string::npos);
