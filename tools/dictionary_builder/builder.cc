@@ -329,7 +329,7 @@ std::set<char16_t> signs_of_every_script(const std::vector<std::set<char16_t>>& 
   return every;
 }
 
-std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem::path& engine_file,
+std::vector<std::set<char16_t>> signs_read_for_latin_letters(const std::filesystem::path& engine_file,
                                                           const Inventory& inventory,
                                                           const std::vector<Script>& scripts,
                                                           const std::vector<ResolvedFont>& fonts,
@@ -348,30 +348,27 @@ std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem
   rights.push_back(u'.');
   const std::vector<char16_t>& latin = inventory.by_script[static_cast<size_t>(Script::kLatin)];
   const auto has = [&](char16_t c) { return std::find(latin.begin(), latin.end(), c) != latin.end(); };
-  // The pairs of each worker (those of one left character), as the
-  // character, its neighbour and the pair's number, which picks its fonts
-  // and sizes: the pairs with the rights first, then those with a hyphen,
-  // then those with a parenthesis.
-  struct Pair {
-    char16_t left, right;
-    size_t number;
-  };
-  std::vector<std::vector<Pair>> pairs(lefts.size());
+  // The texts of each worker (the pairs of one left character, then its
+  // share of the signs' letters below), each with its number, which picks
+  // its fonts and sizes: the pairs with the rights first, then those with a
+  // hyphen, then those with a parenthesis, then the signs' letters.
+  std::vector<std::vector<std::pair<std::u16string, size_t>>> texts(lefts.size());
   const size_t n = lefts.size();
   const size_t beside = n * rights.size();  // the number of the first pair beside a mark
   for (size_t i = 0; i < n; ++i) {
-    for (size_t j = 0; j < rights.size(); ++j) pairs[i].push_back({lefts[i], rights[j], i * rights.size() + j});
-    if (has(u'-')) {
-      pairs[i].push_back({u'-', lefts[i], beside + 2 * i});
-      pairs[i].push_back({lefts[i], u'-', beside + 2 * i + 1});
+    std::vector<std::pair<std::u16string, size_t>>& own = texts[i];
+    for (size_t j = 0; j < rights.size(); ++j) {
+      own.emplace_back(std::u16string{lefts[i], rights[j]}, i * rights.size() + j);
     }
-    if (has(u'(')) pairs[i].push_back({u'(', lefts[i], beside + 2 * n + 2 * i});
-    if (has(u')')) pairs[i].push_back({lefts[i], u')', beside + 2 * n + 2 * i + 1});
+    if (has(u'-')) {
+      own.emplace_back(std::u16string{u'-', lefts[i]}, beside + 2 * i);
+      own.emplace_back(std::u16string{lefts[i], u'-'}, beside + 2 * i + 1);
+    }
+    if (has(u'(')) own.emplace_back(std::u16string{u'(', lefts[i]}, beside + 2 * n + 2 * i);
+    if (has(u')')) own.emplace_back(std::u16string{lefts[i], u')'}, beside + 2 * n + 2 * i + 1);
   }
   // And the letters a sign of the inventory is drawn with, as text writes
-  // them (㎈ for cal, ㎒ for MHz), a worker's share of them after its pairs,
-  // numbered after every pair.
-  std::vector<std::vector<std::pair<std::u16string, size_t>>> runs(lefts.size());
+  // them (㎈ for cal, ㎒ for MHz), dealt to the workers in turn.
   if (!lefts.empty()) {
     std::set<char16_t> in_inventory;
     for (const InventoryEntry& e : inventory.entries) {
@@ -381,7 +378,7 @@ std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem
     for (const auto& [sign, run] : same_proba_table::read_letter_decompositions(config.unicode_data)) {
       if (!is_sign(sign) || in_inventory.count(sign) == 0) continue;
       if (!std::all_of(run.begin(), run.end(), has)) continue;
-      runs[r % n].emplace_back(run, beside + 4 * n + r);
+      texts[r % n].emplace_back(run, beside + 4 * n + r);
       ++r;
     }
   }
@@ -455,8 +452,7 @@ std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem
               read_at(kPairSizes, random);
               read_at(kLargePairSizes, large_random);
             };
-            for (const auto& [left, right, pair_index] : pairs[i]) read_in_fonts({left, right}, pair_index);
-            for (const auto& [run, number] : runs[i]) read_in_fonts(run, number);
+            for (const auto& [text, number] : texts[i]) read_in_fonts(text, number);
             std::lock_guard<std::mutex> hold(lock);
             for (const auto& [sign, count] : found) reads[sign] += count;
           });
@@ -879,7 +875,7 @@ BuildReport build_engine(const BuildConfig& config) {
   if (config.scripts.size() > 1) {
     Stopwatch signs_stage;
     const std::vector<std::set<char16_t>> left_out =
-        signs_read_for_latin_pairs(report.engine_file, inventory, config.scripts, fonts, usable, config);
+        signs_read_for_latin_letters(report.engine_file, inventory, config.scripts, fonts, usable, config);
     for (Script script : config.scripts) {
       const std::set<char16_t>& signs = left_out[static_cast<size_t>(script)];
       if (!signs.empty()) {

@@ -283,7 +283,7 @@ std::string language_engine_file(Script script);
 // The dictionary of that engine file ("dictionary_ko.bin"): the models of
 // the main dictionary whose character, or one that shares its score in the
 // same-probability table, is one the engine reads, and those of the signs
-// it leaves out for Latin pairs (signs_read_for_latin_pairs), which it
+// it leaves out for Latin letters (signs_read_for_latin_letters), which it
 // never answers with.
 std::string language_dictionary_file(Script script);
 
@@ -324,7 +324,7 @@ std::u16string script_character_set(const Inventory& inventory, Script script,
 // them out. Read on renders of the usable training fonts, in small and in
 // large type, set as on a page and binarised both ways pages are (by a
 // threshold and as a grey page); empty for Latin.
-std::vector<std::set<char16_t>> signs_read_for_latin_pairs(const std::filesystem::path& engine_file,
+std::vector<std::set<char16_t>> signs_read_for_latin_letters(const std::filesystem::path& engine_file,
                                                           const Inventory& inventory,
                                                           const std::vector<Script>& scripts,
                                                           const std::vector<ResolvedFont>& fonts,

@@ -13,7 +13,7 @@ namespace dictionary_builder {
 
 // The characters of the inventory that the script's pages take
 // (script_character_set with none left out) and that the engine reading
-// `reads` does not: the signs the build left out for Latin pairs.
+// `reads` does not: the signs the build left out for Latin letters.
 inline std::set<char16_t> signs_left_out(const Inventory& inventory, Script script, const CharacterSet& reads) {
   const CharacterSet of_the_script(script_character_set(inventory, script), false);
   std::set<char16_t> signs;

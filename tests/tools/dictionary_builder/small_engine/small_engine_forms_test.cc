@@ -86,7 +86,7 @@ EngineDescription rebuilt_description(const fs::path& engine_file) {
   return d;
 }
 
-// The signs the build left out of each script's engine for the Latin pairs
+// The signs the build left out of each script's engine for the Latin letters
 // they are read for, as the engine files of the scripts' pages show them
 // (the search that found them runs in the build alone: it is slow).
 std::vector<std::set<char16_t>> signs_left_out(const std::vector<Script>& scripts) {
@@ -178,7 +178,7 @@ TEST_F(SmallEngineForms, BothFormsOfTheEngineForKoreanPagesReadAlike) {
   EngineDescription description = rebuilt_description(ASIAN_SMALL_ENGINE);
   description.scripts = with_script_first(description.scripts, Script::kKorean);
   description.dictionaries = {language_dictionary_file(Script::kKorean)};
-  // Without the signs the engine reads for Latin pairs.
+  // Without the signs the engine reads for Latin letters.
   const std::vector<std::set<char16_t>> left_out = signs_left_out(description.scripts);
   description.character_set = script_character_set(make_inventory(description.scripts, kSmallInventory),
                                                     Script::kKorean, left_out[static_cast<size_t>(Script::kKorean)]);

@@ -186,7 +186,7 @@ TEST(SmallEngine, ItsLookAlikeTableListsNoCharacterThatSharesItsGlyph) {
 // The engine file of each script's pages searches a dictionary of its own:
 // every model of the main dictionary that it may answer with (its
 // character, or one sharing its score, is in the engine's set), and those
-// of the script's signs that it leaves out for Latin pairs (in the script's
+// of the script's signs that it leaves out for Latin letters (in the script's
 // set but not in the engine's), and no other; the rest of the engine is the
 // main one's.
 TEST(SmallEngine, EachScriptsEngineSearchesTheModelsItMayAnswerWith) {
@@ -236,7 +236,7 @@ TEST(SmallEngine, TheSignsSearchLeavesOutTheSignsReadForLatinLetters) {
   const std::vector<ResolvedFont> fonts = resolve_fonts(core_training_fonts(), "/usr/share/fonts");
   BuildConfig config;
   config.nb_threads = 4;
-  const std::vector<std::set<char16_t>> left_out = signs_read_for_latin_pairs(
+  const std::vector<std::set<char16_t>> left_out = signs_read_for_latin_letters(
       ASIAN_SMALL_ENGINE, inventory, scripts, fonts, std::vector<bool>(fonts.size(), true), config);
   ASSERT_EQ(left_out.size(), kScripts.size());
   EXPECT_EQ(left_out[static_cast<size_t>(Script::kKorean)].count(u'\u339C'), 1u);
