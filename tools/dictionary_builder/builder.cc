@@ -592,9 +592,16 @@ BuildReport build_engine(const BuildConfig& config) {
   const std::vector<same_proba_table::Group> variant_groups = same_proba_table::read_variant_groups(config.unicode_data);
   const std::vector<same_proba_table::Group> one_glyph_groups =
       same_proba_table::join_pairs(variant_groups, drawn_alike);
-  const std::vector<same_proba_table::GlyphPair> near_models = find_near_models(*tree, one_glyph_groups);
+  std::vector<same_proba_table::GlyphPair> spread_apart;
+  const std::vector<same_proba_table::GlyphPair> near_models = find_near_models(*tree, one_glyph_groups, &spread_apart);
+  // Of the near models that their spread terms keep apart, the small marks
+  // that the fonts draw as one shape, whatever the samples' spreads.
+  std::vector<same_proba_table::GlyphPair> size_candidates =
+      keep_pairs_of_one_shape(spread_apart, fonts, usable, config.nb_threads);
+  size_candidates.insert(size_candidates.end(), near_models.begin(), near_models.end());
+  std::sort(size_candidates.begin(), size_candidates.end());
   const std::vector<same_proba_table::GlyphPair> apart_in_size = keep_pairs_of_one_ascii_sign(
-      keep_pairs_apart_in_size(near_models, fonts, usable, config.nb_threads), one_glyph_groups);
+      keep_pairs_apart_in_size(size_candidates, fonts, usable, config.nb_threads), one_glyph_groups);
   const std::vector<same_proba_table::GlyphPair> kana_ideographs = kana_ideograph_pairs(near_models, fonts, usable, config.nb_threads);
   const std::vector<same_proba_table::GlyphPair> small_kana = small_kana_pairs(characters, same_proba_table::read_character_names(config.unicode_data));
   const std::vector<same_proba_table::GlyphPair> cases = case_pairs_of_one_shape(characters);

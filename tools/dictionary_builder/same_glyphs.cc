@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "tools/dictionary_builder/glyph_renderer.h"
 #include "tools/dictionary_builder/inventory.h"
@@ -54,6 +55,67 @@ void render_in_fonts(const Characters& characters, const std::vector<ResolvedFon
       });
 }
 
+// A render's ink, its box scaled to a square of kShapeSide: a cell holds
+// ink when its mean coverage is at least 100 of 255. A render narrower or
+// lower than the square leaves cells without a pixel of their own; those
+// take the pixel under their centre.
+using Shape = std::array<bool, kShapeSide * kShapeSide>;
+
+Shape shape_of(const Glyph& g) {
+  std::array<int64_t, kShapeSide * kShapeSide> sum{}, count{};
+  for (int32_t y = 0; y < g.height; ++y) {
+    for (int32_t x = 0; x < g.width; ++x) {
+      const size_t cell = static_cast<size_t>(y * kShapeSide / g.height * kShapeSide + x * kShapeSide / g.width);
+      sum[cell] += g.coverage[static_cast<size_t>(y * g.width + x)];
+      ++count[cell];
+    }
+  }
+  Shape shape{};
+  for (int32_t cy = 0; cy < kShapeSide; ++cy) {
+    for (int32_t cx = 0; cx < kShapeSide; ++cx) {
+      const size_t i = static_cast<size_t>(cy * kShapeSide + cx);
+      if (count[i] == 0) {
+        const int32_t x = (2 * cx + 1) * g.width / (2 * kShapeSide), y = (2 * cy + 1) * g.height / (2 * kShapeSide);
+        sum[i] = g.coverage[static_cast<size_t>(y * g.width + x)];
+        count[i] = 1;
+      }
+      shape[i] = sum[i] >= 100 * count[i];
+    }
+  }
+  return shape;
+}
+
+// The shape of each character in each usable font that draws it.
+template <class Characters>
+std::vector<std::unordered_map<char16_t, Shape>> render_shapes(const Characters& characters,
+                                                               const std::vector<ResolvedFont>& fonts,
+                                                               const std::vector<bool>& usable, int32_t nb_threads) {
+  std::vector<std::unordered_map<char16_t, Shape>> shapes(fonts.size());
+  render_in_fonts(characters, fonts, usable, nb_threads,
+                  [&](size_t f, char16_t c, const Glyph& g) { shapes[f][c] = shape_of(g); });
+  return shapes;
+}
+
+// Whether kShapeFonts of the fonts that draw both, among those that
+// counts(font) takes, draw a and b as one shape: their squares' ink
+// overlapping by kShapeOverlap of its union.
+template <class Counts>
+bool drawn_as_one_shape(const std::vector<std::unordered_map<char16_t, Shape>>& shapes, char16_t a, char16_t b,
+                        Counts counts) {
+  int32_t alike = 0;
+  for (size_t f = 0; f < shapes.size(); ++f) {
+    const auto x = shapes[f].find(a), y = shapes[f].find(b);
+    if (x == shapes[f].end() || y == shapes[f].end() || !counts(f)) continue;
+    int32_t both = 0, either = 0;
+    for (size_t i = 0; i < x->second.size(); ++i) {
+      both += x->second[i] && y->second[i] ? 1 : 0;
+      either += x->second[i] || y->second[i] ? 1 : 0;
+    }
+    if (both >= kShapeOverlap * either) ++alike;
+  }
+  return alike >= kShapeFonts;
+}
+
 // The ink box of a render, in pixels from the baseline up.
 struct InkBox {
   int32_t top = 0;
@@ -77,7 +139,8 @@ bool is_tiny(const InkBox& b) {
 }  // namespace
 
 std::vector<same_proba_table::GlyphPair> find_near_models(const ocr::FeatureTree& tree,
-                                                          const std::vector<same_proba_table::Group>& groups) {
+                                                          const std::vector<same_proba_table::Group>& groups,
+                                                          std::vector<same_proba_table::GlyphPair>* spread_apart) {
   std::unordered_map<char16_t, size_t> group_of;
   for (size_t g = 0; g < groups.size(); ++g) {
     for (const common::ExtendedUnicode& c : groups[g]) {
@@ -114,9 +177,14 @@ std::vector<same_proba_table::GlyphPair> find_near_models(const ocr::FeatureTree
   }
   std::vector<same_proba_table::GlyphPair> pairs;
   for (const auto& [pair, e] : excess) {
-    if (pair.first > pair.second || e > kSpreadExcess) continue;
+    if (pair.first > pair.second) continue;
     const auto back = excess.find({pair.second, pair.first});
-    if (back != excess.end() && back->second <= kSpreadExcess) pairs.push_back(pair);
+    if (back == excess.end()) continue;
+    if (e <= kSpreadExcess && back->second <= kSpreadExcess) {
+      pairs.push_back(pair);
+    } else if (spread_apart != nullptr) {
+      spread_apart->push_back(pair);
+    }
   }
   return pairs;
 }
@@ -141,6 +209,28 @@ std::vector<same_proba_table::GlyphPair> keep_pairs_apart_in_size(
     }
     if (apart >= 2 && apart >= 2 * same && 2 * tiny >= apart + same) pairs.push_back({a, b});
   }
+  return pairs;
+}
+
+std::vector<same_proba_table::GlyphPair> keep_pairs_of_one_shape(
+    const std::vector<same_proba_table::GlyphPair>& candidates, const std::vector<ResolvedFont>& fonts,
+    const std::vector<bool>& usable, int32_t nb_threads) {
+  std::set<char16_t> characters;
+  for (const auto& [a, b] : candidates) characters.insert({a, b});
+  // The small marks: at most kSmallMark of the em both ways.
+  std::vector<std::unordered_map<char16_t, Shape>> shapes(fonts.size());
+  std::vector<std::unordered_set<char16_t>> small(fonts.size());
+  render_in_fonts(characters, fonts, usable, nb_threads, [&](size_t f, char16_t c, const Glyph& g) {
+    shapes[f][c] = shape_of(g);
+    if (std::max(g.width, g.height) <= kSmallMark * kSameGlyphEm) small[f].insert(c);
+  });
+  std::vector<same_proba_table::GlyphPair> pairs;
+  for (const auto& [a, b] : candidates) {
+    const auto both_small = [&, a = a, b = b](size_t f) { return small[f].count(a) != 0 && small[f].count(b) != 0; };
+    if (drawn_as_one_shape(shapes, a, b, both_small)) pairs.push_back({std::min(a, b), std::max(a, b)});
+  }
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
   return pairs;
 }
 
@@ -322,37 +412,10 @@ std::vector<same_proba_table::GlyphPair> kana_ideograph_pairs(const std::vector<
   }
   std::sort(kept.begin(), kept.end());
   kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
-  // Each render's ink, its box scaled to a square of kShapeSide.
-  using Shape = std::array<bool, kShapeSide * kShapeSide>;
-  std::vector<std::unordered_map<char16_t, Shape>> shapes(fonts.size());
-  render_in_fonts(characters, fonts, usable, nb_threads, [&](size_t f, char16_t c, const Glyph& g) {
-    // A cell holds ink when its mean coverage is at least 100 of 255.
-    std::array<int64_t, kShapeSide * kShapeSide> sum{}, count{};
-    for (int32_t y = 0; y < g.height; ++y) {
-      for (int32_t x = 0; x < g.width; ++x) {
-        const size_t cell = static_cast<size_t>(y * kShapeSide / g.height * kShapeSide + x * kShapeSide / g.width);
-        sum[cell] += g.coverage[static_cast<size_t>(y * g.width + x)];
-        ++count[cell];
-      }
-    }
-    Shape shape{};
-    for (size_t i = 0; i < shape.size(); ++i) shape[i] = count[i] > 0 && sum[i] >= 100 * count[i];
-    shapes[f][c] = shape;
-  });
+  const std::vector<std::unordered_map<char16_t, Shape>> shapes = render_shapes(characters, fonts, usable, nb_threads);
   std::vector<same_proba_table::GlyphPair> pairs;
   for (const auto& [a, b] : kept) {
-    int32_t alike = 0;
-    for (const auto& font : shapes) {
-      const auto x = font.find(a), y = font.find(b);
-      if (x == font.end() || y == font.end()) continue;
-      int32_t both = 0, either = 0;
-      for (size_t i = 0; i < x->second.size(); ++i) {
-        both += x->second[i] && y->second[i] ? 1 : 0;
-        either += x->second[i] || y->second[i] ? 1 : 0;
-      }
-      if (both >= kShapeOverlap * either) ++alike;
-    }
-    if (alike >= kShapeFonts) pairs.push_back({a, b});
+    if (drawn_as_one_shape(shapes, a, b, [](size_t) { return true; })) pairs.push_back({a, b});
   }
   return pairs;
 }

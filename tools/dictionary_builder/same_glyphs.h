@@ -89,11 +89,32 @@ JamoLookAlikes jamo_look_alikes(const std::vector<same_proba_table::Group>& vari
 // with the box-drawing tees. With the first 8 models only, the ideographic
 // full stop and o came out a pair in some builds and not in others (the
 // samples drawn with another seed), and where they did not, every full
-// stop at a line end read as o.
+// stop at a line end read as o. When spread_apart is given, it gets the
+// pairs near each other both ways that the second condition leaves out.
 inline constexpr size_t kNearNeighbours = 16;
 inline constexpr double kSpreadExcess = 0.1;
-std::vector<same_proba_table::GlyphPair> find_near_models(const ocr::FeatureTree& tree,
-                                                          const std::vector<same_proba_table::Group>& groups);
+std::vector<same_proba_table::GlyphPair> find_near_models(
+    const ocr::FeatureTree& tree, const std::vector<same_proba_table::Group>& groups,
+    std::vector<same_proba_table::GlyphPair>* spread_apart = nullptr);
+
+// Of the pairs of near models that the spread terms keep apart, the small
+// marks drawn as one shape: in kShapeFonts of the fonts that draw both as
+// marks (neither more than kSmallMark of the em across or down), their
+// renders pass kana_ideograph_pairs' test, however small scaled up to the
+// square. The spread terms come from the training samples, drawn at
+// random: the ideographic full stop's exceeds o's by 0.09 of o's mean
+// sample distance in one build and by 0.13 in a build with another seed,
+// which lost the pair: on the bold and the unseen-font Japanese pages every
+// full stop at a line end then read O or o. The renders answer alike in
+// every build. The bound keeps
+// out the capitals, the tall letters and digits and the long bars: the
+// vertical line and the ideograph stroke 丨 are one shape, but paired they
+// join l with 丨.
+// Pairs in character order, the list sorted.
+inline constexpr double kSmallMark = 0.6;
+std::vector<same_proba_table::GlyphPair> keep_pairs_of_one_shape(
+    const std::vector<same_proba_table::GlyphPair>& candidates, const std::vector<ResolvedFont>& fonts,
+    const std::vector<bool>& usable, int32_t nb_threads);
 
 // Of the candidate pairs, those whose renders at kSameGlyphEm differ in
 // size or place (top or bottom an eighth of the em apart, or height or

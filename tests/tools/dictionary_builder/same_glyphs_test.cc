@@ -119,7 +119,10 @@ TEST(SameGlyphs, NearModelsAreNearBothWays) {
   const auto tree = assemble_dictionary(models, WeightOptions{}, kModelDims);
   apply_search_settings(*tree, SearchSettings{});
   fill_similar_models(*tree, 1, 2);
-  EXPECT_EQ(find_near_models(*tree, {}), (std::vector<GlyphPair>{{u'.', u'\u00B7'}}));
+  std::vector<GlyphPair> spread_apart;
+  EXPECT_EQ(find_near_models(*tree, {}, &spread_apart), (std::vector<GlyphPair>{{u'.', u'\u00B7'}}));
+  // The letters are near both ways, but their spreads keep them apart.
+  EXPECT_EQ(spread_apart, (std::vector<GlyphPair>{{u'A', u'B'}}));
 }
 
 // The letter o with eight characters drawn like it, all nearer it than the
@@ -164,6 +167,25 @@ TEST(SameGlyphs, SmallMarksApartOnlyInSizeOrPlace) {
             (std::vector<GlyphPair>{{u'-', u'_'}, {u'.', u'\u00B7'}}));
   // One font does not make a pair.
   EXPECT_TRUE(keep_pairs_apart_in_size(candidates, fonts, only_font(fonts, "DejaVuSans.ttf"), 2).empty());
+}
+
+// Of pairs of near models whose spread terms lie apart, the ideographic
+// full stop and o, and the full stop and the middle dot, are small marks of
+// one shape at two sizes (however few pixels the dot has). A rule and a
+// tee, the apostrophe and a half block, the comma and a kana, a dotted rule
+// and the four dots of 灬 are not one shape. The vertical line and the
+// ideograph stroke 丨, or the double quote and the numeral Ⅱ, are, but
+// one of them is no small mark. Paired, they joined l with 丨 ("l中" read
+// 冲) and "ll" read Ⅱ.
+TEST(SameGlyphs, SmallMarksOfOneShapeOutlastTheirSpreadTerms) {
+  const std::vector<ResolvedFont> fonts = resolve_fonts(core_training_fonts(), "/usr/share/fonts");
+  const std::vector<GlyphPair> candidates{{u'o', u'\u3002'}, {u'.', u'\u00B7'}, {u'\u2500', u'\u252C'},
+                                          {u'\'', u'\u258C'}, {u',', u'\u30B0'}, {u'\u2508', u'\u706C'},
+                                          {u'|', u'\u4E28'}, {u'"', u'\u2161'}};
+  EXPECT_EQ(keep_pairs_of_one_shape(candidates, fonts, std::vector<bool>(fonts.size(), true), 4),
+            (std::vector<GlyphPair>{{u'.', u'\u00B7'}, {u'o', u'\u3002'}}));
+  // One font does not make a pair.
+  EXPECT_TRUE(keep_pairs_of_one_shape(candidates, fonts, only_font(fonts, "ipag.ttf"), 2).empty());
 }
 
 // The semicolon and the small colon, or the full-width colon and
