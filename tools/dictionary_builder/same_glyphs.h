@@ -106,11 +106,10 @@ std::vector<same_proba_table::GlyphPair> find_near_models(
 // sample distance in one build and by 0.13 in a build with another seed,
 // which lost the pair: on the bold and the unseen-font Japanese pages every
 // full stop at a line end then read O or o. The renders answer alike in
-// every build. The bound keeps
-// out the capitals, the tall letters and digits and the long bars: the
-// vertical line and the ideograph stroke 丨 are one shape, but paired they
-// join l with 丨.
-// Pairs in character order, the list sorted.
+// every build. The bound keeps out the capitals, the tall letters and
+// digits and the long bars: the vertical line and the ideograph stroke 丨
+// are one shape, but paired they join l with 丨. Pairs in character order,
+// the list sorted.
 inline constexpr double kSmallMark = 0.6;
 std::vector<same_proba_table::GlyphPair> keep_pairs_of_one_shape(
     const std::vector<same_proba_table::GlyphPair>& candidates, const std::vector<ResolvedFont>& fonts,
