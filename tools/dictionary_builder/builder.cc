@@ -330,10 +330,11 @@ std::set<char16_t> signs_of_every_script(const std::vector<std::set<char16_t>>& 
 }
 
 std::vector<std::set<char16_t>> signs_read_for_latin_letters(const std::filesystem::path& engine_file,
-                                                          const Inventory& inventory,
-                                                          const std::vector<Script>& scripts,
-                                                          const std::vector<ResolvedFont>& fonts,
-                                                          const std::vector<bool>& usable, const BuildConfig& config) {
+                                                             const Inventory& inventory,
+                                                             const std::vector<Script>& scripts,
+                                                             const std::vector<ResolvedFont>& fonts,
+                                                             const std::vector<bool>& usable,
+                                                             const BuildConfig& config) {
   std::vector<std::set<char16_t>> left_out(inventory.by_script.size());
   // Every pair of the small letters and digits of the inventory, as the
   // words and numbers of running text set them, each of them before a

@@ -325,10 +325,11 @@ std::u16string script_character_set(const Inventory& inventory, Script script,
 // large type, set as on a page and binarised both ways pages are (by a
 // threshold and as a grey page); empty for Latin.
 std::vector<std::set<char16_t>> signs_read_for_latin_letters(const std::filesystem::path& engine_file,
-                                                          const Inventory& inventory,
-                                                          const std::vector<Script>& scripts,
-                                                          const std::vector<ResolvedFont>& fonts,
-                                                          const std::vector<bool>& usable, const BuildConfig& config);
+                                                             const Inventory& inventory,
+                                                             const std::vector<Script>& scripts,
+                                                             const std::vector<ResolvedFont>& fonts,
+                                                             const std::vector<bool>& usable,
+                                                             const BuildConfig& config);
 
 // The signs left out of the engine of every script: those left out of any
 // one script's (it reads them all, and a Latin word may stand on the page

@@ -85,17 +85,6 @@ Shape shape_of(const Glyph& g) {
   return shape;
 }
 
-// The shape of each character in each usable font that draws it.
-template <class Characters>
-std::vector<std::unordered_map<char16_t, Shape>> render_shapes(const Characters& characters,
-                                                               const std::vector<ResolvedFont>& fonts,
-                                                               const std::vector<bool>& usable, int32_t nb_threads) {
-  std::vector<std::unordered_map<char16_t, Shape>> shapes(fonts.size());
-  render_in_fonts(characters, fonts, usable, nb_threads,
-                  [&](size_t f, char16_t c, const Glyph& g) { shapes[f][c] = shape_of(g); });
-  return shapes;
-}
-
 // Whether kShapeFonts of the fonts that draw both, among those that
 // counts(font) takes, draw a and b as one shape: their squares' ink
 // overlapping by kShapeOverlap of its union.
@@ -412,7 +401,9 @@ std::vector<same_proba_table::GlyphPair> kana_ideograph_pairs(const std::vector<
   }
   std::sort(kept.begin(), kept.end());
   kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
-  const std::vector<std::unordered_map<char16_t, Shape>> shapes = render_shapes(characters, fonts, usable, nb_threads);
+  std::vector<std::unordered_map<char16_t, Shape>> shapes(fonts.size());
+  render_in_fonts(characters, fonts, usable, nb_threads,
+                  [&](size_t f, char16_t c, const Glyph& g) { shapes[f][c] = shape_of(g); });
   std::vector<same_proba_table::GlyphPair> pairs;
   for (const auto& [a, b] : kept) {
     if (drawn_as_one_shape(shapes, a, b, [](size_t) { return true; })) pairs.push_back({a, b});
