@@ -33,8 +33,23 @@
 // they resemble (the voiced-sound marks of kana): the valley's k rises to
 // the page's as the grain grows. The grain is the median absolute difference
 // of horizontally neighbouring grey levels: 0 on a clean render, whatever
-// its blur, about 0.6 times the deviation of Gaussian noise on paper. A
+// its blur, about 0.4 to 0.6 times the deviation of Gaussian noise on paper. A
 // sensitivity set by the caller (bi_set_thresh) holds for valleys too.
+// Fainter still, a hairline that the blur has spread over three pixels (the
+// horizontals of a Myeongjo face in 8-point type) lies a few tens of grey
+// levels below the paper, no darker than the grain around it. Such a line is
+// sought as a line: the grey levels averaged over three pixels along it,
+// the pixel at the bottom of a valley across it, the valley deeper than the
+// least contrast and than four times the grain, and a pixel on each side
+// along the line found so as well (a step to the next row or column
+// allowed). Only the bottom row of the valley becomes ink, so the line is
+// kept a pixel thin and does not swell; a lone grain has no such neighbours.
+// A page grainier than kLineMaxGrain is left to the rules above: there the
+// grain itself lines up often enough to draw lines, and they would cross
+// the paper. So is a page with less grain than kLineMinGrain (a render, a
+// clean scan): nothing hides its hairlines, and the search would only take
+// pale marks on the paper (show-through, a pale print beside dark text) for
+// lines. The caller's sensitivity turns the search off.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -53,6 +68,10 @@ constexpr int kValleySensitivity = 64;   // k = 0.25, up to a grain of kCleanGra
 constexpr int kCleanGrain = 6;
 constexpr int kGrainyGrain = 10;         // and the page's k from there
 constexpr int kValleyReach = 3;
+constexpr int kLineSensitivity = 13;     // k = 0.05
+constexpr int kLineGrainContrast = 4;    // a line's valley depth, times the grain
+constexpr int kLineMinGrain = 2;
+constexpr int kLineMaxGrain = 8;
 constexpr int kGrainRowStep = 4;
 constexpr int kDefaultMinContrast = 16;
 constexpr int kTile = 32;
@@ -233,8 +252,8 @@ int median_grain(const GreyPage& page) {
 }
 
 // The sensitivity (k times 256) of valleys on a page of that grain.
-int valley_sensitivity(const GreyPage& page) {
-  const int grain = std::clamp(median_grain(page), kCleanGrain, kGrainyGrain);
+int valley_sensitivity(int page_grain) {
+  const int grain = std::clamp(page_grain, kCleanGrain, kGrainyGrain);
   return kValleySensitivity + ((kDefaultSensitivity - kValleySensitivity) * (grain - kCleanGrain) +
                                (kGrainyGrain - kCleanGrain) / 2) /
                                   (kGrainyGrain - kCleanGrain);
@@ -254,13 +273,58 @@ void update_columns(const GreyPage& page, int y, int sign, Vector<uint32_t>& sum
 struct RowRule {
   float k;
   float valley_k;
+  // The k of the faint lines (0: none sought) and the depth of their valleys.
+  float line_k;
+  float line_contrast;
   float min_contrast;
   const PaperLevels* paper;
   int rows_in_window;
 };
 
-void threshold_row(const GreyPage& page, int y, const Vector<uint32_t>& sums,
-                   const Vector<uint32_t>& squares, const RowRule& rule, unsigned char* out) {
+// A pixel's marks before its neighbours' are known: ink by the rules that
+// need none of them, and the bottom of a faint line's valley across a
+// horizontal line (lighter above and below) or a vertical one (lighter left
+// and right).
+enum : unsigned char { kInkMark = 1, kAcrossRowsMark = 2, kAcrossColumnsMark = 4 };
+
+// The marks of a faint line through pixel x of the middle row of column
+// (rows y - kValleyReach .. y + kValleyReach): the bottom of a valley at
+// least contrast deep across the row or the column, darker than threshold,
+// with the grey levels taken as the mean of three along the line, which
+// takes a third of the grain's variance out and none of the line's.
+unsigned char faint_line_marks(const unsigned char* const* column, int x, int w, float threshold, float contrast) {
+  const auto along_row = [&](int r, int at) {  // r: -kValleyReach .. kValleyReach
+    const unsigned char* c = column[r + kValleyReach];
+    return static_cast<float>(c[std::max(at - 1, 0)] + c[at] + c[std::min(at + 1, w - 1)]) / 3.0f;
+  };
+  const auto along_column = [&](int at) {
+    at = std::clamp(at, 0, w - 1);
+    return static_cast<float>(column[kValleyReach - 1][at] + column[kValleyReach][at] + column[kValleyReach + 1][at]) / 3.0f;
+  };
+  unsigned char marks = 0;
+  const float h = along_row(0, x);
+  if (h < threshold && h <= along_row(-1, x) && h <= along_row(1, x)) {
+    bool above = false, below = false;
+    for (int d = 1; d <= kValleyReach; ++d) {
+      above = above || along_row(-d, x) >= h + contrast;
+      below = below || along_row(d, x) >= h + contrast;
+    }
+    if (above && below) marks |= kAcrossRowsMark;
+  }
+  const float v = along_column(x);
+  if (v < threshold && v <= along_column(x - 1) && v <= along_column(x + 1)) {
+    bool before = false, after = false;
+    for (int d = 1; d <= kValleyReach; ++d) {
+      before = before || along_column(x - d) >= v + contrast;
+      after = after || along_column(x + d) >= v + contrast;
+    }
+    if (before && after) marks |= kAcrossColumnsMark;
+  }
+  return marks;
+}
+
+void mark_row(const GreyPage& page, int y, const Vector<uint32_t>& sums, const Vector<uint32_t>& squares,
+              const RowRule& rule, unsigned char* marks) {
   const int w = page.width;
   const unsigned char* row = page.row(y);
   const unsigned char* column[2 * kValleyReach + 1];  // rows y - kValleyReach .. y + kValleyReach
@@ -290,8 +354,15 @@ void threshold_row(const GreyPage& page, int y, const Vector<uint32_t>& sums,
     const float deviation = std::sqrt(variance);
     const float spread = deviation / 128.0f - 1.0f;
     const float paper = rule.paper->at(x, y);
-    // Lighter by the least contrast on both sides, across the row or the column.
-    const auto valley = [&] {
+    marks[x] = 0;
+    if (paper - row[x] < rule.min_contrast) continue;
+    if (row[x] < mean * (1.0f + rule.k * spread) ||
+        (mean < kWideInkRatio * paper && row[x] < kWideInkPixelRatio * paper)) {
+      marks[x] = kInkMark;
+      continue;
+    }
+    if (row[x] < mean * (1.0f + rule.valley_k * spread)) {
+      // Lighter by the least contrast on both sides, across the row or the column.
       const int rim = row[x] + static_cast<int>(rule.min_contrast);
       bool before = false, after = false, above = false, below = false;
       for (int d = 1; d <= kValleyReach; ++d) {
@@ -300,12 +371,39 @@ void threshold_row(const GreyPage& page, int y, const Vector<uint32_t>& sums,
         above = above || column[kValleyReach - d][x] >= rim;
         below = below || column[kValleyReach + d][x] >= rim;
       }
-      return (before && after) || (above && below);
-    };
-    const bool ink = (row[x] < mean * (1.0f + rule.k * spread) ||
-                      (row[x] < mean * (1.0f + rule.valley_k * spread) && valley()) ||
-                      (mean < kWideInkRatio * paper && row[x] < kWideInkPixelRatio * paper)) &&
-                     paper - row[x] >= rule.min_contrast;
+      if ((before && after) || (above && below)) {
+        marks[x] = kInkMark;
+        continue;
+      }
+    }
+    if (rule.line_k > 0.0f) marks[x] = faint_line_marks(column, x, w, mean * (1.0f + rule.line_k * spread), rule.line_contrast);
+  }
+}
+
+// Writes a row's ink from its marks and those of the rows above and below
+// (null past the page): a faint line's pixel is ink where a pixel on each
+// side along the line, in this row or the next one over, bears the mark of
+// its direction too.
+void settle_row(const unsigned char* above, const unsigned char* marks, const unsigned char* below, int w,
+                unsigned char* out) {
+  const auto has = [&](const unsigned char* row, int x, unsigned char mark) {
+    return row != nullptr && x >= 0 && x < w && (row[x] & mark) != 0;
+  };
+  for (int x = 0; x < w; ++x) {
+    const unsigned char m = marks[x];
+    bool ink = (m & kInkMark) != 0;
+    if (!ink && (m & kAcrossRowsMark) != 0) {
+      const auto beside = [&](int side) {
+        return has(above, side, kAcrossRowsMark) || has(marks, side, kAcrossRowsMark) || has(below, side, kAcrossRowsMark);
+      };
+      ink = beside(x - 1) && beside(x + 1);
+    }
+    if (!ink && (m & kAcrossColumnsMark) != 0) {
+      const auto along = [&](const unsigned char* row) {
+        return has(row, x - 1, kAcrossColumnsMark) || has(row, x, kAcrossColumnsMark) || has(row, x + 1, kAcrossColumnsMark);
+      };
+      ink = along(above) && along(below);
+    }
     if (ink) set_bit(out, x);
   }
 }
@@ -344,19 +442,29 @@ void threshold_page(GreyPage& page, const ThresholdSettings& settings, unsigned 
   if (settings.contrast == 0) stretch_faint_page(page);
   RowRule rule;
   rule.k = static_cast<float>(settings.sensitivity != 0 ? settings.sensitivity : kDefaultSensitivity) / 256.0f;
-  rule.valley_k = settings.sensitivity != 0 ? rule.k : static_cast<float>(valley_sensitivity(page)) / 256.0f;
+  const int grain = median_grain(page);
+  rule.valley_k = settings.sensitivity != 0 ? rule.k : static_cast<float>(valley_sensitivity(grain)) / 256.0f;
   rule.min_contrast = static_cast<float>(settings.contrast != 0 ? settings.contrast : kDefaultMinContrast);
+  rule.line_k = settings.sensitivity == 0 && kLineMinGrain <= grain && grain <= kLineMaxGrain
+                    ? kLineSensitivity / 256.0f
+                    : 0.0f;
+  rule.line_contrast = std::max(rule.min_contrast, static_cast<float>(kLineGrainContrast * grain));
   PaperLevels paper;
   estimate_paper(page, paper);
   rule.paper = &paper;
   Vector<uint32_t> sums(static_cast<size_t>(w), 0), squares(static_cast<size_t>(w), 0);
   for (int y = 0; y < std::min(kRadius, h); ++y) update_columns(page, y, +1, sums, squares);
+  // Each row is settled once the marks of the row below it are known.
+  Vector<unsigned char> marks(static_cast<size_t>(w) * 3);
+  const auto marks_of = [&](int y) { return marks.data() + static_cast<size_t>(y % 3) * w; };
   for (int y = 0; y < h; ++y) {
     if (y + kRadius < h) update_columns(page, y + kRadius, +1, sums, squares);
     if (y - kRadius - 1 >= 0) update_columns(page, y - kRadius - 1, -1, sums, squares);
     rule.rows_in_window = std::min(y + kRadius, h - 1) - std::max(y - kRadius, 0) + 1;
-    threshold_row(page, y, sums, squares, rule, out + y * bytes_per_row);
+    mark_row(page, y, sums, squares, rule, marks_of(y));
+    if (y > 0) settle_row(y > 1 ? marks_of(y - 2) : nullptr, marks_of(y - 1), marks_of(y), w, out + (y - 1) * bytes_per_row);
   }
+  settle_row(h > 1 ? marks_of(h - 2) : nullptr, marks_of(h - 1), nullptr, w, out + (h - 1) * bytes_per_row);
 }
 
 }  // namespace prepro

@@ -385,4 +385,71 @@ TEST(BinarizedImageQuality, ThinGreyStrokesAreKeptUnlessThePageIsGrainy) {
   }
 }
 
+TEST(BinarizedImageQuality, FaintHairlinesOutlastALittleGrain) {
+  // The hairlines of a Ming face in small type as a scan blurs them: a line
+  // one pixel thin spread over three, its middle some 35 grey levels below
+  // the paper, beside dark text, on a page with a little grain. Lone grains
+  // as dark as the hairlines lie on the paper between them. The hairlines
+  // are kept, along their middles, and the lone grains are not.
+  constexpr int kWidth = 1200, kHeight = 600, kPaper = 240;
+  const InkPage text = prepro_test::text_page(kWidth, kHeight);
+  std::vector<int> level(static_cast<size_t>(kWidth) * kHeight, kPaper);
+  const auto at = [&](int x, int y) -> int& { return level[static_cast<size_t>(y) * kWidth + x]; };
+  InkPage middle(kWidth, kHeight), near_line(kWidth, kHeight);
+  const auto hairline = [&](int x0, int y0, int length, bool horizontal) {
+    for (int t = 0; t < length; ++t) {
+      for (int d = -1; d <= 1; ++d) {
+        const int x = horizontal ? x0 + t : x0 + d, y = horizontal ? y0 + d : y0 + t;
+        at(x, y) = std::min(at(x, y), d == 0 ? kPaper - 35 : kPaper - 15);
+        if (d == 0) middle.at(x, y) = true;
+      }
+    }
+    const int x1 = horizontal ? x0 + length : x0, y1 = horizontal ? y0 : y0 + length;
+    for (int y = y0 - 4; y <= y1 + 4; ++y) {
+      for (int x = x0 - 4; x <= x1 + 4; ++x) near_line.at(x, y) = true;
+    }
+  };
+  for (int top = 60; top + 40 < kHeight; top += 60) {
+    for (int left = kWidth / 2 + 20; left + 40 < kWidth; left += 60) {
+      hairline(left, top, 24, true);
+      hairline(left + 30, top, 24, false);
+    }
+  }
+  std::mt19937 random(3);
+  InkPage grains(kWidth, kHeight);
+  for (int i = 0; i < 400; ++i) {
+    const int x = kWidth / 2 + 10 + static_cast<int>(random() % (kWidth / 2 - 20));
+    const int y = 10 + static_cast<int>(random() % (kHeight - 20));
+    if (near_line.at(x, y)) continue;
+    at(x, y) = kPaper - 35;
+    grains.at(x, y) = true;
+  }
+  std::normal_distribution<double> grain(0.0, 4.0);
+  BasicImage scan(kHeight, kWidth, common::kGreyImage, 300, 300);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const double value = (x < kWidth / 2 && text.at(x, y) ? 35 : at(x, y)) + grain(random);
+      scan.set_pixel(x, y, static_cast<uint32_t>(std::clamp(std::lround(value), 0L, 255L)));
+    }
+  }
+  const InkPage found = ink_of(ocr::BinarizedImage(scan, library(), 0, 0, 0));
+  int64_t middles = 0, middles_found = 0, lone = 0, lone_found = 0, paper_found = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = kWidth / 2; x < kWidth; ++x) {
+      if (middle.at(x, y)) {
+        ++middles;
+        middles_found += found.at(x, y);
+      } else if (grains.at(x, y)) {
+        ++lone;
+        lone_found += found.at(x, y);
+      } else if (!near_line.at(x, y)) {
+        paper_found += found.at(x, y);
+      }
+    }
+  }
+  EXPECT_GE(static_cast<double>(middles_found) / middles, 0.9);
+  EXPECT_LE(lone_found, lone / 50);
+  EXPECT_EQ(paper_found, 0);
+}
+
 }  // namespace
