@@ -217,7 +217,10 @@ std::shared_ptr<OCRResult> OCREngineFromKOV::read(const common::Image& page, com
   r.call<kov::kov_set_add_line_in_zone>(kov_handle_, zone, &line);
   r.call<kov::kov_set_add_box_in_line>(kov_handle_, line, x0, x1, 0, height, 0);
   r.call<kov::kov_set_resolution>(kov_handle_, 300);
-  if (print_debug_log) {
+  // Dumps only into a directory that is set: an empty one would put them in
+  // the host's working directory.
+  const bool dump = print_debug_log && !debug_log_dir.empty();
+  if (dump) {
     r.call<kov::kov_set_debug_directory>(kov_handle_, common::utf16_to_path(debug_log_dir).string().c_str());
   }
   OutputGuard output{r, kov_handle_};
@@ -228,7 +231,7 @@ std::shared_ptr<OCRResult> OCREngineFromKOV::read(const common::Image& page, com
   std::shared_ptr<OCRResult> result;
   {
     const auto view = std::make_shared<OCRResultFromKOV>(kov_handle_, &r, &variants_);
-    if (print_debug_log) {
+    if (dump) {
       const std::filesystem::path dir =
           common::utf16_to_path(debug_log_dir) / std::to_string(current_char_index);
       common::create_directories_checked(dir);

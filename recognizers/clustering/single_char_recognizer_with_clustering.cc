@@ -226,7 +226,7 @@ const SingleBlobResult* SingleCharRecognizerWithClustering::recognise(const comm
   FeatureExtractorWithPCA& e = pca_extractor();
   dictionary();
   std::filesystem::path directory;
-  if (print_debug_log_) {
+  if (writes_debug_files()) {
     ++current_char_index_;
     directory = debug_log_dir_ / std::to_string(current_char_index_);
     e.set_debug_directory(directory.u16string());
@@ -243,7 +243,7 @@ const SingleBlobResult* SingleCharRecognizerWithClustering::recognise(const comm
 
   const std::vector<ClusterCost> ranked = rank_clusters(projected, allow_rotated);
   const std::vector<common::ExtendedUnicode> characters = first_pass_characters(ranked, allow_rotated);
-  if (print_debug_log_) write_debug_files(directory, ranked, characters, projected);
+  if (writes_debug_files()) write_debug_files(directory, ranked, characters, projected);
 
   std::vector<int> candidates;
   if (preselection != nullptr) {

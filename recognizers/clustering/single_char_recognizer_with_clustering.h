@@ -131,6 +131,8 @@ class SingleCharRecognizerWithClustering : public internal::RecognizerSide, publ
   bool print_debug_log_ = false;
   int32_t current_char_index_ = 0;
   std::filesystem::path debug_log_dir_;
+  // Debug files go only to a debug directory, never to the working one.
+  bool writes_debug_files() const { return print_debug_log_ && !debug_log_dir_.empty(); }
   std::shared_ptr<SingleCharRecognizerFromFeatureVec> sub_recognizer_;
   int32_t number_candidates_first_pass_ = 0;
   bool accurate_first_pass_ = false;

@@ -24,8 +24,7 @@ void BestDistances::add(const common::ExtendedUnicode& c, double distance) {
 FeatureBasedSingleCharRecognizer::FeatureBasedSingleCharRecognizer() = default;
 
 FeatureBasedSingleCharRecognizer::~FeatureBasedSingleCharRecognizer() {
-  // Debug files go only to a debug directory, never to the working one.
-  if (!print_debug_log_ || debug_log_dir_.empty()) return;
+  if (!writes_debug_files()) return;
   try {
     write_distance_summary();
   } catch (...) {
@@ -163,7 +162,7 @@ std::filesystem::path FeatureBasedSingleCharRecognizer::character_debug_dir() co
 std::vector<int32_t> FeatureBasedSingleCharRecognizer::extract(const common::Image& image,
                                                                unsigned char* extraction_flags) {
   common::FeatureExtractor& e = extractor();
-  if (print_debug_log_) {
+  if (writes_debug_files()) {
     const std::string next = std::to_string(int64_t{current_char_index_} + 1);
     e.set_debug_directory((debug_log_dir_ / next).u16string());
   }

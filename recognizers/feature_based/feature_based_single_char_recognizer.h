@@ -210,6 +210,8 @@ class FeatureBasedSingleCharRecognizer : public internal::FeatureVecRecognizerSi
   bool print_debug_log_ = false;
   int32_t current_char_index_ = 0;
   std::filesystem::path debug_log_dir_;
+  // Debug files go only to a debug directory, never to the working one.
+  bool writes_debug_files() const { return print_debug_log_ && !debug_log_dir_.empty(); }
   double max_exp_factor_ = 0.0;
   std::shared_ptr<SingleCharRecognizerFromFeatureVec> sub_recognizer_;
   int32_t text_direction_ = 3;

@@ -41,7 +41,7 @@ void FeatureBasedSingleCharRecognizer::search_one(const FeatureTree& tree, const
   } else {
     const std::filesystem::path dir = character_debug_dir();
     tree.search_fast_then_accurate_among(x, *restriction, heap, nb_alternates_for_fast_pass_,
-                                         print_debug_log_ ? &dir : nullptr);
+                                         writes_debug_files() ? &dir : nullptr);
   }
 }
 
@@ -57,7 +57,7 @@ const SingleBlobResult* FeatureBasedSingleCharRecognizer::search_dictionaries(
     MetaData* meta_data, const std::vector<common::ExtendedUnicode>* restriction, const int32_t* nb_dims,
     bool accept_rotated) {
   ResultHeap heap(nb_alternates_);
-  if (print_debug_log_) {
+  if (writes_debug_files()) {
     ++current_char_index_;
     write_debug_features(x);
   }
@@ -71,13 +71,13 @@ const SingleBlobResult* FeatureBasedSingleCharRecognizer::search_dictionaries(
       return sub_recognizer_->recognise_from_features(image, x, monitor, meta_data, &list, nullptr);
     }
     search_one(*tree, x, restriction, nb_dims, accept_rotated, heap, out);
-    if (print_debug_log_) {
+    if (writes_debug_files()) {
       local_distances_log_.insert(local_distances_log_.end(), out.improvements.begin(), out.improvements.end());
       fast_accurate_distances_log_.insert(fast_accurate_distances_log_.end(), out.cost_pairs.begin(),
                                           out.cost_pairs.end());
     }
   }
-  if (print_debug_log_) write_debug_matches(heap, x);
+  if (writes_debug_files()) write_debug_matches(heap, x);
 
   double ref = 1.0, norm = 1.0;
   if (!heap.empty()) {
@@ -121,7 +121,7 @@ const SingleBlobResult* FeatureBasedSingleCharRecognizer::search_dictionaries(
     result_.candidates.push_back(std::move(candidate));
   }
   std::sort(result_.candidates.begin(), result_.candidates.end(), character_candidate_before);
-  if (print_debug_log_) write_debug_candidates();
+  if (writes_debug_files()) write_debug_candidates();
   return &result_;
 }
 

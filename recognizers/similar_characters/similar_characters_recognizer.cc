@@ -131,7 +131,7 @@ const SingleBlobResult* SimilarCharactersFeatureBasedSingleCharRecognizer::recog
     const common::Image& image, common::ProgressMonitor* monitor, MetaData* meta_data, bool,
     const std::vector<int>* preselection, unsigned char* extraction_flags) {
   common::FeatureExtractor& e = extractor_ref();
-  if (print_debug_log_) {
+  if (writes_debug_files()) {
     e.set_debug_directory((debug_log_dir_ / std::to_string(int64_t{current_char_index_} + 1)).u16string());
   }
   std::vector<int32_t> features(static_cast<size_t>(std::max(e.get_nb_features(), 0)), 0);
@@ -187,7 +187,7 @@ const SingleBlobResult* SimilarCharactersFeatureBasedSingleCharRecognizer::recog
     const common::Image& image, const std::vector<int>& features, common::ProgressMonitor* monitor,
     MetaData* meta_data, const std::vector<int>* preselection, const int* search_option) {
   std::optional<common::FileOutputStream> log;
-  if (print_debug_log_) {
+  if (writes_debug_files()) {
     ++current_char_index_;
     const std::filesystem::path directory = debug_log_dir_ / std::to_string(current_char_index_);
     try {

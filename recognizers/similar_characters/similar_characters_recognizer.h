@@ -123,6 +123,8 @@ class SimilarCharactersFeatureBasedSingleCharRecognizer : public internal::Featu
   bool print_debug_log_ = false;
   int32_t current_char_index_ = 0;
   std::filesystem::path debug_log_dir_;
+  // Debug files go only to a debug directory, never to the working one.
+  bool writes_debug_files() const { return print_debug_log_ && !debug_log_dir_.empty(); }
 };
 
 }  // namespace ocr

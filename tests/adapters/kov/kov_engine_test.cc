@@ -265,6 +265,28 @@ TEST_F(KovEngine, DebugDumpsGoToTheCharacterDirectory) {
   EXPECT_TRUE(std::filesystem::exists(dir / "3" / "result.dot"));
 }
 
+TEST_F(KovEngine, NoDebugDumpsWithoutADirectory) {
+  const auto engine = loaded_engine();
+  const auto dir = test_support::test_out_dir("adapters_kov_engine_no_dir");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  // The read runs in dir, where an empty debug directory would put the dumps.
+  struct InDirectory {
+    std::filesystem::path before = std::filesystem::current_path();
+    explicit InDirectory(const std::filesystem::path& d) { std::filesystem::current_path(d); }
+    ~InDirectory() { std::filesystem::current_path(before); }
+  };
+  engine->debug_log_dir.clear();
+  engine->print_debug_log = true;
+  engine->current_char_index = 0;
+  const auto page = render(U"Dump");
+  {
+    const InDirectory in_dir(dir);
+    engine->read(page.binarized, nullptr, nullptr);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
 TEST(KovErrorCallback, TextsOfTheReports) {
   struct Case {
     int32_t owner, severity, code;

@@ -235,6 +235,23 @@ TEST(ClusteringRecognizerTest, DebugFilesOfEachCharacter) {
   EXPECT_EQ(fast.rfind("explaination for candidate : b\n\nvalue: b\n", 0), 0u) << fast;
 }
 
+TEST(ClusteringRecognizerTest, NoDebugFilesWithoutADebugDirectory) {
+  // Told to log without a directory, the recognizer writes nothing, not
+  // even into the working directory.
+  Rig s(nullptr, [](auto& settings) {
+    settings.print_debug_log = true;
+    settings.debug_log_dir.clear();
+  });
+  const std::filesystem::path work = s.directory / "work";
+  std::filesystem::remove_all(work);
+  std::filesystem::create_directories(work);
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(work);
+  EXPECT_EQ(s.handed_on(), (std::vector<int>{d, b, c_rotated, a}));
+  std::filesystem::current_path(previous);
+  EXPECT_TRUE(std::filesystem::is_empty(work));
+}
+
 TEST(ClusteringRecognizerTest, NoClusterFoundHandsOnAnEmptyList) {
   Rig s(nullptr, [](auto& settings) {
     settings.max_fast_distance = 0;
