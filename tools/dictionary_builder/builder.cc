@@ -606,12 +606,14 @@ BuildReport build_engine(const BuildConfig& config) {
   const std::vector<same_proba_table::GlyphPair> kana_ideographs = kana_ideograph_pairs(near_models, fonts, usable, config.nb_threads);
   const std::vector<same_proba_table::GlyphPair> small_kana = small_kana_pairs(characters, same_proba_table::read_character_names(config.unicode_data));
   const std::vector<same_proba_table::GlyphPair> cases = case_pairs_of_one_shape(characters);
+  const std::vector<same_proba_table::GlyphPair> plus_signs = plus_sign_pairs(characters);
   const std::vector<same_proba_table::GlyphPair> bars = bar_pairs(characters, fonts, usable, config.nb_threads);
   const std::vector<same_proba_table::GlyphPair> thin_strokes = thin_stroke_pairs(characters);
   const LatinLookAlikes latin = latin_look_alikes(drawn_alike, drawn_alike_twice);
   std::vector<same_proba_table::GlyphPair> not_drawn_alike = apart_in_size;
   not_drawn_alike.insert(not_drawn_alike.end(), small_kana.begin(), small_kana.end());
   not_drawn_alike.insert(not_drawn_alike.end(), cases.begin(), cases.end());
+  not_drawn_alike.insert(not_drawn_alike.end(), plus_signs.begin(), plus_signs.end());
   not_drawn_alike.insert(not_drawn_alike.end(), kana_ideographs.begin(), kana_ideographs.end());
   not_drawn_alike.insert(not_drawn_alike.end(), bars.begin(), bars.end());
   std::vector<same_proba_table::GlyphPair> same_pairs = drawn_alike;
@@ -740,6 +742,7 @@ BuildReport build_engine(const BuildConfig& config) {
                   " pairs of characters drawn alike, " + std::to_string(apart_in_size.size()) +
                   " of small marks told apart only by size or place, " + std::to_string(small_kana.size()) +
                   " of small kana and their letters, " + std::to_string(cases.size()) + " of letters and their capitals, " +
+                  std::to_string(plus_signs.size()) + " of the plus sign and 十, " +
                   std::to_string(kana_ideographs.size()) + " of kana and the ideographs drawn like them, " +
                   std::to_string(bars.size()) + " of bars)");
   std::u16string kana_text;

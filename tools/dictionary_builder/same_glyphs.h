@@ -185,6 +185,15 @@ inline constexpr std::u16string_view kLettersOfOneShape = u"cosuvwxz";
 // order, the list sorted.
 std::vector<same_proba_table::GlyphPair> case_pairs_of_one_shape(const std::vector<char16_t>& characters);
 
+// The plus sign and the ideograph 十: one cross at two sizes, the sign
+// smaller and raised to the middle of the line. Cut alone they reach the
+// recognizer as one square, and the models of 十 and of the crosses that
+// share its score (thin_stroke_pairs, below) lie nearer a thin plus sign
+// than the sign's own: a Japanese page read C++ as C十十 and +81 as ┼81.
+// They share one score, and the typographical model, which sees the line,
+// decides. The pair, where the characters hold both.
+std::vector<same_proba_table::GlyphPair> plus_sign_pairs(const std::vector<char16_t>& characters);
+
 // The characters one shape apart only in how thick their strokes are
 // against their size: the white circle and the ideographic full stop (one
 // ring at two sizes), 十 and the box-drawing crosses (┼, ┿, ╋ and their

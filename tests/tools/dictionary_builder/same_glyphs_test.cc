@@ -252,6 +252,15 @@ TEST(CasePairs, LettersOfOneShapeWithTheirCapitals) {
             (std::vector<GlyphPair>{{u'C', u'c'}, {u'O', u'o'}, {u'X', u'x'}}));
 }
 
+// The plus sign pairs with 十 where the characters hold both; not with the
+// crosses, which share 十's score already, nor the full-width plus sign,
+// which the Unicode variants join with it.
+TEST(PlusSignPairs, ThePlusSignAndTen) {
+  EXPECT_EQ(plus_sign_pairs({u'a', u'\u253C', u'\u5341', u'\uFF0B', u'+'}), (std::vector<GlyphPair>{{u'+', u'\u5341'}}));
+  EXPECT_TRUE(plus_sign_pairs({u'+', u'\u253C', u'\uFF0B'}).empty());
+  EXPECT_TRUE(plus_sign_pairs({u'\u5341', u'\u253C'}).empty());
+}
+
 // The white circle pairs with the ideographic full stop, and 十 with the
 // box-drawing crosses, where the characters hold both; not the double
 // cross ╬, nor the ASCII plus sign.
