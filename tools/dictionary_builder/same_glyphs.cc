@@ -463,15 +463,16 @@ std::vector<same_proba_table::GlyphPair> case_pairs_of_one_shape(const std::vect
   return pairs;  // sorted, as the letters are
 }
 
+constexpr char16_t kTen = u'\u5341';  // 十
+
 std::vector<same_proba_table::GlyphPair> plus_sign_pairs(const std::vector<char16_t>& characters) {
-  constexpr char16_t kTen = u'\u5341';
   const std::set<char16_t> present(characters.begin(), characters.end());
   if (present.count(u'+') == 0 || present.count(kTen) == 0) return {};
   return {{u'+', kTen}};
 }
 
 std::vector<same_proba_table::GlyphPair> thin_stroke_pairs(const std::vector<char16_t>& characters) {
-  constexpr char16_t kWhiteCircle = u'\u25CB', kIdeographicFullStop = u'\u3002', kTen = u'\u5341';
+  constexpr char16_t kWhiteCircle = u'\u25CB', kIdeographicFullStop = u'\u3002';
   const std::set<char16_t> present(characters.begin(), characters.end());
   std::vector<same_proba_table::GlyphPair> pairs;
   if (present.count(kTen) != 0) {

@@ -12,6 +12,7 @@
 #include "engine/result/basic_ocr_result.h"
 #include "foundation/image/boxed_image.h"
 #include "foundation/text/utf8.h"
+#include "tests/foundation/resources/temp_dir.h"
 #include "tests/support/page_renderer.h"
 #include "tests/test_out_dir.h"
 #include "tools/dictionary_writer/dictionary_writer.h"
@@ -267,24 +268,17 @@ TEST_F(KovEngine, DebugDumpsGoToTheCharacterDirectory) {
 
 TEST_F(KovEngine, NoDebugDumpsWithoutADirectory) {
   const auto engine = loaded_engine();
-  const auto dir = test_support::test_out_dir("adapters_kov_engine_no_dir");
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  // The read runs in dir, where an empty debug directory would put the dumps.
-  struct InDirectory {
-    std::filesystem::path before = std::filesystem::current_path();
-    explicit InDirectory(const std::filesystem::path& d) { std::filesystem::current_path(d); }
-    ~InDirectory() { std::filesystem::current_path(before); }
-  };
+  const resources_test::TempDir dir;
   engine->debug_log_dir.clear();
   engine->print_debug_log = true;
   engine->current_char_index = 0;
   const auto page = render(U"Dump");
   {
-    const InDirectory in_dir(dir);
+    // The read runs in dir, where an empty debug directory would put the dumps.
+    const resources_test::CurrentDirectory in_dir(dir.path());
     engine->read(page.binarized, nullptr, nullptr);
   }
-  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(KovErrorCallback, TextsOfTheReports) {

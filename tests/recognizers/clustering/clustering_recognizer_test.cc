@@ -22,6 +22,7 @@
 #include "serialization/resource_loading.h"
 #include "serialization/xml_reader.h"
 #include "tests/features/pca_test_support.h"
+#include "tests/foundation/resources/temp_dir.h"
 #include "tools/dictionary_writer/clustered_dictionary_writer.h"
 #include "tests/recognizers/clustering/tiny_clustered_dictionary.h"
 #include "tests/recognizers/feature_vec_script.h"
@@ -242,14 +243,12 @@ TEST(ClusteringRecognizerTest, NoDebugFilesWithoutADebugDirectory) {
     settings.print_debug_log = true;
     settings.debug_log_dir.clear();
   });
-  const std::filesystem::path work = s.directory / "work";
-  std::filesystem::remove_all(work);
-  std::filesystem::create_directories(work);
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(work);
-  EXPECT_EQ(s.handed_on(), (std::vector<int>{d, b, c_rotated, a}));
-  std::filesystem::current_path(previous);
-  EXPECT_TRUE(std::filesystem::is_empty(work));
+  const resources_test::TempDir work;
+  {
+    const resources_test::CurrentDirectory in_work(work.path());
+    EXPECT_EQ(s.handed_on(), (std::vector<int>{d, b, c_rotated, a}));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(work.path()));
 }
 
 TEST(ClusteringRecognizerTest, NoClusterFoundHandsOnAnEmptyList) {

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "foundation/core/exceptions.h"
+#include "tests/foundation/resources/temp_dir.h"
 #include "tests/recognizers/feature_based/recognizer_fixtures.h"
 
 namespace {
@@ -271,26 +272,18 @@ TEST(FeatureBasedRecognizerTest, WithoutADebugDirectoryNothingIsWritten) {
   // A recognizer told to log but given no directory writes nothing, not
   // even into the working directory: neither the summary nor the files of
   // the characters it recognises.
-  const auto dir = fixtures::test_dir() / "no_debug_dir";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const resources_test::TempDir dir;
   auto s = fixtures::settings({standard_dictionary()});
   s.print_debug_log = true;
   s.debug_log_dir.clear();
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
   {
-    FeatureBasedSingleCharRecognizer r;
-    r.set_print_debug_log(true);
-  }
-  {
+    const resources_test::CurrentDirectory in_dir(dir.path());
     FeatureBasedSingleCharRecognizer r;
     r.apply_settings(s);
     fixtures::load(r);
     EXPECT_EQ(candidates(recognise(r)).size(), 4u);
   }
-  std::filesystem::current_path(previous);
-  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace
