@@ -3,6 +3,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 namespace dictionary_builder {
 
@@ -44,11 +45,15 @@ FaceMetrics GlyphRenderer::set_size(int32_t face, int32_t em_pixels) {
   return m;
 }
 
-bool GlyphRenderer::render(int32_t face, char32_t c, Glyph& glyph) {
+bool GlyphRenderer::render(int32_t face, char32_t c, Glyph& glyph, int32_t widening) {
   FT_Face f = state_->faces.at(static_cast<size_t>(face));
   const FT_UInt index = FT_Get_Char_Index(f, c);
   if (index == 0) return false;
   if (FT_Load_Glyph(f, index, FT_LOAD_NO_BITMAP) != 0) return false;
+  if (widening != 0 && f->glyph->format == FT_GLYPH_FORMAT_OUTLINE &&
+      FT_Outline_EmboldenXY(&f->glyph->outline, widening, widening) != 0) {
+    return false;
+  }
   if (FT_Render_Glyph(f->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
   const FT_Bitmap& b = f->glyph->bitmap;
   glyph.width = static_cast<int32_t>(b.width);
@@ -70,6 +75,30 @@ bool GlyphRenderer::render(int32_t face, char32_t c, Glyph& glyph) {
     }
   }
   return true;
+}
+
+double GlyphRenderer::stroke_width(int32_t face) {
+  // Plain strokes in every script the fonts draw.
+  static const char32_t kProbes[] = {U'一', U'二', U'三', U'十', U'口', U'日', U'ㅣ', U'ㅡ', U'ㅁ',
+                                     U'い', U'こ', U'ロ', U'H', U'I', U'l', U'n', U'm'};
+  constexpr int32_t kEm = 64;
+  set_size(face, kEm);
+  double ink = 0.0, edges = 0.0;
+  Glyph g;
+  for (char32_t c : kProbes) {
+    if (!covers(face, c) || !render(face, c, g)) continue;
+    const auto at = [&](int32_t x, int32_t y) {
+      return x >= 0 && y >= 0 && x < g.width && y < g.height && g.coverage[static_cast<size_t>(y * g.width + x)] >= 128;
+    };
+    for (int32_t y = 0; y < g.height; ++y) {
+      for (int32_t x = 0; x < g.width; ++x) {
+        if (!at(x, y)) continue;
+        ink += 1.0;
+        edges += (at(x - 1, y) ? 0 : 1) + (at(x + 1, y) ? 0 : 1) + (at(x, y - 1) ? 0 : 1) + (at(x, y + 1) ? 0 : 1);
+      }
+    }
+  }
+  return edges > 0 ? 2.0 * ink / edges / kEm : 0.0;
 }
 
 }  // namespace dictionary_builder

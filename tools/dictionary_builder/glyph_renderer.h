@@ -40,8 +40,14 @@ class GlyphRenderer {
   bool covers(int32_t face, char32_t c) const;
   // Sets the em size in pixels for the following renders of that face.
   FaceMetrics set_size(int32_t face, int32_t em_pixels);
-  // False when the face has no glyph for c or FreeType fails.
-  bool render(int32_t face, char32_t c, Glyph& glyph);
+  // False when the face has no glyph for c or FreeType fails. A widening
+  // (1/64 pixel, negative to thin) changes the width of every stroke of the
+  // outline by that much before it is rendered.
+  bool render(int32_t face, char32_t c, Glyph& glyph, int32_t widening = 0);
+  // The face's usual stroke width as a fraction of the em (twice the ink
+  // over its outline's length, on a few plain characters at 64 pixels), or
+  // 0 when it draws none of them. Leaves the face at 64 pixels.
+  double stroke_width(int32_t face);
 
  private:
   struct State;

@@ -19,6 +19,8 @@ void init_block_extractor(ocr::GaborFeatureExtractorInlinedByBlock& extractor) {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// The share of the training lines drawn in another weight of their design.
+constexpr double kReweighted = 0.12;
 
 // A float coverage plane (0 paper .. 1 ink).
 struct Plane {
@@ -135,7 +137,7 @@ bool ink_box(const Plane& p, float level, int32_t& x0, int32_t& y0, int32_t& x1,
 }  // namespace
 
 SampleMaker::SampleMaker(const std::vector<ResolvedFont>& fonts) : prepro_(ocr::load_prepro_library()) {
-  for (const ResolvedFont& f : fonts) renderer_.open(f.path, f.entry.face);
+  for (const ResolvedFont& f : fonts) stroke_.push_back(renderer_.stroke_width(renderer_.open(f.path, f.entry.face)));
   nb_fonts_ = static_cast<int32_t>(fonts.size());
   glyphs_.resize(5);
 }
@@ -190,6 +192,19 @@ bool SampleMaker::cut(int32_t font, const common::ExtendedUnicode& target, int32
   for (int32_t i = 0; i < right; ++i) line.push_back(pick());
   if (glyphs_.size() < line.size()) glyphs_.resize(line.size());
 
+  // Erosion or dilation: some lines are drawn in another weight of their
+  // design, every stroke made thinner or bolder on the outline, so that a
+  // face also stands for its light and bold weights. The width lies
+  // between those of the thinnest and the blackest faces (about 0.03 and
+  // 0.16 of the em), and never under 0.8 pixel.
+  int32_t widening = 0;
+  if (degrade && stroke_[static_cast<size_t>(font)] > 0 && unit(random) < kReweighted) {
+    const double own = stroke_[static_cast<size_t>(font)] * em;
+    const double factor = std::exp(std::log(0.4) + unit(random) * (std::log(2.0) - std::log(0.4)));
+    const double width = std::clamp(own * factor, std::max(0.8, 0.03 * em), 0.16 * em);
+    widening = static_cast<int32_t>(std::lround((width - own) * 64.0));
+  }
+
   int32_t tracking = set ? 0 : em / 10;
   if (vary) tracking = static_cast<int32_t>(std::lround(em * (unit(random) * 0.16 - 0.05)));
   std::vector<Placed> placed;
@@ -198,7 +213,7 @@ bool SampleMaker::cut(int32_t font, const common::ExtendedUnicode& target, int32
     if (line[i] == 0) continue;
     Glyph& g = glyphs_[i];
     const bool in_target = i >= target_at && i < target_end;
-    if (!renderer_.render(font, line[i], g)) {
+    if (!renderer_.render(font, line[i], g, widening)) {
       if (in_target) return false;
       continue;
     }

@@ -89,6 +89,7 @@ class SampleMaker {
   };
 
   GlyphRenderer renderer_;
+  std::vector<double> stroke_;  // each font's stroke width, in ems
   int32_t nb_fonts_ = 0;
   bool warps_ = false;
   const common::PreproFunctions* prepro_ = nullptr;
