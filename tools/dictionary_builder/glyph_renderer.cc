@@ -86,7 +86,7 @@ double GlyphRenderer::stroke_width(int32_t face) {
   double ink = 0.0, edges = 0.0;
   Glyph g;
   for (char32_t c : kProbes) {
-    if (!covers(face, c) || !render(face, c, g)) continue;
+    if (!render(face, c, g)) continue;  // not drawn by this face
     const auto at = [&](int32_t x, int32_t y) {
       return x >= 0 && y >= 0 && x < g.width && y < g.height && g.coverage[static_cast<size_t>(y * g.width + x)] >= 128;
     };
